@@ -1,0 +1,16 @@
+#pragma once
+// The trash target shown while things are carried.
+
+#include "runtime/Instance.h"
+#include "shell/Game.h"
+
+// Only one exists at a time. What a drop on it does comes with the context icons.
+struct ObjDelete : rt::Instance {
+    void Create(Game& g) override;
+    void DrawTop(Game& g) override;
+};
+
+// Creates the trash target unless one is there already.
+void ScrCreateDelete(Game& g);
+// Its place in the bottom-right corner of a w x h screen.
+void ScrDeletePlace(Game& g, ObjDelete& d, double w, double h);

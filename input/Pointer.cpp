@@ -1,0 +1,3 @@
+#include "input/Pointer.h"
+
+void ScrMouseEvent(Game& g, int Code) { g.MouseEventCode = Code; }

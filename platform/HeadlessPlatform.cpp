@@ -1,0 +1,97 @@
+#include "platform/HeadlessPlatform.h"
+
+#include <SDL_image.h>
+
+#include <stdexcept>
+
+namespace plat {
+
+HeadlessPlatform::HeadlessPlatform(int w, int h, std::string assetDir)
+    : w_(w), h_(h), assetDir_(std::move(assetDir)) {
+    IMG_Init(IMG_INIT_PNG);
+    // The software renderer draws into memory; the window itself is a target texture, so
+    // the base surface can stay tiny and a resize loses no loaded image.
+    base_ = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = base_ ? SDL_CreateSoftwareRenderer(base_) : nullptr;
+    if (!r) throw std::runtime_error(std::string("software renderer: ") + SDL_GetError());
+    renderer_ = std::make_unique<SdlRenderer>(r);
+    renderer_->UseVirtualScreen(w_, h_);
+}
+
+HeadlessPlatform::~HeadlessPlatform() {
+    renderer_.reset();
+    if (base_) SDL_FreeSurface(base_);
+}
+
+void HeadlessPlatform::SetWindow(int w, int h) {
+    w_ = w;
+    h_ = h;
+    renderer_->UseVirtualScreen(w_, h_);
+}
+
+void HeadlessPlatform::SetPointer(int index, bool down, float x, float y) {
+    if (index < 0 || index > 1) return;
+    pointers_[index] = {down, x, y};
+}
+
+void HeadlessPlatform::ApplyScript() {
+    if (!script_) return;
+    for (const ScriptEvent& e : script_->EventsAt(frame_)) {
+        using K = ScriptEvent::Kind;
+        switch (e.kind) {
+            case K::Down:
+            case K::Move:
+                SetPointer(e.pointer, true, e.x, e.y);
+                break;
+            case K::Up:
+                pointers_[e.pointer].down = false;
+                break;
+            case K::Key:
+                pendingKeys_.insert(e.code);
+                break;
+            case K::Orient:
+                orientation_ = e.code;
+                break;
+            case K::Resize:
+                SetWindow(e.w, e.h);
+                break;
+            case K::Pause:
+                pendingResume_ = true;
+                break;
+            case K::Quit:
+                quit_ = true;
+                break;
+        }
+    }
+}
+
+void HeadlessPlatform::PumpEvents() {
+    ApplyScript();
+    keys_ = std::move(pendingKeys_);
+    pendingKeys_.clear();
+    resumed_ = resumed_ || pendingResume_;
+    pendingResume_ = false;
+}
+
+int HeadlessPlatform::DeviceOrientation() const {
+    if (orientation_) return *orientation_;
+    return w_ > h_ ? 0 : 1;
+}
+
+rt::PointerState HeadlessPlatform::Pointer(int index) const {
+    if (index < 0 || index > 1) return {};
+    return pointers_[index];
+}
+
+bool HeadlessPlatform::TakeResumed() {
+    bool r = resumed_;
+    resumed_ = false;
+    return r;
+}
+
+void HeadlessPlatform::EndFrame(int fps) {
+    clock_ += 1.0 / fps;
+    ++frame_;
+}
+
+}  // namespace plat

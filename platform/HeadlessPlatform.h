@@ -1,0 +1,81 @@
+#pragma once
+// The headless twin of the real platform: pointers, keys, window size and orientation are
+// scripted frame by frame, the clock is virtual, sounds played and addresses opened are
+// recorded, and frames are rendered by SDL's software renderer into memory, so tests and
+// `--headless` runs need no display.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/InputScript.h"
+#include "platform/SdlRenderer.h"
+#include "runtime/Platform.h"
+
+namespace plat {
+
+class HeadlessPlatform final : public rt::Platform {
+public:
+    HeadlessPlatform(int w, int h, std::string assetDir);
+    ~HeadlessPlatform() override;
+
+    // ---- scripting (takes effect at the next PumpEvents, the start of a frame) ----
+    void SetWindow(int w, int h);
+    // Reports this orientation from now on; without it the orientation follows the sides.
+    void SetOrientation(int code) { orientation_ = code; }
+    void SetDpi(float dpi) { dpi_ = dpi; }
+    void SetPointer(int index, bool down, float x, float y);
+    void PressKey(int code) { pendingKeys_.insert(code); }
+    void PauseAndResume() { pendingResume_ = true; }
+    void SetNetworkUp(bool up) { networkUp_ = up; }
+    void SetClock(double seconds) { clock_ = seconds; }
+    void UseScript(InputScript script) { script_ = std::move(script); }
+    // Drops every off-screen surface, as a device that lost its render targets does.
+    void LoseSurfaces() { renderer_->LoseSurfaces(); }
+
+    const std::vector<std::string>& SoundsPlayed() const { return sounds_; }
+    const std::vector<std::string>& AddressesOpened() const { return addresses_; }
+    long Frame() const { return frame_; }
+
+    // ---- Platform ----
+    void PumpEvents() override;
+    bool QuitRequested() const override { return quit_; }
+    void RequestQuit() override { quit_ = true; }
+    int WindowW() const override { return w_; }
+    int WindowH() const override { return h_; }
+    rt::DisplayFacts Display() const override { return {dpi_}; }
+    int DeviceOrientation() const override;
+    rt::PointerState Pointer(int index) const override;
+    bool KeyPressed(int code) const override { return keys_.count(code) > 0; }
+    bool TakeResumed() override;
+    void PlaySound(const std::string& name) override { sounds_.push_back(name); }
+    void OpenAddress(const std::string& url) override { addresses_.push_back(url); }
+    bool NetworkUp() const override { return networkUp_; }
+    double Now() const override { return clock_; }
+    void EndFrame(int fps) override;
+    rt::Renderer& Render() override { return *renderer_; }
+    std::string AssetDir() const override { return assetDir_; }
+
+private:
+    void ApplyScript();
+
+    int w_, h_;
+    std::string assetDir_;
+    std::optional<int> orientation_;
+    float dpi_ = 160;
+    rt::PointerState pointers_[2];
+    std::set<int> pendingKeys_, keys_;
+    bool pendingResume_ = false, resumed_ = false;
+    bool networkUp_ = true;
+    bool quit_ = false;
+    double clock_ = 1.8e9;  // a fixed start date, so runs repeat exactly
+    long frame_ = 0;
+    std::optional<InputScript> script_;
+    std::vector<std::string> sounds_, addresses_;
+    SDL_Surface* base_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+};
+
+}  // namespace plat

@@ -1,0 +1,159 @@
+#pragma once
+// The real platform: an SDL2 window with its renderer, touch, mouse and keys, sound through
+// SDL2_mixer, text typing, opening addresses and the facts of the display.
+//
+// Desktop controls
+// ----------------
+// Touch screens work as they do on a phone: the first finger down is pointer 0, the second
+// pointer 1. With a mouse, the left button is the finger (pointer 0), and two-finger gestures
+// are made with the keyboard:
+//
+//   Ctrl + drag          pinch and turn: a second finger appears beside the mouse, mirrored
+//   (or right-drag)      about the centre between them; move away from the centre to zoom in,
+//                        towards it to zoom out, circle around it to turn. Pressing Ctrl while
+//                        already dragging cards puts the second finger down beside them, so
+//                        that circling turns what is carried.
+//   Shift + drag         two-finger pan: the second finger follows the mouse at a fixed
+//                        distance; holding still for half a second picks up the selection, and
+//                        Ctrl then turns it.
+//   Ctrl <-> Shift       switching mid-gesture keeps the second finger where it is.
+//   release the key      lifts the second finger (the gesture ends, as when a finger lifts).
+//
+// While a second finger is down its position is marked on the window (a ring, with a cross at
+// the mirror centre).
+//
+//   Esc, Backspace, the Android back key      back (Backspace only while nothing is typed)
+//   F10, M, the Menu / Application key        menu (M only while nothing is typed)
+//   Ctrl + Left / Ctrl + Right                turn the device a quarter anticlockwise /
+//                                             clockwise (Cmd works as Ctrl)
+//   Ctrl + 1, 2, 3, 4                         turn to landscape, portrait, landscape flipped,
+//                                             portrait flipped
+//   F11                                       full screen on and off
+//
+// Turning to landscape while the window is portrait (or back) swaps the window's width and
+// height; the flipped turns keep the window and only report the flipped orientation. In full
+// screen only the flip can change. Resizing the window by hand sets landscape or portrait from
+// its sides.
+//
+// Sound: at most 10 sounds play at once; when all 10 are busy, a new sound takes the channel
+// of the oldest one, so the latest action is always heard. Without an audio device the app
+// runs silently and says so once on stderr.
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/DesktopDevice.h"
+#include "platform/InputScript.h"
+#include "platform/PointerTracker.h"
+#include "platform/SdlRenderer.h"
+#include "runtime/Platform.h"
+
+struct Mix_Chunk;
+
+namespace plat {
+
+struct SdlOptions {
+    std::string assetDir;
+    // The window's first size in window units (pixels, or points on a high-DPI display);
+    // 0 x 0 chooses a portrait window that fits the desktop.
+    int windowW = 0, windowH = 0;
+    bool fullscreen = false;
+    // Replayed frame by frame on top of the live input, as the headless platform does.
+    std::optional<InputScript> script;
+};
+
+class SdlPlatform final : public rt::Platform {
+  public:
+    // Throws std::runtime_error with SDL's message when no window or renderer can be made.
+    explicit SdlPlatform(const SdlOptions& options);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // ---- typing ----
+    void StartTextInput();
+    void StopTextInput();
+    bool TextInputActive() const;
+    // What was typed since the last call, as UTF-8; Backspace comes as '\b', Return as '\n'.
+    std::string TakeTypedText();
+
+    SdlRenderer& Sdl() { return *renderer_; }
+    SDL_Window* Window() { return window_; }
+
+    // ---- Platform ----
+    void PumpEvents() override;
+    bool QuitRequested() const override { return quit_; }
+    void RequestQuit() override { quit_ = true; }
+    int WindowW() const override { return outW_; }
+    int WindowH() const override { return outH_; }
+    rt::DisplayFacts Display() const override { return {dpi_}; }
+    int DeviceOrientation() const override;
+    rt::PointerState Pointer(int index) const override { return latch_.Pointer(index); }
+    bool KeyPressed(int code) const override { return keys_.count(code) > 0; }
+    bool TakeResumed() override;
+    void PlaySound(const std::string& name) override;
+    void OpenAddress(const std::string& url) override;
+    bool NetworkUp() const override;
+    double Now() const override;
+    void EndFrame(int fps) override;
+    rt::Renderer& Render() override { return *overlay_; }
+    std::string AssetDir() const override { return assetDir_; }
+
+  private:
+    void CreateWindowAndRenderer(const SdlOptions& options);
+    void Close();
+    void OpenAudio();
+    void Handle(const SDL_Event& e);
+    void HandleWindowEvent(const SDL_WindowEvent& e);
+    void HandleKey(const SDL_KeyboardEvent& e);
+    void HandleFinger(const SDL_TouchFingerEvent& e);
+    void HandleMouse(const SDL_Event& e);
+    void ApplyScript();
+    void UpdatePointers();
+    void ReadSizes();
+    void ReadDpi();
+    void TurnDevice(int code);
+    void ToggleFullscreen();
+    void DrawGestureMarks();
+    bool Fullscreen() const;
+
+    class MarkedRenderer;
+
+    std::string assetDir_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<rt::Renderer> overlay_;
+    int outW_ = 0, outH_ = 0;  // renderer output, pixels
+    int winW_ = 0, winH_ = 0;  // window, window units
+    float dpi_ = 160;
+
+    DeviceTurn turn_;
+    FingerTracker fingers_;
+    MouseGesture mouse_;
+    rt::PointerState scripted_[2];
+    PointerLatch latch_;
+    bool ctrlL_ = false, ctrlR_ = false, shiftL_ = false, shiftR_ = false;
+
+    std::set<int> pendingKeys_, keys_;
+    std::string typed_;
+    bool paused_ = false, resumed_ = false;
+    bool quit_ = false;
+
+    std::optional<InputScript> script_;
+    long frame_ = 0;
+    FramePacer pacer_;
+
+    bool videoInit_ = false, audioInit_ = false, audio_ = false;
+    std::map<std::string, Mix_Chunk*> sounds_;
+    std::set<std::string> unknownSounds_;
+
+    mutable double netCheckedAt_ = -1;
+    mutable bool netUp_ = true;
+};
+
+}  // namespace plat

@@ -1,0 +1,462 @@
+#include "runtime/MapFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "runtime/Clock.h"
+
+namespace rt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'T', 'V', 'M', 'F'};
+constexpr uint32_t kVersion = 1;
+constexpr size_t kHeaderSize = 20;
+constexpr uint64_t kStreamKey = 0x7A61D13F5C2B9E47ull;
+
+enum : uint8_t { kKindNumber = 1, kKindText = 2, kKindList = 3 };
+
+// CRC-32 (IEEE, reflected) tables for slicing by 8: table k advances a byte by k more
+// bytes, so eight bytes are folded in per step.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+    CrcTables t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i) {
+        for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    }
+    return t;
+}
+constexpr CrcTables kCrc = MakeCrcTables();
+
+uint32_t Crc32(std::span<const uint8_t> data) {
+    uint32_t c = 0xFFFFFFFFu;
+    const uint8_t* p = data.data();
+    size_t n = data.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        const uint32_t lo = c ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+        c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
+            kCrc[4][lo >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+    }
+    for (; n; --n, ++p) c = kCrc[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// XOR with a splitmix64 stream seeded from the key and the length, so files of the same
+// shape but different sizes do not share a stream. Applying it twice restores the bytes.
+// Byte i takes byte i % 8 (lowest first) of stream word i / 8.
+void Obscure(std::span<uint8_t> data) {
+    uint64_t state = kStreamKey ^ (static_cast<uint64_t>(data.size()) * 0x9E3779B97F4A7C15ull);
+    auto next = [&state] {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= data.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, data.data() + i, 8);
+            word ^= next();
+            std::memcpy(data.data() + i, &word, 8);
+        }
+    }
+    uint64_t word = 0;
+    for (size_t k = 0; i < data.size(); ++i, ++k) {
+        if (k % 8 == 0) word = next();
+        data[i] ^= static_cast<uint8_t>(word >> (8 * (k % 8)));
+    }
+}
+
+// Writes little-endian fields into a buffer sized in advance.
+class Writer {
+  public:
+    explicit Writer(size_t size) : out_(size) {}
+    void Skip(size_t n) { pos_ += n; }
+    void U8(uint8_t v) { out_[pos_++] = v; }
+    void U32(uint32_t v) { Uint(v, 4); }
+    void U64(uint64_t v) { Uint(v, 8); }
+    void Bytes(std::string_view s) {
+        U32(static_cast<uint32_t>(s.size()));
+        Raw(s.data(), s.size());
+    }
+    void Doubles(const std::vector<double>& list) {
+        if constexpr (std::endian::native == std::endian::little) {
+            Raw(list.data(), list.size() * 8);
+        } else {
+            for (double d : list) U64(std::bit_cast<uint64_t>(d));
+        }
+    }
+    std::vector<uint8_t> Take() { return std::move(out_); }
+
+  private:
+    // memcpy must not see the null data() of an empty string or list.
+    void Raw(const void* p, size_t n) {
+        if (n) std::memcpy(out_.data() + pos_, p, n);
+        pos_ += n;
+    }
+    void Uint(uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) out_[pos_++] = static_cast<uint8_t>(v >> (8 * i));
+    }
+
+    std::vector<uint8_t> out_;
+    size_t pos_ = 0;
+};
+
+size_t EncodedSize(const DsMap& map) {
+    size_t n = 4;
+    for (const auto& [key, v] : map) {
+        n += 4 + key.size() + 1;
+        switch (v.kind) {
+            case Value::Kind::Number:
+                n += 8;
+                break;
+            case Value::Kind::Text:
+                n += 4 + v.text.size();
+                break;
+            case Value::Kind::List:
+                n += 4 + 8 * v.list.size();
+                break;
+        }
+    }
+    return n;
+}
+
+// Fills in the header in front of the plain payload and obscures the payload.
+void Seal(std::vector<uint8_t>& file) {
+    std::span<uint8_t> stored(file.data() + kHeaderSize, file.size() - kHeaderSize);
+    Obscure(stored);
+    Writer header(kHeaderSize);
+    for (uint8_t b : kMagic) header.U8(b);
+    header.U32(kVersion);
+    header.U64(stored.size());
+    header.U32(Crc32(stored));
+    std::vector<uint8_t> h = header.Take();
+    std::copy(h.begin(), h.end(), file.begin());
+}
+
+// Bounds-checked reader: every read either fits in what is left or fails.
+class Reader {
+  public:
+    explicit Reader(std::span<const uint8_t> d) : d_(d) {}
+    size_t Left() const { return d_.size() - pos_; }
+    bool U8(uint8_t* v) {
+        if (Left() < 1) return false;
+        *v = d_[pos_++];
+        return true;
+    }
+    bool U32(uint32_t* v) {
+        uint64_t w;
+        if (!Uint(4, &w)) return false;
+        *v = static_cast<uint32_t>(w);
+        return true;
+    }
+    bool U64(uint64_t* v) { return Uint(8, v); }
+    bool Double(double* v) {
+        uint64_t w;
+        if (!Uint(8, &w)) return false;
+        *v = std::bit_cast<double>(w);
+        return true;
+    }
+    bool Bytes(std::string* s) {
+        uint32_t n;
+        if (!U32(&n) || Left() < n) return false;
+        s->assign(reinterpret_cast<const char*>(d_.data() + pos_), n);
+        pos_ += n;
+        return true;
+    }
+
+  private:
+    bool Uint(int n, uint64_t* v) {
+        if (Left() < static_cast<size_t>(n)) return false;
+        uint64_t w = 0;
+        for (int i = 0; i < n; ++i) w |= static_cast<uint64_t>(d_[pos_ + i]) << (8 * i);
+        pos_ += n;
+        *v = w;
+        return true;
+    }
+
+    std::span<const uint8_t> d_;
+    size_t pos_ = 0;
+};
+
+bool Fail(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+}
+
+bool ReadValue(Reader& r, Value* v, std::string* why) {
+    uint8_t kind;
+    if (!r.U8(&kind)) return Fail(why, "value kind runs past the end");
+    switch (kind) {
+        case kKindNumber: {
+            double d;
+            if (!r.Double(&d)) return Fail(why, "number runs past the end");
+            *v = Value(d);
+            return true;
+        }
+        case kKindText: {
+            std::string s;
+            if (!r.Bytes(&s)) return Fail(why, "text runs past the end");
+            *v = Value(std::move(s));
+            return true;
+        }
+        case kKindList: {
+            uint32_t n;
+            if (!r.U32(&n) || r.Left() / 8 < n) return Fail(why, "list runs past the end");
+            std::vector<double> list(n);
+            for (double& d : list) r.Double(&d);
+            *v = Value(std::move(list));
+            return true;
+        }
+    }
+    return Fail(why, "unknown value kind " + std::to_string(kind));
+}
+
+bool DecodePayload(std::span<const uint8_t> payload, DsMap* map, std::string* why) {
+    Reader r(payload);
+    uint32_t count;
+    if (!r.U32(&count)) return Fail(why, "entry count is missing");
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string key;
+        Value v;
+        if (!r.Bytes(&key)) return Fail(why, "key " + std::to_string(i) + " runs past the end");
+        if (!ReadValue(r, &v, why)) return false;
+        if (map->Has(key)) return Fail(why, "key \"" + key + "\" appears twice");
+        map->Set(key, std::move(v));
+    }
+    if (r.Left()) return Fail(why, std::to_string(r.Left()) + " stray bytes after the last entry");
+    return true;
+}
+
+std::string Errno(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+bool SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes a rename or link in dir survive a power cut.
+void SyncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+fs::path ParentOf(const fs::path& p) {
+    fs::path parent = p.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeMapFile(const DsMap& map) {
+    Writer w(kHeaderSize + EncodedSize(map));
+    w.Skip(kHeaderSize);
+    w.U32(static_cast<uint32_t>(map.Size()));
+    for (const auto& [key, v] : map) {
+        w.Bytes(key);
+        switch (v.kind) {
+            case Value::Kind::Number:
+                w.U8(kKindNumber);
+                w.U64(std::bit_cast<uint64_t>(v.num));
+                break;
+            case Value::Kind::Text:
+                w.U8(kKindText);
+                w.Bytes(v.text);
+                break;
+            case Value::Kind::List:
+                w.U8(kKindList);
+                w.U32(static_cast<uint32_t>(v.list.size()));
+                w.Doubles(v.list);
+                break;
+        }
+    }
+    std::vector<uint8_t> file = w.Take();
+    Seal(file);
+    return file;
+}
+
+std::vector<uint8_t> SealMapFilePayload(std::span<const uint8_t> plain) {
+    std::vector<uint8_t> file(kHeaderSize + plain.size());
+    if (!plain.empty()) std::memcpy(file.data() + kHeaderSize, plain.data(), plain.size());
+    Seal(file);
+    return file;
+}
+
+std::optional<DsMap> DecodeMapFile(std::span<const uint8_t> bytes, std::string* why) {
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+        Fail(why, "not a map file (unknown magic)");
+        return std::nullopt;
+    }
+    Reader header(bytes.subspan(sizeof kMagic));
+    uint32_t version, crc;
+    uint64_t length;
+    if (!header.U32(&version) || !header.U64(&length) || !header.U32(&crc)) {
+        Fail(why, "truncated header");
+        return std::nullopt;
+    }
+    if (version != kVersion) {
+        Fail(why, "format version " + std::to_string(version) + " is not supported");
+        return std::nullopt;
+    }
+    const uint64_t have = bytes.size() - kHeaderSize;
+    if (length != have) {
+        Fail(why, (have < length ? "truncated: " : "overlong: ") + std::to_string(length) +
+                      " payload bytes promised, " + std::to_string(have) + " present");
+        return std::nullopt;
+    }
+    std::span<const uint8_t> stored = bytes.subspan(kHeaderSize);
+    if (Crc32(stored) != crc) {
+        Fail(why, "checksum does not match (the file was altered)");
+        return std::nullopt;
+    }
+    std::vector<uint8_t> payload(stored.begin(), stored.end());
+    Obscure(payload);
+    DsMap map;
+    if (!DecodePayload(payload, &map, why)) return std::nullopt;
+    return map;
+}
+
+ReadStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
+    out->clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing;
+        SetError(error, Errno("open"));
+        return ReadStatus::Failed;
+    }
+    uint8_t buf[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetError(error, Errno("read"));
+            ::close(fd);
+            return ReadStatus::Failed;
+        }
+        if (n == 0) break;
+        out->insert(out->end(), buf, buf + n);
+    }
+    ::close(fd);
+    return ReadStatus::Ok;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+    const fs::path target(path);
+    const fs::path dir = ParentOf(target);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return SetError(error, "cannot create folder " + dir.string());
+
+    // Hidden, so folder listings never show a half-written file left by a crash.
+    std::string base = target.filename().string().substr(0, 200);
+    std::string tmp = (dir / ("." + base + ".tmp-XXXXXX")).string();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return SetError(error, Errno("create temporary file"));
+    ::fchmod(fd, 0644);
+
+    bool ok = WriteAll(fd, bytes) || SetError(error, Errno("write"));
+    ok = ok && (::fsync(fd) == 0 || SetError(error, Errno("fsync")));
+    ok = (::close(fd) == 0 || SetError(error, Errno("close"))) && ok;
+    ok = ok && (::rename(tmp.c_str(), path.c_str()) == 0 || SetError(error, Errno("rename")));
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    SyncFolder(dir);
+    return true;
+}
+
+std::string MoveAside(const std::string& path, std::string* error) {
+    const fs::path source(path);
+    const fs::path dir = ParentOf(source);
+    const std::string stem =
+        "." + source.filename().string() + ".damaged-" + DateTimeStamp(DateTimeNow());
+    for (int n = 0; n < 10000; ++n) {
+        const fs::path to = dir / (n == 0 ? stem : stem + "-" + std::to_string(n));
+        // link() refuses to replace an existing name, so an older kept file is safe even
+        // if another writer races us; then the old name is dropped.
+        if (::link(path.c_str(), to.c_str()) == 0) {
+            ::unlink(path.c_str());
+            SyncFolder(dir);
+            return to.string();
+        }
+        if (errno == EEXIST) continue;
+        // Folders and file systems without hard links: check, then rename.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(to, ec))) continue;
+        if (::rename(path.c_str(), to.c_str()) == 0) {
+            SyncFolder(dir);
+            return to.string();
+        }
+        SetError(error, Errno("rename"));
+        return {};
+    }
+    SetError(error, "no free name to keep the damaged file");
+    return {};
+}
+
+bool SaveMapFile(const std::string& path, const DsMap& map, std::string* error) {
+    std::vector<uint8_t> bytes = EncodeMapFile(map);
+    return WriteFileAtomic(path, bytes, error);
+}
+
+MapFileLoad LoadMapFile(const std::string& path) {
+    MapFileLoad r;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    switch (ReadWholeFile(path, &bytes, &why)) {
+        case ReadStatus::Missing:
+            r.status = MapFileStatus::Missing;
+            r.message = path + " does not exist";
+            return r;
+        case ReadStatus::Failed:
+            break;
+        case ReadStatus::Ok:
+            if (auto map = DecodeMapFile(bytes, &why)) {
+                r.status = MapFileStatus::Ok;
+                r.map = std::move(*map);
+                return r;
+            }
+            break;
+    }
+    r.status = MapFileStatus::Damaged;
+    r.message = path + " is damaged: " + why;
+    std::string moveError;
+    r.movedTo = MoveAside(path, &moveError);
+    r.message += r.movedTo.empty() ? "; could not keep it aside (" + moveError + ")"
+                                   : "; kept as " + r.movedTo;
+    return r;
+}
+
+}  // namespace rt

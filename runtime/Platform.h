@@ -1,0 +1,119 @@
+#pragma once
+// The platform interface: everything the runtime needs from the device. Only platform/ and
+// app/ implement it (SDL for real windows, a headless twin for tests); nothing above the
+// runtime sees SDL.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rt {
+
+// Key codes the system listens for. The menu key and the back key keep the codes the
+// system's scripts know them by.
+constexpr int KeyMenu = 77;
+constexpr int KeyBack = 8;
+
+struct Colour {
+    uint8_t r = 255, g = 255, b = 255;
+    friend bool operator==(const Colour&, const Colour&) = default;
+};
+constexpr Colour White{255, 255, 255};
+constexpr Colour Black{0, 0, 0};
+
+// How a draw combines with what is already there.
+enum class BlendMode {
+    Normal,         // straight alpha: c = src*a + dst*(1-a); alpha = a + dstA*(1-a)
+    Premultiplied,  // c = src + dst*(1-a): composes a layer whose colours hold alpha already
+    Copy,           // replace, no blending
+};
+
+// A texture handle. Images loaded once and off-screen surfaces share one handle space;
+// -1 is none.
+using TexId = int;
+
+struct PointerState {
+    bool down = false;
+    float x = 0, y = 0;
+};
+
+// The drawing half of the platform. Coordinates are pixels of the current target.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Loads an RGBA image file; returns -1 when it cannot be read.
+    virtual TexId LoadImage(const std::string& path) = 0;
+    virtual TexId CreateSurface(int w, int h) = 0;
+    // False once the platform has dropped the surface (a lost device context) or it was freed.
+    virtual bool SurfaceExists(TexId id) const = 0;
+    virtual void FreeSurface(TexId id) = 0;
+    virtual void TextureSize(TexId id, int& w, int& h) const = 0;
+    // -1 draws to the window.
+    virtual void SetTarget(TexId id) = 0;
+    virtual TexId Target() const = 0;
+    virtual void Clear(Colour c, float alpha) = 0;
+    // Draws part (sx, sy, sw, sh) of a texture so that the point (ox, oy) of the destination
+    // rectangle lands on (x, y); the rectangle is dw x dh (negative = mirrored) and turns by
+    // angle degrees counter-clockwise about that point.
+    virtual void Draw(TexId tex, int sx, int sy, int sw, int sh, float x, float y, float dw,
+                      float dh, float ox, float oy, float angle, Colour tint, float alpha) = 0;
+    virtual void FillRect(float x, float y, float w, float h, Colour c, float alpha) = 0;
+    virtual void SetBlend(BlendMode m) = 0;
+    // Whether Premultiplied blending works on this renderer.
+    virtual bool SupportsPremultiplied() const = 0;
+    virtual void SetSmoothing(bool linear) = 0;
+    virtual void Present() = 0;
+    // Reads back the window image and writes it as PNG.
+    virtual bool SaveScreenshot(const std::string& path) = 0;
+    // Reads back the window image as 0xAARRGGBB pixels, row by row.
+    virtual bool ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) = 0;
+};
+
+struct DisplayFacts {
+    float dpi = 160;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Called once at the start of each frame: gathers input, window and app events.
+    virtual void PumpEvents() = 0;
+    // The user closed the window or the system asked the app to end.
+    virtual bool QuitRequested() const = 0;
+    virtual void RequestQuit() = 0;
+
+    virtual int WindowW() const = 0;
+    virtual int WindowH() const = 0;
+    virtual DisplayFacts Display() const = 0;
+    // 0 landscape, 1 portrait, 2 landscape flipped, 3 portrait flipped.
+    virtual int DeviceOrientation() const = 0;
+
+    // Pointer 0 is the first touch (or the mouse), pointer 1 the second touch.
+    virtual PointerState Pointer(int index) const = 0;
+    // True in the frame a key went down.
+    virtual bool KeyPressed(int code) const = 0;
+    // True once, in the first frame after the app came back from a pause.
+    virtual bool TakeResumed() = 0;
+
+    virtual void PlaySound(const std::string& name) = 0;
+    virtual void OpenAddress(const std::string& url) = 0;
+    virtual bool NetworkUp() const = 0;
+
+    // Seconds since the epoch (a virtual clock in tests).
+    virtual double Now() const = 0;
+    // Waits for the next frame (the real platform sleeps, the headless one moves its clock).
+    virtual void EndFrame(int fps) = 0;
+
+    // The social login the share button starts: "IDLE", "FAILED", "AUTHORISED" or a
+    // status still in progress. Platforms without such a login stay "IDLE".
+    virtual std::string LoginStatus() const { return "IDLE"; }
+    virtual void OpenFeedDialog(const std::vector<std::pair<std::string, std::string>>&) {}
+
+    virtual Renderer& Render() = 0;
+    // Where the generated images and sounds are.
+    virtual std::string AssetDir() const = 0;
+};
+
+}  // namespace rt

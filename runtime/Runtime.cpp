@@ -1,0 +1,290 @@
+#include "runtime/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/Udp.h"
+
+namespace rt {
+
+namespace {
+constexpr double Pi = 3.14159265358979323846;
+double Rad(double deg) { return deg * Pi / 180.0; }
+// Datagrams handed out per socket and frame at the most, so a flood cannot stall a frame.
+constexpr int MaxDatagramsPerFrame = 4096;
+}  // namespace
+
+void ViewMap::ToTarget(double X, double Y, double& sx, double& sy) const {
+    const double s = Scale(), a = Rad(v.angle);
+    const double dx = X - v.CentreX(), dy = Y - v.CentreY();
+    sx = tw / 2 + s * (dx * std::cos(a) + dy * std::sin(a));
+    sy = th / 2 + s * (dy * std::cos(a) - dx * std::sin(a));
+}
+
+void ViewMap::FromTarget(double X, double Y, double& tx, double& ty) const {
+    const double s = Scale(), a = Rad(v.angle);
+    const double ex = X - tw / 2, ey = Y - th / 2;
+    tx = v.CentreX() + (ex * std::cos(a) - ey * std::sin(a)) / s;
+    ty = v.CentreY() + (ey * std::cos(a) + ex * std::sin(a)) / s;
+}
+
+Runtime::Runtime(Game& game, Platform& platform, std::string storageRoot, uint64_t seed)
+    : P(platform), Files(std::move(storageRoot)), Random(seed), game_(game) {}
+
+Runtime::~Runtime() = default;
+
+int Runtime::Frames(double seconds) { return static_cast<int>(std::lround(seconds * Fps)); }
+
+void Runtime::Adopt(std::unique_ptr<Instance> inst, double x, double y) {
+    inst->id = nextId_++;
+    inst->order_ = nextOrder_++;
+    inst->x = x;
+    inst->y = y;
+    byId_[inst->id] = inst.get();
+    instances_.push_back(std::move(inst));
+}
+
+void Runtime::Destroy(InstId id) {
+    if (Instance* inst = Find<Instance>(id)) Destroy(*inst);
+}
+
+void Runtime::Destroy(Instance& inst) {
+    if (inst.dead_) return;
+    inst.dead_ = true;
+    inst.Destroy(game_);
+}
+
+void Runtime::DefineRoom(RoomId room, std::function<void(Game&)> setup) {
+    rooms_[room] = std::move(setup);
+}
+
+void Runtime::GotoRoom(RoomId room) { pendingRoom_ = room; }
+
+void Runtime::Start(RoomId first) { EnterRoom(first); }
+
+void Runtime::EnterRoom(RoomId room) {
+    // Leaving a room drops its instances without their Destroy event, as a room end does.
+    for (auto& p : instances_)
+        if (!p->persistent) p->dead_ = true;
+    EndOfFrame();
+    room_ = room;
+    pendingRoom_ = NoRoom;
+    auto it = rooms_.find(room);
+    if (it != rooms_.end()) it->second(game_);
+    for (Instance* inst : All<Instance>())
+        if (inst->Alive()) inst->RoomStart(game_);
+}
+
+void Runtime::End() {
+    if (ended_) return;
+    for (Instance* inst : All<Instance>()) inst->GameEnd(game_);
+    ended_ = true;
+}
+
+void Runtime::WatchSocket(int handle, UdpSocket* socket) { sockets_[handle] = socket; }
+void Runtime::UnwatchSocket(int handle) { sockets_.erase(handle); }
+
+void Runtime::DrainSockets() {
+    // Copy the handles: a handler may close its socket.
+    std::vector<int> handles;
+    for (auto& [h, s] : sockets_) handles.push_back(h);
+    for (int h : handles) {
+        for (int n = 0; n < MaxDatagramsPerFrame; ++n) {
+            auto it = sockets_.find(h);
+            if (it == sockets_.end()) break;
+            auto d = it->second->Receive();
+            if (!d) break;
+            NetEvent ev{h, d->data.data(), d->data.size(), d->addr, d->port};
+            for (Instance* inst : All<Instance>())
+                if (inst->Alive()) inst->Network(game_, ev);
+        }
+    }
+}
+
+void Runtime::StepInstances() {
+    for (Instance* inst : All<Instance>()) {
+        for (int n = 0; n < 12 && inst->Alive(); ++n) {
+            int& a = inst->alarm[static_cast<size_t>(n)];
+            if (a < 0) continue;
+            if (a > 0) --a;
+            if (a == 0) {
+                a = -1;
+                inst->Alarm(game_, n);
+            }
+        }
+        if (inst->Alive()) inst->Step(game_);
+    }
+}
+
+void Runtime::RunFrame() {
+    P.PumpEvents();
+    if (P.QuitRequested()) End();
+    if (ended_) return;
+    DrainSockets();
+    BeforeSteps();
+    StepInstances();
+    Tween.Step();
+    DrawFrame();
+    AfterDraw();
+    if (!ScreenshotPath.empty()) {
+        P.Render().SaveScreenshot(ScreenshotPath);
+        ScreenshotPath.clear();
+    }
+    P.Render().Present();
+    EndOfFrame();
+    if (pendingRoom_ != NoRoom) EnterRoom(pendingRoom_);
+    ++frameCount_;
+    P.EndFrame(Fps);
+}
+
+void Runtime::EndOfFrame() {
+    for (auto it = byId_.begin(); it != byId_.end();)
+        it = it->second->dead_ ? byId_.erase(it) : std::next(it);
+    std::erase_if(instances_, [](const std::unique_ptr<Instance>& p) { return p->dead_; });
+}
+
+void Runtime::ResizeTableSurface(int w, int h) {
+    Renderer& r = P.Render();
+    if (r.SurfaceExists(tableSurface_) && w == tableW_ && h == tableH_) return;
+    r.FreeSurface(tableSurface_);
+    tableSurface_ = r.CreateSurface(w, h);
+    tableW_ = w;
+    tableH_ = h;
+    TableRedraw = true;
+}
+
+void Runtime::DrawLayer(void (Instance::*event)(Game&)) {
+    std::vector<Instance*> order;
+    for (auto& p : instances_)
+        if (!p->dead_ && p->visible) order.push_back(p.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Instance* a, const Instance* b) { return a->depth > b->depth; });
+    for (Instance* inst : order)
+        if (inst->Alive()) (inst->*event)(game_);
+}
+
+void Runtime::DrawFrame() {
+    Renderer& r = P.Render();
+    const int W = P.WindowW(), H = P.WindowH();
+    if (!r.SurfaceExists(tableSurface_)) ResizeTableSurface(tableW_ ? tableW_ : W, tableH_ ? tableH_ : H);
+    if (TableRedraw) {
+        r.SetTarget(tableSurface_);
+        r.SetBlend(BlendMode::Normal);
+        r.Clear(TableClearColour, 1);
+        layerMapped_ = true;
+        layerMap_ = {TableView, static_cast<double>(tableW_), static_cast<double>(tableH_)};
+        r.SetSmoothing(true);
+        DrawLayer(&Instance::DrawTable);
+        if (OuterEnabled) {
+            if (!r.SurfaceExists(SurfOuter)) SurfOuter = r.CreateSurface(256, 256);
+            if (r.SurfaceExists(SurfOuter)) {
+                r.SetTarget(SurfOuter);
+                r.Clear(TableClearColour, 1);
+                layerMap_ = {OuterView, 256, 256};
+                r.SetSmoothing(false);
+                DrawLayer(&Instance::DrawTable);
+            }
+        }
+        layerMapped_ = false;
+    }
+    r.SetTarget(-1);
+    r.SetSmoothing(true);
+    r.SetBlend(BlendMode::Normal);
+    if (AutoDrawTable) {
+        r.SetBlend(BlendMode::Copy);
+        DrawSurfaceStretched(tableSurface_, 0, 0, W, H);
+        r.SetBlend(BlendMode::Normal);
+        // Nothing composes the table image in such a room, so its request ends here.
+        TableRedraw = false;
+        OuterEnabled = false;
+    }
+    DrawLayer(&Instance::DrawScreen);
+    DrawLayer(&Instance::DrawTop);
+}
+
+bool Runtime::LoadSprites(const std::string& dir, std::string* error) {
+    std::ifstream in(dir + "/sprites.txt");
+    if (!in) {
+        if (error) *error = "cannot read " + dir + "/sprites.txt";
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ls(line);
+        Sprite s;
+        if (!(ls >> s.name >> s.frames >> s.cols >> s.w >> s.h >> s.ox >> s.oy >> s.texscale) ||
+            s.frames < 1 || s.cols < 1 || s.texscale < 1) {
+            if (error) *error = "bad sprite line: " + line;
+            return false;
+        }
+        s.tex = P.Render().LoadImage(dir + "/" + s.name + ".png");
+        if (s.tex < 0) {
+            if (error) *error = "cannot load image " + s.name + ".png";
+            return false;
+        }
+        spriteByName_[s.name] = static_cast<int>(sprites_.size());
+        sprites_.push_back(s);
+    }
+    return true;
+}
+
+int Runtime::SpriteIndex(const std::string& name) const {
+    auto it = spriteByName_.find(name);
+    return it == spriteByName_.end() ? -1 : it->second;
+}
+
+void Runtime::DrawSprite(int spr, int frame, double x, double y, double xs, double ys,
+                         double angle, Colour tint, double alpha) {
+    if (spr < 0 || static_cast<size_t>(spr) >= sprites_.size()) return;
+    const Sprite& s = sprites_[static_cast<size_t>(spr)];
+    frame = ((frame % s.frames) + s.frames) % s.frames;
+    const int fw = static_cast<int>(std::lround(s.w * s.texscale));
+    const int fh = static_cast<int>(std::lround(s.h * s.texscale));
+    const int sx = (frame % s.cols) * fw, sy = (frame / s.cols) * fh;
+    double px = x, py = y, k = 1, a = angle;
+    if (layerMapped_) {
+        layerMap_.ToTarget(x, y, px, py);
+        k = layerMap_.Scale();
+        a += layerMap_.v.angle;
+    }
+    P.Render().Draw(s.tex, sx, sy, fw, fh, static_cast<float>(px), static_cast<float>(py),
+                    static_cast<float>(s.w * xs * k), static_cast<float>(s.h * ys * k),
+                    static_cast<float>(s.ox * std::fabs(xs) * k),
+                    static_cast<float>(s.oy * std::fabs(ys) * k), static_cast<float>(a), tint,
+                    static_cast<float>(alpha));
+}
+
+void Runtime::DrawSelf(const Instance& inst) {
+    DrawSprite(inst.sprite, static_cast<int>(inst.frame), inst.x, inst.y, inst.xscale,
+               inst.yscale, inst.angle, inst.blend, inst.alpha);
+}
+
+void Runtime::DrawSurfaceStretched(TexId surf, double x, double y, double w, double h,
+                                   double angle, double px, double py, Colour tint,
+                                   double alpha) {
+    Renderer& r = P.Render();
+    int sw = 0, sh = 0;
+    r.TextureSize(surf, sw, sh);
+    if (sw == 0 || sh == 0) return;
+    r.Draw(surf, 0, 0, sw, sh, static_cast<float>(px), static_cast<float>(py),
+           static_cast<float>(w), static_cast<float>(h), static_cast<float>(px - x),
+           static_cast<float>(py - y), static_cast<float>(angle), tint,
+           static_cast<float>(alpha));
+}
+
+void Runtime::DrawSpriteStretched(int spr, int frame, double x, double y, double w, double h,
+                                  Colour tint, double alpha) {
+    if (spr < 0 || static_cast<size_t>(spr) >= sprites_.size()) return;
+    const Sprite& s = sprites_[static_cast<size_t>(spr)];
+    frame = ((frame % s.frames) + s.frames) % s.frames;
+    const int fw = static_cast<int>(std::lround(s.w * s.texscale));
+    const int fh = static_cast<int>(std::lround(s.h * s.texscale));
+    P.Render().Draw(s.tex, (frame % s.cols) * fw, (frame / s.cols) * fh, fw, fh,
+                    static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                    static_cast<float>(h), 0, 0, 0, tint, static_cast<float>(alpha));
+}
+
+}  // namespace rt

@@ -1,0 +1,213 @@
+#pragma once
+// The game runtime: instances and kinds, rooms, the frame, views, sprite drawing and
+// off-screen surfaces. `Game` derives from it and adds the system's own globals.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/Instance.h"
+#include "runtime/Platform.h"
+#include "runtime/Rng.h"
+#include "runtime/Storage.h"
+#include "runtime/Tween.h"
+
+namespace rt {
+
+class UdpSocket;
+
+struct Sprite {
+    std::string name;
+    TexId tex = -1;
+    int frames = 1, cols = 1;
+    double w = 1, h = 1;    // logical size at scale 1
+    double ox = 0, oy = 0;  // origin, in logical units
+    int texscale = 1;
+};
+
+// A rectangle of the table shown on a target, turned by an angle.
+struct View {
+    double x = 0, y = 0, w = 1, h = 1;
+    double angle = 0;
+    double CentreX() const { return x + w / 2; }
+    double CentreY() const { return y + h / 2; }
+};
+
+// Table units to target pixels through a view shown on a target of tw x th pixels. The
+// view keeps the target's aspect, so one scale serves both axes.
+struct ViewMap {
+    View v;
+    double tw = 1, th = 1;
+    double Scale() const { return tw / v.w; }
+    void ToTarget(double X, double Y, double& sx, double& sy) const;
+    void FromTarget(double X, double Y, double& tx, double& ty) const;
+};
+
+using RoomId = int;
+constexpr RoomId NoRoom = -1;
+
+class Runtime {
+public:
+    static constexpr int Fps = 60;
+
+    Runtime(Game& game, Platform& platform, std::string storageRoot, uint64_t seed);
+    virtual ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Platform& P;
+    Storage Files;
+    Rng Random;
+    Tweens Tween;
+
+    // Durations are given in seconds and turned into frames once, here.
+    static int Frames(double seconds);
+    uint64_t FrameCount() const { return frameCount_; }
+
+    // ---- instances ----
+    template <class T, class... Args>
+    T& Create(double x, double y, Args&&... args) {
+        auto inst = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *inst;
+        Adopt(std::move(inst), x, y);
+        ref.Create(game_);
+        return ref;
+    }
+    // Runs Destroy at once; the instance leaves every iteration at once and is freed at
+    // the end of the frame.
+    void Destroy(InstId id);
+    void Destroy(Instance& inst);
+
+    template <class T = Instance>
+    T* Find(InstId id) const {
+        auto it = byId_.find(id);
+        if (it == byId_.end() || it->second->dead_) return nullptr;
+        return dynamic_cast<T*>(it->second);
+    }
+    // Live instances of a kind (or group kind), in creation order. A snapshot: what the
+    // caller creates while looping is not visited.
+    template <class T>
+    std::vector<T*> All() const {
+        std::vector<T*> out;
+        for (auto& p : instances_)
+            if (!p->dead_)
+                if (T* t = dynamic_cast<T*>(p.get())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* First() const {
+        for (auto& p : instances_)
+            if (!p->dead_)
+                if (T* t = dynamic_cast<T*>(p.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    int Count() const {
+        int n = 0;
+        for (auto& p : instances_)
+            if (!p->dead_ && dynamic_cast<T*>(p.get())) ++n;
+        return n;
+    }
+
+    // ---- rooms ----
+    // Each room has a set-up that creates its instances when the room starts.
+    void DefineRoom(RoomId room, std::function<void(Game&)> setup);
+    // Changes room at the end of the current frame.
+    void GotoRoom(RoomId room);
+    RoomId Room() const { return room_; }
+    // Runs the first room now (the app's start).
+    void Start(RoomId first);
+    // Ends the run: every instance gets GameEnd.
+    void End();
+    bool Ended() const { return ended_; }
+
+    // ---- the frame ----
+    // One whole frame: platform answers, timers and steps, drawing, clean-up.
+    void RunFrame();
+
+    // ---- sockets drained every frame ----
+    void WatchSocket(int handle, UdpSocket* socket);
+    void UnwatchSocket(int handle);
+
+    // ---- sprites ----
+    bool LoadSprites(const std::string& dir, std::string* error);
+    int SpriteIndex(const std::string& name) const;
+    const Sprite& Spr(int index) const { return sprites_.at(static_cast<size_t>(index)); }
+    double SpriteW(int index) const { return Spr(index).w; }
+    double SpriteH(int index) const { return Spr(index).h; }
+    int SpriteFrames(int index) const { return Spr(index).frames; }
+
+    // ---- views and layers ----
+    View TableView;     // view 0
+    View OuterView;     // the view rendered into the small outer image while panning
+    bool OuterEnabled = false;
+    TexId SurfOuter = -1;
+    // The off-screen table image (the table layer). Drawn to the window automatically
+    // unless the room composes it itself.
+    TexId TableSurface() const { return tableSurface_; }
+    void ResizeTableSurface(int w, int h);
+    bool AutoDrawTable = true;
+    bool TableRedraw = true;
+    Colour TableClearColour{0, 0, 0};
+    // When set, the frame drawn next is saved as PNG before it is shown.
+    std::string ScreenshotPath;
+
+    // ---- drawing (valid inside draw events) ----
+    // Sprites are placed through the current layer's mapping: the table view while the
+    // table layer is drawn, plain pixels on the screen layer.
+    void DrawSprite(int spr, int frame, double x, double y, double xs = 1, double ys = 1,
+                    double angle = 0, Colour tint = White, double alpha = 1);
+    void DrawSelf(const Instance& inst);
+    // A whole surface stretched over the rectangle (x, y, w, h), turned by angle about
+    // (px, py), in target pixels.
+    void DrawSurfaceStretched(TexId surf, double x, double y, double w, double h,
+                              double angle = 0, double px = 0, double py = 0,
+                              Colour tint = White, double alpha = 1);
+    // A sprite frame stretched over a rectangle of target pixels.
+    void DrawSpriteStretched(int spr, int frame, double x, double y, double w, double h,
+                             Colour tint = White, double alpha = 1);
+    bool DrawingTableLayer() const { return layerMapped_; }
+    const ViewMap& LayerMap() const { return layerMap_; }
+
+protected:
+    // Called by RunFrame around the system's own per-frame work.
+    virtual void BeforeSteps() {}
+    virtual void AfterDraw() {}
+
+private:
+    void Adopt(std::unique_ptr<Instance> inst, double x, double y);
+    void DrainSockets();
+    void StepInstances();
+    void DrawFrame();
+    void DrawLayer(void (Instance::*event)(Game&));
+    void EndOfFrame();
+    void EnterRoom(RoomId room);
+
+    Game& game_;
+    std::vector<std::unique_ptr<Instance>> instances_;
+    std::unordered_map<InstId, Instance*> byId_;
+    InstId nextId_ = 100000;
+    uint64_t nextOrder_ = 0;
+    uint64_t frameCount_ = 0;
+
+    std::map<RoomId, std::function<void(Game&)>> rooms_;
+    RoomId room_ = NoRoom;
+    RoomId pendingRoom_ = NoRoom;
+    bool ended_ = false;
+
+    std::map<int, UdpSocket*> sockets_;
+
+    std::vector<Sprite> sprites_;
+    std::unordered_map<std::string, int> spriteByName_;
+
+    TexId tableSurface_ = -1;
+    int tableW_ = 0, tableH_ = 0;
+    bool layerMapped_ = false;
+    ViewMap layerMap_;
+};
+
+}  // namespace rt

@@ -1,0 +1,60 @@
+// The app's files, under one root folder. Every file is named by a storage name such as
+// "favicon.ico", "SaveFiles/Ring of Cards" or "TempBuff/12": "/"-separated components
+// below the root. Layout names typed by users become storage names, so the mapping
+// refuses anything that could leave the root (see Path).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/DsMap.h"
+#include "runtime/MapFile.h"
+
+namespace rt {
+
+class Storage {
+  public:
+    explicit Storage(std::string root);
+
+    const std::string& Root() const { return root_; }
+
+    // The path under the root for name, or nullopt when name is empty, absolute, holds a
+    // NUL or a backslash, has an empty component ("a//b", a trailing "/"), or a component
+    // that starts with "." ("." and ".." included; hidden names are reserved for the
+    // writer's temporary files and for damaged files kept aside).
+    std::optional<std::string> Path(std::string_view name) const;
+    // Like Path, for a folder: "" and "/" alone name the root, a trailing "/" is allowed.
+    std::optional<std::string> FolderPath(std::string_view folder) const;
+
+    // Whole-file atomic write (temporary file, flush, rename); creates missing folders.
+    bool Save(std::string_view name, std::span<const uint8_t> bytes);
+    std::optional<std::vector<uint8_t>> Load(std::string_view name) const;
+    // A regular file is there.
+    bool Exists(std::string_view name) const;
+    // True when no file of that name is there afterwards (also when there was none).
+    bool Delete(std::string_view name);
+
+    // Names (not paths) of the regular files in folder that match pattern, where "*"
+    // matches any run of characters and "?" one character (neither matches a leading
+    // "."), sorted byte-wise. Empty when the folder is missing.
+    std::vector<std::string> List(std::string_view folder, std::string_view pattern = "*") const;
+    // Deletes every regular file in folder (hidden leftovers too, not subfolders);
+    // true when none is left.
+    bool DeleteAll(std::string_view folder);
+
+    bool SaveMap(std::string_view name, const DsMap& map);
+    // An invalid name gives Missing, with the reason in message.
+    MapFileLoad LoadMap(std::string_view name) const;
+
+  private:
+    std::string root_;
+};
+
+// Glob match of a single file name: "*" any run, "?" any one character.
+bool MatchPattern(std::string_view pattern, std::string_view name);
+
+}  // namespace rt

@@ -1,0 +1,172 @@
+#include "runtime/Udp.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+namespace rt {
+
+namespace {
+
+bool ToSockaddr(const std::string& addr, uint16_t port, sockaddr_in& out) {
+    std::memset(&out, 0, sizeof(out));
+    out.sin_family = AF_INET;
+    out.sin_port = htons(port);
+    return inet_pton(AF_INET, addr.c_str(), &out.sin_addr) == 1;
+}
+
+std::string ToText(const in_addr& a) {
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, buf, sizeof(buf));
+    return buf;
+}
+
+// Largest UDP payload over IPv4.
+constexpr size_t kMaxDatagram = 65507;
+
+}  // namespace
+
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_), local_info_(other.local_info_) {
+    other.fd_ = -1;
+}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        local_info_ = other.local_info_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool UdpSocket::Bind(const std::string& addr, uint16_t port) {
+    Close();
+    sockaddr_in sa;
+    if (!ToSockaddr(addr.empty() ? "0.0.0.0" : addr, port, sa)) return false;
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int off = 0, on = 1;
+    bool ok = setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &off, sizeof(off)) == 0 &&
+              setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on)) == 0 &&
+              bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
+    if (!ok) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+uint16_t UdpSocket::LocalPort() const {
+    if (fd_ < 0) return 0;
+    sockaddr_in sa{};
+    socklen_t len = sizeof(sa);
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+    return ntohs(sa.sin_port);
+}
+
+bool UdpSocket::SendTo(const std::string& addr, uint16_t port, const uint8_t* data, size_t size) {
+    sockaddr_in sa;
+    if (fd_ < 0 || !ToSockaddr(addr, port, sa)) return false;
+    ssize_t n;
+    do {
+        n = sendto(fd_, data, size, 0, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(size);
+}
+
+bool UdpSocket::EnableLocalAddress() {
+    int on = 1;
+    if (fd_ < 0 || setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof(on)) != 0) return false;
+    local_info_ = true;
+    return true;
+}
+
+bool UdpSocket::SendFrom(const std::string& local, const std::string& addr, uint16_t port,
+                         const uint8_t* data, size_t size) {
+    if (!local_info_ || local.empty()) return SendTo(addr, port, data, size);
+    sockaddr_in sa;
+    in_pktinfo info{};
+    if (fd_ < 0 || !ToSockaddr(addr, port, sa) ||
+        inet_pton(AF_INET, local.c_str(), &info.ipi_spec_dst) != 1)
+        return false;
+    iovec iov{const_cast<uint8_t*>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg{};
+    msg.msg_name = &sa;
+    msg.msg_namelen = sizeof(sa);
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    std::memcpy(CMSG_DATA(c), &info, sizeof(info));
+    ssize_t n;
+    do {
+        n = sendmsg(fd_, &msg, 0);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(size);
+}
+
+std::optional<Datagram> UdpSocket::Receive() {
+    if (fd_ < 0) return std::nullopt;
+    // Received on the stack and copied out at its real size, so a datagram does not
+    // carry a 64 KiB allocation around.
+    uint8_t buf[kMaxDatagram];
+    sockaddr_in sa{};
+    iovec iov{buf, sizeof(buf)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr msg{};
+    msg.msg_name = &sa;
+    msg.msg_namelen = sizeof(sa);
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    ssize_t n;
+    do {
+        n = recvmsg(fd_, &msg, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return std::nullopt;
+    Datagram d;
+    d.data.assign(buf, buf + n);
+    d.addr = ToText(sa.sin_addr);
+    d.port = ntohs(sa.sin_port);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof(info));
+            d.local = ToText(info.ipi_addr);
+        }
+    }
+    return d;
+}
+
+void UdpSocket::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    local_info_ = false;
+}
+
+std::optional<std::string> ResolveIPv4(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* res = nullptr;
+    if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res)
+        return std::nullopt;
+    std::string out = ToText(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr);
+    freeaddrinfo(res);
+    return out;
+}
+
+}  // namespace rt

@@ -1,0 +1,59 @@
+// A small non-blocking IPv4 UDP socket over POSIX, used by the app and by the
+// rendezvous server. Addresses are numeric dotted quads; the broadcast address is
+// always given by the caller (it is a setting), never chosen here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+struct Datagram {
+    std::vector<uint8_t> data;
+    std::string addr;   // sender's address
+    uint16_t port = 0;  // sender's port
+    // The local address the datagram was sent to; filled only after EnableLocalAddress().
+    std::string local;
+};
+
+class UdpSocket {
+  public:
+    UdpSocket() = default;
+    ~UdpSocket() { Close(); }
+    UdpSocket(UdpSocket&& other) noexcept;
+    UdpSocket& operator=(UdpSocket&& other) noexcept;
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    // Opens a non-blocking socket bound to addr:port (port 0 picks a free one). Address
+    // reuse is off, so a port that another socket holds fails; broadcast is allowed.
+    // Closes any socket this object held before.
+    bool Bind(const std::string& addr, uint16_t port);
+    uint16_t LocalPort() const;
+    bool SendTo(const std::string& addr, uint16_t port, const uint8_t* data, size_t size);
+    // Nothing waiting: nullopt. Never blocks.
+    std::optional<Datagram> Receive();
+    int Fd() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    void Close();
+
+    // A socket bound to 0.0.0.0 on a machine with several addresses would otherwise
+    // answer from whichever address the kernel picks. With this on, Receive() reports
+    // the address each datagram was sent to and SendFrom() answers from it.
+    bool EnableLocalAddress();
+    bool SendFrom(const std::string& local, const std::string& addr, uint16_t port,
+                  const uint8_t* data, size_t size);
+
+  private:
+    int fd_ = -1;
+    bool local_info_ = false;
+};
+
+// Resolves a host name or dotted quad to a dotted quad (blocking; call it once, when a
+// setting changes, not in the frame loop).
+std::optional<std::string> ResolveIPv4(const std::string& host);
+
+}  // namespace rt

@@ -1,0 +1,156 @@
+// The rendezvous protocol as a pure state machine: a datagram, its sender and the time
+// go in, the datagrams to send (and log lines) come out. No sockets, no files, no clock
+// here, so that tests and the fuzzer drive it directly; ServerLoop wraps it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rendezvous {
+
+// Ids this server hands out stay below the range the app uses for its own random ids.
+constexpr uint32_t kFirstId = 1;
+constexpr uint32_t kIdLimit = 0xF0000000u;  // first id never issued
+
+// Message codes of the exchange with devices.
+enum Code : uint8_t {
+    kIdRequest = 1,
+    kRegister = 2,
+    kJoin = 3,
+    kAccept = 4,
+    kError = 5,
+    kNameInUse = 6,
+    kPing = 7,
+    kPingRefused = 8,
+    kJoinViaServer = 9,
+    kClose = 32,
+    kNoHost = 37,
+};
+
+// One side of a datagram. `local` is this server's address that the datagram reached
+// (empty when unknown); answers leave from it so that they come from where the device
+// sent to.
+struct Peer {
+    std::string addr;
+    uint16_t port = 0;
+    std::string local;
+};
+
+struct Outgoing {
+    Peer to;
+    std::vector<uint8_t> data;
+};
+
+struct Output {
+    std::vector<Outgoing> send;
+    std::vector<std::string> log;
+    void Clear() {
+        send.clear();
+        log.clear();
+    }
+};
+
+struct Limits {
+    double expire_seconds = 30;
+    // Datagrams sent to one IP address; a household or café shares one address.
+    double answers_per_second = 500;
+    double answer_burst = 1000;
+    // New ids for one IP address, and for everybody together: the id space is large but
+    // not endless, and an id request costs the server a state write now and then.
+    double ids_per_second = 20;
+    double id_burst = 100;
+    double ids_per_second_total = 1000;
+    double id_burst_total = 5000;
+};
+
+class Rendezvous {
+  public:
+    explicit Rendezvous(Limits limits);
+
+    // Gives this server the ids [first, end) to hand out. Whoever owns the persistent
+    // state records `end` before granting, so no id can be handed out twice.
+    void GrantIds(uint32_t first, uint32_t end);
+    uint32_t IdsLeft() const { return id_end_ - id_next_; }
+    uint32_t NextId() const { return id_next_; }
+
+    // Handles one datagram; answers and log lines are appended to `out`. `now` is in
+    // seconds on any clock that does not go backwards (a step back is treated as no
+    // time passing).
+    void Handle(const uint8_t* data, size_t size, const Peer& from, double now, Output& out);
+    // Forgets hosts whose keep-alives stopped. Handle does this too; the loop calls it
+    // when no datagram comes so that expiries are logged on time.
+    void Expire(double now, Output& out);
+    // When the next host expires, if any host is known.
+    std::optional<double> NextExpiry() const;
+
+    size_t HostCount() const { return hosts_.size(); }
+    size_t BucketCount() const { return buckets_.size(); }
+    // True when the indexes agree with each other; used by tests and the fuzzer.
+    bool Consistent() const;
+
+  private:
+    struct Host {
+        uint32_t id = 0;
+        std::string name;  // as registered, trimmed
+        std::string key;   // name compared case-insensitively
+        Peer peer;
+        double last_seen = 0;
+        bool offered = true;
+        std::list<uint32_t>::iterator age;
+    };
+    struct Bucket {
+        double answers = 0;
+        double ids = 0;
+        double stamp = 0;
+        std::list<std::string>::iterator age;
+    };
+
+    void OnIdRequest(const Peer& from, Output& out);
+    void OnRegister(std::string_view body, const Peer& from, Output& out);
+    void OnPing(std::string_view body, const Peer& from, Output& out);
+    void OnJoin(std::string_view body, const Peer& from, Output& out);
+    void OnClose(std::string_view body, const Peer& from, Output& out);
+
+    void Send(const Peer& to, uint8_t code, Output& out);
+    void Send(const Peer& to, std::vector<uint8_t> data, Output& out);
+    Bucket& BucketFor(const std::string& addr);
+    bool TakeAnswer(const std::string& addr);
+    bool TakeId(const std::string& addr);
+    void DropIdleBuckets();
+
+    Host* Find(uint32_t id);
+    Host* FindOffered(const std::string& key);
+    void Offer(Host& h, std::string name, std::string key);
+    void Withdraw(Host& h);
+    void Touch(Host& h);
+    void Forget(Host& h);
+
+    Limits limits_;
+    double now_ = 0;
+    uint32_t id_next_ = 0;
+    uint32_t id_end_ = 0;
+    double ids_total_ = 0;
+    double ids_total_stamp_ = 0;
+
+    std::unordered_map<uint32_t, Host> hosts_;
+    std::unordered_map<std::string, uint32_t> names_;  // offered hosts only
+    std::list<uint32_t> by_age_;                       // least recently heard first
+    std::unordered_map<std::string, Bucket> buckets_;
+    std::list<std::string> bucket_age_;  // least recently used first
+};
+
+// Parsers of the fixed-width fields, shared with the tests.
+// Exactly 10 decimal digits of a non-zero 32-bit id.
+std::optional<uint32_t> ParseIdField(std::string_view field);
+// Exactly 20 printable ASCII characters that are not all spaces; returns them trimmed.
+std::optional<std::string> ParseNameField(std::string_view field);
+// The key under which names compare: trimmed, ASCII letters folded to lower case.
+std::string NameKey(std::string_view name);
+
+}  // namespace rendezvous

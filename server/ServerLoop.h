@@ -1,0 +1,55 @@
+// The rendezvous server on a real socket: binds, keeps the id reservation on disk ahead
+// of the ids handed out, and runs the protocol handler in a poll() loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "runtime/Udp.h"
+#include "server/Rendezvous.h"
+#include "server/StateFile.h"
+
+namespace rendezvous {
+
+struct ServerConfig {
+    std::string bind = "0.0.0.0";
+    uint16_t port = 5833;
+    std::string state_path;
+    // Operator's override after the state was lost: never issue an id below this.
+    std::optional<uint32_t> id_floor;
+    Limits limits;
+};
+
+class ServerLoop {
+  public:
+    using LogFn = std::function<void(const std::string&)>;
+    ServerLoop(ServerConfig config, LogFn log);
+
+    // Loads the state, reserves the first block of ids and binds. False with a reason
+    // in `error` when the server cannot run.
+    bool Start(std::string& error);
+    uint16_t Port() const { return socket_.LocalPort(); }
+    // Serves until `stop_fd` becomes readable (a signal handler or another thread
+    // writes to it).
+    void Run(int stop_fd);
+
+  private:
+    void Serve(const rt::Datagram& d);
+    void TopUpIds();
+    void Flush();
+    static double Now();
+
+    ServerConfig config_;
+    LogFn log_;
+    Rendezvous rdv_;
+    StateFile state_;
+    rt::UdpSocket socket_;
+    Output out_;
+    bool state_known_ = false;
+    double next_save_try_ = 0;
+    bool exhausted_logged_ = false;
+};
+
+}  // namespace rendezvous

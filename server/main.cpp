@@ -1,0 +1,140 @@
+// tavlio-rendezvous: the UDP service through which Tavlio hosts are found by name.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "server/ServerLoop.h"
+
+namespace {
+
+// Written by the signal handler, read by the poll loop: the self-pipe wakes it at once.
+int g_stop_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_stop_pipe[1], &c, 1);
+}
+
+void Log(const std::string& line) {
+    char stamp[32];
+    std::time_t t = std::time(nullptr);
+    std::tm tm;
+    gmtime_r(&t, &tm);
+    std::strftime(stamp, sizeof(stamp), "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::fprintf(stderr, "%s %s\n", stamp, line.c_str());
+    std::fflush(stderr);
+}
+
+void Usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: tavlio-rendezvous [options]\n"
+                 "  --bind ADDR      IPv4 address to listen on (default 0.0.0.0)\n"
+                 "  --port N         UDP port (default 5833; 0 picks a free one)\n"
+                 "  --state FILE     where the id counter is kept (default\n"
+                 "                   $XDG_STATE_HOME/tavlio/rendezvous.state)\n"
+                 "  --expire SECONDS forget a host after this long without a keep-alive\n"
+                 "                   (default 30)\n"
+                 "  --rate N         datagrams per second sent to one address (default 500)\n"
+                 "  --id-floor N     never issue an id below N (after a lost state file)\n"
+                 "  --help           show this text\n");
+}
+
+bool ParseNumber(const char* text, double lo, double hi, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(v >= lo && v <= hi)) return false;
+    out = v;
+    return true;
+}
+
+std::string DefaultStatePath() {
+    std::string base;
+    if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) {
+        base = x;
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        base = std::string(h) + "/.local/state";
+    } else {
+        base = ".";
+    }
+    ::mkdir(base.c_str(), 0755);
+    base += "/tavlio";
+    ::mkdir(base.c_str(), 0755);
+    return base + "/rendezvous.state";
+}
+
+// Returns 0 to run, else the exit status.
+int ParseArgs(int argc, char** argv, rendezvous::ServerConfig& cfg) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return -1;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "tavlio-rendezvous: %s needs a value\n", a.c_str());
+            return 2;
+        }
+        const char* v = argv[++i];
+        double n = 0;
+        if (a == "--bind") {
+            cfg.bind = v;
+        } else if (a == "--port" && ParseNumber(v, 0, 65535, n) && n == std::floor(n)) {
+            cfg.port = static_cast<uint16_t>(n);
+        } else if (a == "--state" && *v) {
+            cfg.state_path = v;
+        } else if (a == "--expire" && ParseNumber(v, 0.05, 86400, n)) {
+            cfg.limits.expire_seconds = n;
+        } else if (a == "--rate" && ParseNumber(v, 1, 1e9, n)) {
+            cfg.limits.answers_per_second = n;
+            cfg.limits.answer_burst = 2 * n;
+        } else if (a == "--id-floor" && ParseNumber(v, 1, rendezvous::kIdLimit - 1.0, n) &&
+                   n == std::floor(n)) {
+            cfg.id_floor = static_cast<uint32_t>(n);
+        } else {
+            std::fprintf(stderr, "tavlio-rendezvous: bad option or value: %s %s\n", a.c_str(), v);
+            Usage(stderr);
+            return 2;
+        }
+    }
+    if (cfg.state_path.empty()) cfg.state_path = DefaultStatePath();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    rendezvous::ServerConfig cfg;
+    if (int rc = ParseArgs(argc, argv, cfg)) return rc < 0 ? 0 : rc;
+
+    if (::pipe2(g_stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("tavlio-rendezvous: pipe");
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    rendezvous::ServerLoop server(cfg, Log);
+    std::string error;
+    if (!server.Start(error)) {
+        Log("cannot start: " + error);
+        return 1;
+    }
+    Log("listening on " + cfg.bind + ":" + std::to_string(server.Port()) + ", state " +
+        cfg.state_path);
+    server.Run(g_stop_pipe[0]);
+    Log("stopped");
+    return 0;
+}

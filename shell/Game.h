@@ -1,0 +1,140 @@
+#pragma once
+// One running device. Every global of the system is a member here, named as the system
+// names it; nothing is a C++ global or a static, so one test process can run several
+// devices side by side.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/DsList.h"
+#include "runtime/DsMap.h"
+#include "runtime/Grid.h"
+#include "runtime/Runtime.h"
+#include "runtime/Wire.h"
+
+// Rooms, in the order the app visits them.
+constexpr rt::RoomId RoomOrient = 0;
+constexpr rt::RoomId RoomInit = 1;
+constexpr rt::RoomId RoomTitle = 2;
+constexpr rt::RoomId RoomTable = 3;
+
+// Columns of the player table.
+namespace PCol {
+enum : int {
+    Hand = 0,
+    Id = 1,
+    Name = 2,
+    Addr = 3,
+    Port = 4,
+    Deal = 5,
+    ClientMsgNum = 6,
+    Ping = 7,
+    Score = 8,
+};
+}  // namespace PCol
+
+// The images and sounds the system draws and plays, looked up once by name.
+struct Sprites {
+    int SprText = -1, SprCardBlank = -1, BgOverlay = -1, BgTitle = -1, SprCreatedBy = -1;
+    int SprTableCorner = -1, SprTableSide = -1, SprDeckOutline = -1;
+};
+
+// Where the app finds things it is not told at start-up.
+struct GameConfig {
+    std::string storageRoot;
+    uint64_t seed = 0;  // 0 = seed from the clock
+    std::string addrServ = "127.0.0.1";
+    int portServ = 5833;
+    std::string broadcastAddr = "255.255.255.255";
+    // The app's store page and the share image: settings of the build.
+    std::string storeLink = "https://tavlio.app/";
+    std::string shareImage = "https://tavlio.app/share.png";
+};
+
+struct Game : rt::Runtime {
+    Game(rt::Platform& platform, const GameConfig& config);
+
+    GameConfig Config;
+    Sprites Spr;
+
+    // ---- settings ----
+    rt::DsMap MapSettings;
+
+    // ---- screen and view ----
+    int WinW = 0, WinH = 0;
+    int Orient = -1;
+    double GuiScale = 1;
+    double HandSpacing = 0;
+    double TableW = 0, TableH = 0;
+    double MaxTable = 0, ViewExtra = 0;
+    rt::Colour BgCol{36, 93, 136};
+    rt::Colour SelectCol{164, 120, 58};
+    int KeyboardExt = 0;
+    int Shader = 0;
+    // Display set-up chosen at start.
+    int MultisampleLevel = 0, VectorSmoothing = 1, VSync = 0, TexInterpolation = 1;
+    rt::TexId GuiSurface = -1;
+    int GuiDraw = 1;
+    int HandsOnSurface = 0;
+
+    // ---- gestures ----
+    double InitAngle = 0, InitScale = 1, InitX = 0, InitY = 0;
+    double ZoomAngle = 0, ZoomScale = 1, ZoomX = 0, ZoomY = 0;
+
+    // ---- pointer ----
+    int MouseButton = 0, MouseButton2 = 0;
+    rt::InstId MouseSelect = rt::None;
+    int SelectTimer = 0;
+    int MouseEventCode = 0;  // the last code handed to the pointer dispatcher
+
+    // ---- table ----
+    int MyHand = 0;
+    rt::DsList KeepList;
+    int HandsPos = 3;
+    int HandInfo = 1;
+    std::string ReturnText;
+    int ViewFeedback = 0;
+    int Facebook = 0;
+    std::vector<double> TextSizes;
+
+    // ---- players and queued pop-ups ----
+    rt::Grid PGrid{9, 1};
+    rt::Grid MsgGrid{5, 1};
+
+    // ---- network ----
+    std::string AddrServ;
+    int PortServ = 5833;
+    int UdpServ = -1;
+    int PortNum = 5888;
+    int SeverState = 0;
+    rt::ByteWriter BufferNet;
+    rt::DsMap BufferMap;
+    int ServerWait = 0;
+    int NetType = 0;
+    std::string HostName;
+    std::string HostAddress;
+    int HostPort = 0;
+    int64_t HostId = 0;
+    int64_t MsgNumSend = 0;
+    int64_t MsgNumRcv = 0;
+    rt::DsMap PendingMap;
+    rt::DsMap PendingTimer;
+    int64_t MsgMax = 0;
+    rt::DsList RejectedClients;
+
+    // The size of the table room in table units (its larger side sets the view sizing).
+    static constexpr double TableRoomW = 4000, TableRoomH = 4000;
+    // The title room's view width; its height follows the window's aspect.
+    static constexpr double TitleViewW = 1600;
+
+    // Reads a number setting.
+    double Setting(const std::string& key) const { return MapSettings.Real(key, 0); }
+    std::string SettingText(const std::string& key) const { return MapSettings.Text(key, ""); }
+    // Writes a setting and saves the settings file at once.
+    void SetSetting(const std::string& key, rt::Value v);
+    void SaveSettings();
+    // Texts the app reports on its own, for the log (a damaged file, a missing asset).
+    void Report(const std::string& text);
+    std::vector<std::string> Reports;
+};

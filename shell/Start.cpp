@@ -1,0 +1,352 @@
+#include "shell/Start.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/Pointer.h"
+#include "net/Network.h"
+#include "net/PlayerTable.h"
+#include "shell/View.h"
+#include "storage/Autosave.h"
+#include "storage/Files.h"
+#include "storage/Presets.h"
+#include "table/Hands.h"
+#include "ui/Menus.h"
+#include "ui/Text.h"
+#include "ui/Tutorial.h"
+
+namespace {
+
+// The ids this device draws for itself lie above every id the rendezvous server gives.
+constexpr int64_t TempIdLow = 4026531840;   // 0xF0000000
+constexpr int64_t TempIdHigh = 4294967295;  // 0xFFFFFFFF
+
+int64_t NewTempId(Game& g) { return g.Random.Int(TempIdLow, TempIdHigh); }
+
+// Fills in every settings key the map lacks, in the order of the settings table.
+void AddMissingSettings(Game& g) {
+    auto add = [&](const char* key, rt::Value v) {
+        if (!g.MapSettings.Has(key)) g.MapSettings.Set(key, std::move(v));
+    };
+    add("MyName", "");
+    add("HandLayout", 0);
+    add("MyId", 0);
+    if (!g.MapSettings.Has("TempId")) g.MapSettings.Set("TempId", NewTempId(g));
+    add("TableLock", 1);
+    add("HandView", 0);
+    add("GotId", 0);
+    add("Jokers", 0);
+    add("Tutorial", 0);
+}
+
+// A server id kept without ever having been accepted as a host is dropped; an accepted
+// one becomes the id in use.
+void ReconcileIds(Game& g) {
+    const double myId = g.Setting("MyId");
+    if (myId != 0 && g.Setting("GotId") == 0) {
+        g.MapSettings.Set("TempId", NewTempId(g));
+        g.MapSettings.Set("MyId", 0);
+    } else if (myId != 0) {
+        g.MapSettings.Set("TempId", myId);
+    }
+}
+
+void LoadSettings(Game& g) {
+    rt::MapFileLoad load = g.Files.LoadMap("favicon.ico");
+    if (load.status == rt::MapFileStatus::Ok) {
+        g.MapSettings = std::move(load.map);
+    } else {
+        if (load.status == rt::MapFileStatus::Damaged)
+            g.Report("The settings file was damaged and has been set aside (" +
+                     (load.movedTo.empty() ? std::string("left in place") : load.movedTo) +
+                     "): " + load.message);
+        g.MapSettings = rt::DsMap();
+    }
+}
+
+void SetTableSize(Game& g) {
+    g.TableW = g.TableH = ScrTableSideFor(g.WinW, g.WinH);
+    g.MaxTable = std::max(g.TableW, g.TableH);
+    g.ViewExtra = (std::hypot(g.TableW, g.TableH) - g.MaxTable) * 0.5;
+}
+
+}  // namespace
+
+double ScrGuiScaleFor(double winW, double winH, double dpi) {
+    const double S = std::min(winW, winH);
+    const double R = S / 720.0;
+    if (dpi <= 0) return R;
+    const double inches = S / dpi;
+    return std::min(R, R * std::max(0.5, 2.25 / inches));
+}
+
+double ScrTableSideFor(double winW, double winH) {
+    return std::min({winW, winH, 1200.0}) * 1.2;
+}
+
+int ScrPointerValue(bool downNow, int previous) {
+    return (downNow ? 2 : 0) - (previous > 0 ? 1 : 0);
+}
+
+void ScrTableViewSize(double winW, double winH, double roomSide, double& viewW, double& viewH) {
+    const double R = 1.25 * roomSide;
+    const double A = std::min(winH, R), B = std::min(winW, R);
+    viewW = std::min(A, winW / winH * B);
+    viewH = std::min(B, winH / winW * A);
+}
+
+void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int TexInterpolation,
+                       int DoubleClick, int PowerSaving, int OffScreen) {
+    // Every launch differs unless a fixed seed was asked for (tests and replays).
+    if (Randomise == 1 && g.Config.seed == 0)
+        g.Random.Seed(static_cast<uint64_t>(g.P.Now() * 1000.0) ^ 0x9E3779B97F4A7C15ull);
+    // Our renderers offer no multisampling: the capped mask is 0, so the level is 0 and
+    // vector images are smoothed instead.
+    const int mask = std::min(0, AntiAliasCap);
+    g.MultisampleLevel = (mask & 8) ? 8 : (mask & 4) ? 4 : (mask & 2) ? 2 : 0;
+    g.VectorSmoothing = g.MultisampleLevel == 0 ? 1 : 0;
+    g.VSync = VSync;
+    g.TexInterpolation = TexInterpolation;
+    g.P.Render().SetSmoothing(TexInterpolation == 1);
+    (void)DoubleClick;  // no double-click emulation: taps are taps
+    (void)PowerSaving;  // -1 leaves the system's power saving alone
+    g.AutoDrawTable = OffScreen == 1;
+}
+
+void ScrPlayerRowReset(Game& g) {
+    g.PGrid.Resize(9, 1);
+    g.PGrid.Set(PCol::Hand, 0, 0);
+    g.PGrid.Set(PCol::Id, 0, g.Setting("TempId"));
+    g.PGrid.Set(PCol::Name, 0, g.SettingText("MyName"));
+    g.PGrid.Set(PCol::Addr, 0, "");
+    g.PGrid.Set(PCol::Port, 0, -1);
+    g.PGrid.Set(PCol::Deal, 0, 1);
+    g.PGrid.Set(PCol::ClientMsgNum, 0, -1);
+    g.PGrid.Set(PCol::Ping, 0, 0);
+    g.PGrid.Set(PCol::Score, 0, 0);
+}
+
+void ScrBegin(Game& g) {
+    ScrEveryGameSetup(g, 1, 8, 0, 1, 0, -1, 1);
+    g.KeyboardExt = 0;  // desktops type with their own keyboard
+
+    LoadSettings(g);
+    AddMissingSettings(g);
+    ReconcileIds(g);
+
+    g.MyHand = 0;
+    g.AddrServ = g.Config.addrServ;
+    g.PortServ = g.Config.portServ;
+    g.UdpServ = -1;
+    g.PortNum = 5888;
+    g.SeverState = 0;
+    g.BufferNet.Clear();
+    g.BufferMap.Clear();
+    g.ServerWait = 0;
+    g.NetType = 0;
+    g.HostName.clear();
+    g.HostAddress.clear();
+    g.HostPort = 0;
+    g.HostId = 0;
+    g.MsgNumSend = 0;
+    g.MsgNumRcv = 0;
+    g.PendingMap.Clear();
+    g.PendingTimer.Clear();
+    g.MsgMax = 0;
+    g.RejectedClients.Clear();
+    ScrDeleteAllFiles(g, "TempBuff/");
+
+    g.WinW = g.P.WindowW();
+    g.WinH = g.P.WindowH();
+    g.Orient = -1;
+    g.InitAngle = 0, g.InitScale = 1, g.InitX = 0, g.InitY = 0;
+    g.ZoomAngle = 0, g.ZoomScale = 1, g.ZoomX = 0, g.ZoomY = 0;
+    g.MouseButton = 0, g.MouseButton2 = 0;
+    g.MouseSelect = rt::None;
+    g.SelectTimer = 0;
+    g.SelectCol = {164, 120, 58};
+    g.KeepList.Clear();
+    g.BgCol = {36, 93, 136};
+    g.TableClearColour = g.BgCol;
+    g.ReturnText.clear();
+    g.HandsPos = 3;
+    g.HandInfo = 1;
+    SetTableSize(g);
+    g.ViewFeedback = 0;
+
+    g.Facebook = 0;
+    g.Shader = g.P.Render().SupportsPremultiplied() ? 1 : 0;
+
+    ScrTextSetup(g);
+
+    ScrPlayerRowReset(g);
+    g.MsgGrid.Resize(5, 1);
+
+    g.GuiScale = ScrGuiScaleFor(g.WinW, g.WinH, g.P.Display().dpi);
+    g.HandSpacing = 5 * g.SpriteW(g.Spr.SprCardBlank) * g.GuiScale;
+
+    g.SaveSettings();
+    g.GotoRoom(RoomTitle);
+}
+
+// ---- ObjPreGame ----
+
+void ObjPreGame::RoomStart(Game& g) {
+    if (g.Room() == RoomOrient) alarm[0] = 2;  // lets the device settle its orientation
+    if (g.Room() == RoomInit) ScrBegin(g);
+}
+
+void ObjPreGame::Alarm(Game& g, int n) {
+    if (n == 0) g.GotoRoom(RoomInit);
+}
+
+// ---- ObjGame ----
+
+void ObjGame::Create(Game& g) {
+    // The social login needs no set-up on our platforms.
+    (void)g;
+}
+
+void ObjGame::Step(Game& g) {
+    // A desktop window resized without turning keeps its orientation code but changes
+    // its sides: apply the orientation afresh so that the views and images fit again.
+    const int W = g.P.WindowW(), H = g.P.WindowH();
+    const int device = g.P.DeviceOrientation();
+    if (seenW_ != 0 && (W != seenW_ || H != seenH_) && device == g.Orient) g.Orient = -1;
+    seenW_ = W;
+    seenH_ = H;
+
+    if (device != g.Orient) g.Orient = ScrOrientChange(g, device);
+
+    if (g.P.TakeResumed()) alarm[0] = 1;
+
+    if (g.Facebook == 1) {
+        const std::string status = g.P.LoginStatus();
+        if (status == "IDLE" || status == "FAILED") {
+            g.Facebook = 0;
+        } else if (status == "AUTHORISED") {
+            g.Facebook = 0;
+            g.P.OpenFeedDialog({{"picture", g.Config.shareImage},
+                                {"link", g.Config.storeLink},
+                                {"name", "Tavlio"},
+                                {"caption", "One card app to rule them all!"},
+                                {"description", "Every playing card game on mobile online!"}});
+        }
+    }
+
+    if (g.P.KeyPressed(rt::KeyMenu)) ScrPressMenu(g);
+    if (g.P.KeyPressed(rt::KeyBack)) ScrPressBack(g);
+
+    g.MouseButton = ScrPointerValue(g.P.Pointer(0).down, g.MouseButton);
+    g.MouseButton2 = ScrPointerValue(g.P.Pointer(1).down, g.MouseButton2);
+    ScrMouseEvent(g, g.MouseButton + 4 * g.MouseButton2);
+}
+
+void ObjGame::Alarm(Game& g, int n) {
+    if (n == 0) {
+        g.TableRedraw = true;
+        ScrGuiDrawEnable(g, 1);
+        if (g.NetType == 3) {
+            g.ServerWait = 9;
+            ScrUdpServTimer(g, 4, 1);
+        }
+    } else if (n == 2) {
+        if (g.ViewFeedback == 1) ScrMenuFeedback(g);
+    }
+}
+
+void ObjGame::RoomStart(Game& g) {
+    g.Orient = -1;
+    g.WinW = g.P.WindowW();
+    g.WinH = g.P.WindowH();
+    seenW_ = g.WinW;
+    seenH_ = g.WinH;
+    g.TableRedraw = true;
+    g.AutoDrawTable = true;
+    if (g.Room() != RoomTable) return;
+
+    g.AutoDrawTable = false;
+    double vw = 0, vh = 0;
+    ScrTableViewSize(g.WinW, g.WinH, std::max(Game::TableRoomW, Game::TableRoomH), vw, vh);
+    g.TableView.w = vw;
+    g.TableView.h = vh;
+    g.TableView.x = (g.TableW - vw) / 2;
+    g.TableView.y = (g.TableH - vh) / 2;
+    g.TableView.angle = 0;
+
+    g.PGrid.Resize(9, 1);
+    g.PGrid.Set(PCol::Hand, 0, 0);
+    ScrLoadTable(g);
+    ScrCreateSignal(g, g.WinW, g.WinH);
+    if (g.Setting("Tutorial") == 0) {
+        ScrPresetLayouts(g);
+        ScrCreateTutorial(g, 0.25 * g.WinW, 0.5 * g.WinH, 0);
+        ScrCreateTutorial(g, 0.75 * g.WinW, 0.5 * g.WinH, 1);
+    }
+    alarm[2] = 2;
+}
+
+void ObjGame::GameEnd(Game& g) { g.KeepList.Clear(); }
+
+// ---- ObjTitle ----
+
+void ObjTitle::Create(Game& g) {
+    sprite = g.Spr.BgTitle;
+    const double big = std::max(g.TableView.w, g.TableView.h);
+    const double small = std::min(g.TableView.w, g.TableView.h);
+    xscale = big / g.SpriteW(sprite);
+    yscale = small / g.SpriteH(sprite);
+    angle = 0;
+    alarm[0] = Game::Frames(6);
+}
+
+void ObjTitle::Step(Game& g) {
+    if (g.MouseButton == -1) alarm[0] = 1;
+}
+
+void ObjTitle::Alarm(Game& g, int n) {
+    if (n == 0) g.GotoRoom(RoomTable);
+}
+
+void ObjTitle::DrawTable(Game& g) { g.DrawSelf(*this); }
+
+void ObjTitle::DrawTop(Game& g) { g.DrawSprite(g.Spr.SprCreatedBy, 0, 0, g.WinH); }
+
+// ---- rooms ----
+
+void ScrDefineRooms(Game& g) {
+    g.DefineRoom(RoomOrient, [](Game& g) { g.Create<ObjPreGame>(0, 0); });
+    g.DefineRoom(RoomInit, [](Game& g) { g.Create<ObjPreGame>(0, 0); });
+    g.DefineRoom(RoomTitle, [](Game& g) {
+        // The title room's view: its width is fixed, its height follows the window.
+        g.TableView = {0, 0, Game::TitleViewW, Game::TitleViewW * g.P.WindowH() / std::max(1, g.P.WindowW()), 0};
+        g.Create<ObjGame>(0, 0);
+        g.Create<ObjTitle>(Game::TitleViewW / 2, g.TableView.h / 2);
+    });
+    g.DefineRoom(RoomTable, [](Game& g) {
+        g.Create<ObjGame>(0, 0);
+        ScrCreateTableLayers(g);
+        ScrCreateUdpServ(g);
+    });
+}
+
+bool ScrBoot(Game& g, std::string* error) {
+    if (!g.LoadSprites(g.P.AssetDir(), error)) return false;
+    auto find = [&](const char* name) {
+        const int i = g.SpriteIndex(name);
+        if (i < 0) g.Report(std::string("missing image ") + name);
+        return i;
+    };
+    Sprites& s = g.Spr;
+    s.SprText = find("SprText");
+    s.SprCardBlank = find("SprCardBlank");
+    s.BgOverlay = find("BgOverlay");
+    s.BgTitle = find("BgTitle");
+    s.SprCreatedBy = find("SprCreatedBy");
+    s.SprTableCorner = find("SprTableCorner");
+    s.SprTableSide = find("SprTableSide");
+    s.SprDeckOutline = find("SprDeckOutline");
+    ScrDefineRooms(g);
+    g.Start(RoomOrient);
+    return true;
+}

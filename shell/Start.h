@@ -1,0 +1,57 @@
+#pragma once
+// Start-up: the rooms from launch to the table, the settings file, the globals, and the
+// game controller that samples the pointer every frame.
+
+#include "runtime/Instance.h"
+#include "shell/Game.h"
+
+// ---- pure rules, kept apart so that they can be checked on their own ----
+
+// The scale of everything drawn on the screen layer, from the window's short side in
+// pixels and the display's dots per inch.
+double ScrGuiScaleFor(double winW, double winH, double dpi);
+// The table's side in table units for a window.
+double ScrTableSideFor(double winW, double winH);
+// A pointer's value this frame from whether it is down now and its value last frame:
+// 2 in the frame it goes down, 1 while held, -1 in the frame it lifts, 0 while up.
+int ScrPointerValue(bool downNow, int previous);
+// The table room's view size for a window.
+void ScrTableViewSize(double winW, double winH, double roomSide, double& viewW, double& viewH);
+
+// ---- scripts ----
+void ScrBegin(Game& g);
+void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int TexInterpolation,
+                       int DoubleClick, int PowerSaving, int OffScreen);
+// Lays out the rooms and starts the first one.
+void ScrDefineRooms(Game& g);
+// Sets the player table's first row to this device's player.
+void ScrPlayerRowReset(Game& g);
+
+// ---- kinds ----
+struct ObjPreGame : rt::Instance {
+    void RoomStart(Game& g) override;
+    void Alarm(Game& g, int n) override;
+};
+
+struct ObjGame : rt::Instance {
+    void Create(Game& g) override;
+    void Step(Game& g) override;
+    void Alarm(Game& g, int n) override;
+    void RoomStart(Game& g) override;
+    void GameEnd(Game& g) override;
+
+private:
+    int seenW_ = 0, seenH_ = 0;
+};
+
+struct ObjTitle : rt::Instance {
+    void Create(Game& g) override;
+    void Step(Game& g) override;
+    void Alarm(Game& g, int n) override;
+    void DrawTable(Game& g) override;
+    void DrawTop(Game& g) override;
+};
+
+// Loads the images, names the sprites, lays out the rooms and enters the first one.
+// Returns false with a reason when the images cannot be loaded.
+bool ScrBoot(Game& g, std::string* error);

@@ -1,0 +1,7 @@
+#include "storage/Files.h"
+
+void ScrDeleteAllFiles(Game& g, const std::string& Folder) {
+    std::string folder = Folder;
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    if (!g.Files.DeleteAll(folder)) g.Report("Could not empty the folder " + Folder);
+}

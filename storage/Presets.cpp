@@ -1,0 +1,3 @@
+#include "storage/Presets.h"
+
+void ScrPresetLayouts(Game& g) { (void)g; }

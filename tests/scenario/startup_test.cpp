@@ -1,0 +1,235 @@
+// Start-up as a user meets it: the first launch, settings kept across launches, the title
+// screen and the way to the table.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/MapFile.h"
+#include "shell/Start.h"
+#include "tests/support/TestDevice.h"
+#include "ui/Tutorial.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+rt::DsMap ReadSettings(const std::string& folder) {
+    rt::MapFileLoad l = rt::LoadMapFile(folder + "/favicon.ico");
+    EXPECT_EQ(l.status, rt::MapFileStatus::Ok) << l.message;
+    return l.map;
+}
+
+// A storage folder holding only a settings file with the given keys.
+std::string FolderWithSettings(const rt::DsMap& settings) {
+    std::string folder = MakeTempFolder("seed");
+    EXPECT_TRUE(rt::SaveMapFile(folder + "/favicon.ico", settings));
+    return folder;
+}
+
+TEST(FirstLaunch, WritesEveryKeyWithItsDefault) {
+    TestDevice d;
+    d.RunUntilRoom(RoomTitle);
+    rt::DsMap s = ReadSettings(d.Folder());
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : s) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"MyName", "HandLayout", "MyId", "TempId", "TableLock",
+                                              "HandView", "GotId", "Jokers", "Tutorial"}));
+    EXPECT_EQ(s.Text("MyName"), "");
+    EXPECT_EQ(s.Real("TableLock"), 1);
+    EXPECT_EQ(s.Real("Tutorial"), 0);
+    const double temp = s.Real("TempId");
+    EXPECT_GE(temp, 4026531840.0);
+    EXPECT_LE(temp, 4294967295.0);
+    EXPECT_EQ(temp, std::floor(temp));
+    // The player table's first row is this device.
+    Game& g = d.G();
+    EXPECT_EQ(g.PGrid.Height(), 1);
+    EXPECT_EQ(g.PGrid.Get(PCol::Id, 0).Number(), temp);
+    EXPECT_EQ(g.PGrid.Get(PCol::Deal, 0).Number(), 1);
+    EXPECT_EQ(g.PGrid.Get(PCol::ClientMsgNum, 0).Number(), -1);
+    EXPECT_EQ(g.PGrid.Get(PCol::Port, 0).Number(), -1);
+}
+
+TEST(FirstLaunch, TempIdsDifferBetweenDevices) {
+    TestDeviceOptions a, b;
+    b.seed = a.seed + 1;
+    TestDevice da(a), db(b);
+    da.RunUntilRoom(RoomTitle);
+    db.RunUntilRoom(RoomTitle);
+    EXPECT_NE(da.G().Setting("TempId"), db.G().Setting("TempId"));
+}
+
+TEST(Settings, ServerIdReconciliation) {
+    struct Case {
+        double myId, gotId;
+        bool keepsServerId;
+    };
+    for (const Case c : {Case{123, 0, false}, Case{123, 1, true}, Case{0, 0, false}, Case{0, 1, false}}) {
+        rt::DsMap s;
+        s.Set("MyId", c.myId);
+        s.Set("GotId", c.gotId);
+        s.Set("TempId", 4100000000.0);
+        const std::string seed = FolderWithSettings(s);
+        TestDeviceOptions o;
+        o.seedFolder = seed;
+        TestDevice d(o);
+        d.RunUntilRoom(RoomTitle);
+        const Game& g = d.G();
+        if (c.keepsServerId) {
+            EXPECT_EQ(g.Setting("TempId"), 123);
+            EXPECT_EQ(g.Setting("MyId"), 123);
+        } else if (c.myId != 0) {
+            EXPECT_EQ(g.Setting("MyId"), 0);
+            EXPECT_NE(g.Setting("TempId"), 4100000000.0);
+            EXPECT_GE(g.Setting("TempId"), 4026531840.0);
+        } else {
+            EXPECT_EQ(g.Setting("TempId"), 4100000000.0);  // kept as it was
+        }
+        EXPECT_EQ(g.PGrid.Get(PCol::Id, 0).Number(), g.Setting("TempId"));
+        // What start-up decided is on disk too.
+        EXPECT_EQ(ReadSettings(d.Folder()).Real("TempId"), g.Setting("TempId"));
+        RemoveTree(seed);
+    }
+}
+
+TEST(Settings, OlderFileGainsMissingKeysAndKeepsItsOwn) {
+    rt::DsMap s;
+    s.Set("MyName", "Kim");
+    s.Set("Jokers", 1);
+    s.Set("Tutorial", 3);
+    const std::string seed = FolderWithSettings(s);
+    TestDeviceOptions o;
+    o.seedFolder = seed;
+    TestDevice d(o);
+    d.RunUntilRoom(RoomTitle);
+    rt::DsMap saved = ReadSettings(d.Folder());
+    EXPECT_EQ(saved.Size(), 9u);
+    EXPECT_EQ(saved.Text("MyName"), "Kim");
+    EXPECT_EQ(saved.Real("Jokers"), 1);
+    EXPECT_EQ(saved.Real("Tutorial"), 3);
+    EXPECT_EQ(saved.Real("TableLock"), 1);
+    EXPECT_EQ(d.G().PGrid.Get(PCol::Name, 0).Text(), "Kim");
+    RemoveTree(seed);
+}
+
+TEST(Settings, DamagedFileIsSetAsideAndTheAppStillStarts) {
+    const std::string seed = MakeTempFolder("seed");
+    {
+        rt::DsMap s;
+        s.Set("MyName", "Kim");
+        ASSERT_TRUE(rt::SaveMapFile(seed + "/favicon.ico", s));
+        // Flip one byte in the middle of the file.
+        std::fstream f(seed + "/favicon.ico", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(0, std::ios::end);
+        const auto size = static_cast<long>(f.tellg());
+        f.seekp(size / 2);
+        char c = 0;
+        f.seekg(size / 2);
+        f.get(c);
+        f.seekp(size / 2);
+        f.put(static_cast<char>(c ^ 0x5A));
+    }
+    TestDeviceOptions o;
+    o.seedFolder = seed;
+    TestDevice d(o);
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    // A fresh settings file with the defaults, the damaged one kept beside it.
+    EXPECT_EQ(ReadSettings(d.Folder()).Text("MyName", "?"), "");
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(d.Folder()))
+        if (e.path().filename() != "favicon.ico" && e.path().filename().string().find("favicon.ico") != std::string::npos) ++kept;
+    EXPECT_EQ(kept, 1);
+    ASSERT_FALSE(d.G().Reports.empty());
+    EXPECT_NE(d.G().Reports.front().find("damaged"), std::string::npos);
+    RemoveTree(seed);
+}
+
+TEST(StartUp, TempBuffIsEmptiedAtStart) {
+    const std::string seed = MakeTempFolder("seed");
+    fs::create_directories(seed + "/TempBuff");
+    for (const char* n : {"1", "2", "17"}) std::ofstream(seed + "/TempBuff/" + n) << "old";
+    TestDeviceOptions o;
+    o.seedFolder = seed;
+    TestDevice d(o);
+    d.RunUntilRoom(RoomTitle);
+    EXPECT_TRUE(fs::is_empty(d.Folder() + "/TempBuff"));
+    RemoveTree(seed);
+}
+
+TEST(Rooms, OrientThenInitThenTitle) {
+    TestDevice d;
+    EXPECT_EQ(d.G().Room(), RoomOrient);
+    d.Frames(1);
+    EXPECT_EQ(d.G().Room(), RoomOrient);
+    EXPECT_EQ(d.G().TableW, 0);  // the globals come with the start-up script
+    d.Frames(1);  // two frames to settle the orientation, then the start-up script
+    EXPECT_EQ(d.G().Room(), RoomInit);
+    EXPECT_TRUE(d.RunUntilRoom(RoomTitle, 1));
+    EXPECT_DOUBLE_EQ(d.G().TableW, 864);
+    EXPECT_DOUBLE_EQ(d.G().TableH, 864);
+}
+
+TEST(Title, GoesToTheTableAfterSixSeconds) {
+    TestDevice d;
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    d.Frames(rt::Runtime::Frames(6) - 1);
+    EXPECT_EQ(d.G().Room(), RoomTitle);
+    d.Frames(1);
+    EXPECT_EQ(d.G().Room(), RoomTable);
+}
+
+TEST(Title, GoesToTheTableOneFrameAfterARelease) {
+    TestDevice d;
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    d.Frames(10);
+    d.Press(300, 500);
+    d.Frames(20);  // holding does nothing
+    EXPECT_EQ(d.G().Room(), RoomTitle);
+    d.Release();  // the frame that sees the release
+    EXPECT_EQ(d.G().Room(), RoomTitle);
+    d.Frames(1);
+    EXPECT_EQ(d.G().Room(), RoomTable);
+}
+
+TEST(Title, BackKeyOnTheTitleEndsTheAppAndOnTheTableReturnsToTheTitle) {
+    TestDevice d;
+    d.GoToTable();
+    ASSERT_EQ(d.G().Room(), RoomTable);
+    d.Key(rt::KeyBack);
+    d.Frames(1);
+    EXPECT_EQ(d.G().Room(), RoomTitle);
+    d.Key(rt::KeyBack);
+    EXPECT_TRUE(d.G().Ended());
+}
+
+TEST(PointerCodes, ReachTheDispatcher) {
+    TestDevice d;
+    d.GoToTable();
+    d.Press(100, 100);
+    EXPECT_EQ(d.G().MouseEventCode, 2);
+    d.Move(110, 100);
+    EXPECT_EQ(d.G().MouseEventCode, 1);
+    d.P().SetPointer(1, true, 300, 300);
+    d.Frames(1);
+    EXPECT_EQ(d.G().MouseEventCode, 1 + 8);
+    d.Frames(1);
+    EXPECT_EQ(d.G().MouseEventCode, 1 + 4);
+    d.Release(0);
+    EXPECT_EQ(d.G().MouseEventCode, -1 + 4);
+    d.Release(1);
+    EXPECT_EQ(d.G().MouseEventCode, 0 - 4);
+    d.Frames(1);
+    EXPECT_EQ(d.G().MouseEventCode, 0);
+}
+
+TEST(FirstRun, TableRoomShowsTwoTutorialPanels) {
+    TestDevice d;
+    d.GoToTable();
+    std::vector<int> images;
+    for (ObjTutorial* t : d.G().All<ObjTutorial>()) images.push_back(t->Image);
+    EXPECT_EQ(images, (std::vector<int>{0, 1}));
+}
+
+}  // namespace

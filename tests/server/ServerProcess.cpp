@@ -1,0 +1,174 @@
+#include "ServerProcess.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+
+#include "runtime/Wire.h"
+
+namespace rvtest {
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0) Stop(SIGKILL);
+    if (reader_.joinable()) reader_.join();
+}
+
+bool ServerProcess::Start(const std::vector<std::string>& args) {
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) return false;
+    std::vector<std::string> argv_s{TAVLIO_RENDEZVOUS_EXE};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(pipefd[1], 2);
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        ::execv(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    ::close(pipefd[1]);
+    if (pid_ < 0) {
+        ::close(pipefd[0]);
+        return false;
+    }
+    reader_ = std::thread([this, fd = pipefd[0]] { ReadLog(fd); });
+    if (!WaitForLog("listening on ", 5000ms)) return false;
+    for (const auto& l : Log()) {
+        auto at = l.find("listening on ");
+        if (at == std::string::npos) continue;
+        auto colon = l.find(':', at + 13);
+        port_ = static_cast<uint16_t>(std::atoi(l.c_str() + colon + 1));
+    }
+    return port_ != 0;
+}
+
+void ServerProcess::ReadLog(int fd) {
+    std::string partial;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof(buf))) > 0) {
+        partial.append(buf, static_cast<size_t>(n));
+        size_t nl;
+        while ((nl = partial.find('\n')) != std::string::npos) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(partial.substr(0, nl));
+            partial.erase(0, nl + 1);
+        }
+    }
+    ::close(fd);
+    std::lock_guard<std::mutex> lock(mutex_);
+    eof_ = true;
+}
+
+std::vector<std::string> ServerProcess::Log() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+bool ServerProcess::WaitForLog(const std::string& text, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const auto& l : lines_) {
+                if (l.find(text) != std::string::npos) return true;
+            }
+            if (eof_) return false;
+        }
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+int ServerProcess::Stop(int signal_number) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, signal_number);
+    return Wait();
+}
+
+int ServerProcess::Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (reader_.joinable()) reader_.join();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Client::Client(const std::string& addr) : addr_(addr) {
+    if (!socket_.Bind(addr, 0)) std::abort();
+}
+
+void Client::Send(const std::vector<uint8_t>& bytes, uint16_t port, const std::string& to) {
+    socket_.SendTo(to, port, bytes.data(), bytes.size());
+}
+
+std::optional<rt::Datagram> Client::Receive(std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (auto d = socket_.Receive()) return d;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{socket_.Fd(), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left.count()));
+    }
+}
+
+int Client::Ask(const std::vector<uint8_t>& bytes, uint16_t port, std::chrono::milliseconds limit) {
+    Send(bytes, port);
+    auto d = Receive(limit);
+    return d && !d->data.empty() ? d->data[0] : -1;
+}
+
+void Client::Drain() {
+    while (socket_.Receive()) {
+    }
+}
+
+std::vector<uint8_t> Base64Message(uint8_t code, const std::string& body) {
+    rt::ByteWriter w;
+    w.U8(code);
+    w.Text(rt::Base64Encode(body));
+    return w.Take();
+}
+
+std::vector<uint8_t> IdRequest() {
+    return {1};
+}
+std::vector<uint8_t> Register(uint32_t id, const std::string& name) {
+    return Base64Message(2, rt::IdField(id) + rt::NameField(name));
+}
+std::vector<uint8_t> Ping(uint32_t id) {
+    return Base64Message(7, rt::IdField(id));
+}
+std::vector<uint8_t> JoinById(uint32_t id) {
+    return Base64Message(3, rt::IdField(id));
+}
+std::vector<uint8_t> JoinByName(const std::string& name) {
+    return Base64Message(3, rt::NameField(name));
+}
+std::vector<uint8_t> Close(uint32_t id, const std::string& name) {
+    return Base64Message(32, rt::IdField(id) + rt::NameField(name));
+}
+
+std::optional<uint32_t> IdFromAnswer(const rt::Datagram& d) {
+    rt::ByteReader r(d.data.data(), d.data.size());
+    uint8_t code;
+    std::string text;
+    if (!r.U8(code) || code != 1 || !r.Text(text)) return std::nullopt;
+    auto decoded = rt::Base64Decode(text);
+    if (!decoded || decoded->size() < 22) return std::nullopt;
+    std::string digits = decoded->substr(3, 10);
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    return static_cast<uint32_t>(std::stoull(digits));
+}
+
+}  // namespace rvtest

@@ -1,0 +1,81 @@
+// Runs the real tavlio-rendezvous executable on a free loopback port and talks to it
+// over UDP like a device would.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/Udp.h"
+
+namespace rvtest {
+
+using namespace std::chrono_literals;
+
+class ServerProcess {
+  public:
+    ServerProcess() = default;
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Starts the server with these arguments (after the executable's path) and waits for
+    // its "listening on" line. False when it exits or stays silent.
+    bool Start(const std::vector<std::string>& args);
+    // Sends the signal and returns the exit status (-1 when it did not exit normally).
+    int Stop(int signal_number);
+    // Waits for a server that stops by itself (a failed start) and returns its status.
+    int Wait();
+    uint16_t Port() const { return port_; }
+    std::vector<std::string> Log();
+    // Waits until a log line contains `text`.
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds limit = 3000ms);
+
+  private:
+    void ReadLog(int fd);
+
+    int pid_ = -1;
+    uint16_t port_ = 0;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+    bool eof_ = false;
+};
+
+// A device's socket on a loopback address.
+class Client {
+  public:
+    explicit Client(const std::string& addr = "127.0.0.1");
+    uint16_t Port() const { return socket_.LocalPort(); }
+    const std::string& Addr() const { return addr_; }
+    void Send(const std::vector<uint8_t>& bytes, uint16_t port,
+              const std::string& to = "127.0.0.1");
+    std::optional<rt::Datagram> Receive(std::chrono::milliseconds limit = 2000ms);
+    // Sends and returns the first answer's code, or -1 when none comes.
+    int Ask(const std::vector<uint8_t>& bytes, uint16_t port,
+            std::chrono::milliseconds limit = 2000ms);
+    // Drops whatever is waiting.
+    void Drain();
+
+  private:
+    std::string addr_;
+    rt::UdpSocket socket_;
+};
+
+// Requests as the app builds them.
+std::vector<uint8_t> IdRequest();
+std::vector<uint8_t> Register(uint32_t id, const std::string& name);
+std::vector<uint8_t> Ping(uint32_t id);
+std::vector<uint8_t> JoinById(uint32_t id);
+std::vector<uint8_t> JoinByName(const std::string& name);
+std::vector<uint8_t> Close(uint32_t id, const std::string& name);
+// Code followed by base64 of `body` as a text.
+std::vector<uint8_t> Base64Message(uint8_t code, const std::string& body);
+// The id carried by an id answer (characters 4 to 13 of the decoded text).
+std::optional<uint32_t> IdFromAnswer(const rt::Datagram& d);
+
+}  // namespace rvtest
