@@ -220,9 +220,9 @@ bool Runtime::LoadSprites(const std::string& dir, std::string* error) {
             if (error) *error = "bad sprite line: " + line;
             return false;
         }
-        s.tex = P.Render().LoadImage(dir + "/" + s.name + ".png");
-        if (s.tex < 0) {
-            if (error) *error = "cannot load image " + s.name + ".png";
+        s.path = dir + "/" + s.name + ".png";
+        if (!std::ifstream(s.path)) {
+            if (error) *error = "cannot read image " + s.path;
             return false;
         }
         spriteByName_[s.name] = static_cast<int>(sprites_.size());
@@ -236,10 +236,20 @@ int Runtime::SpriteIndex(const std::string& name) const {
     return it == spriteByName_.end() ? -1 : it->second;
 }
 
+TexId Runtime::SpriteTexture(Sprite& s) {
+    if (s.tex < 0 && !s.path.empty()) {
+        s.tex = P.Render().LoadImage(s.path);
+        // One try: an image that cannot be decoded is not read again every frame.
+        if (s.tex < 0) s.path.clear();
+    }
+    return s.tex;
+}
+
 void Runtime::DrawSprite(int spr, int frame, double x, double y, double xs, double ys,
                          double angle, Colour tint, double alpha) {
     if (spr < 0 || static_cast<size_t>(spr) >= sprites_.size()) return;
-    const Sprite& s = sprites_[static_cast<size_t>(spr)];
+    Sprite& s = sprites_[static_cast<size_t>(spr)];
+    const TexId tex = SpriteTexture(s);
     frame = ((frame % s.frames) + s.frames) % s.frames;
     const int fw = static_cast<int>(std::lround(s.w * s.texscale));
     const int fh = static_cast<int>(std::lround(s.h * s.texscale));
@@ -250,7 +260,7 @@ void Runtime::DrawSprite(int spr, int frame, double x, double y, double xs, doub
         k = layerMap_.Scale();
         a += layerMap_.v.angle;
     }
-    P.Render().Draw(s.tex, sx, sy, fw, fh, static_cast<float>(px), static_cast<float>(py),
+    P.Render().Draw(tex, sx, sy, fw, fh, static_cast<float>(px), static_cast<float>(py),
                     static_cast<float>(s.w * xs * k), static_cast<float>(s.h * ys * k),
                     static_cast<float>(s.ox * std::fabs(xs) * k),
                     static_cast<float>(s.oy * std::fabs(ys) * k), static_cast<float>(a), tint,
@@ -278,11 +288,12 @@ void Runtime::DrawSurfaceStretched(TexId surf, double x, double y, double w, dou
 void Runtime::DrawSpriteStretched(int spr, int frame, double x, double y, double w, double h,
                                   Colour tint, double alpha) {
     if (spr < 0 || static_cast<size_t>(spr) >= sprites_.size()) return;
-    const Sprite& s = sprites_[static_cast<size_t>(spr)];
+    Sprite& s = sprites_[static_cast<size_t>(spr)];
+    const TexId tex = SpriteTexture(s);
     frame = ((frame % s.frames) + s.frames) % s.frames;
     const int fw = static_cast<int>(std::lround(s.w * s.texscale));
     const int fh = static_cast<int>(std::lround(s.h * s.texscale));
-    P.Render().Draw(s.tex, (frame % s.cols) * fw, (frame / s.cols) * fh, fw, fh,
+    P.Render().Draw(tex, (frame % s.cols) * fw, (frame / s.cols) * fh, fw, fh,
                     static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                     static_cast<float>(h), 0, 0, 0, tint, static_cast<float>(alpha));
 }

@@ -22,6 +22,7 @@ class UdpSocket;
 
 struct Sprite {
     std::string name;
+    std::string path;  // the image, decoded on first use
     TexId tex = -1;
     int frames = 1, cols = 1;
     double w = 1, h = 1;    // logical size at scale 1
@@ -180,6 +181,9 @@ protected:
 
 private:
     void Adopt(std::unique_ptr<Instance> inst, double x, double y);
+    // The sprite's texture, decoded the first time it is drawn (a start-up decodes nothing
+    // it does not show); -1 if the image cannot be read.
+    TexId SpriteTexture(Sprite& s);
     void DrainSockets();
     void StepInstances();
     void DrawFrame();
@@ -202,6 +206,7 @@ private:
     std::map<int, UdpSocket*> sockets_;
 
     std::vector<Sprite> sprites_;
+    std::string spriteDir_;
     std::unordered_map<std::string, int> spriteByName_;
 
     TexId tableSurface_ = -1;

@@ -100,9 +100,10 @@ void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int 
     // Every launch differs unless a fixed seed was asked for (tests and replays).
     if (Randomise == 1 && g.Config.seed == 0)
         g.Random.Seed(static_cast<uint64_t>(g.P.Now() * 1000.0) ^ 0x9E3779B97F4A7C15ull);
-    // Our renderers offer no multisampling: the capped mask is 0, so the level is 0 and
-    // vector images are smoothed instead.
-    const int mask = std::min(0, AntiAliasCap);
+    // The display's mask of multisample levels, capped as a number; our renderers offer
+    // none, so the level is 0 and vector images are smoothed instead.
+    constexpr int DisplayMultisampleMask = 0;
+    const int mask = std::min(DisplayMultisampleMask, AntiAliasCap);
     g.MultisampleLevel = (mask & 8) ? 8 : (mask & 4) ? 4 : (mask & 2) ? 2 : 0;
     g.VectorSmoothing = g.MultisampleLevel == 0 ? 1 : 0;
     g.VSync = VSync;

@@ -176,7 +176,7 @@ Canvas PinPanel(Fonts& f) {
                     340);
     for (int i = -2; i <= 2; ++i) {
         const double a = i * 12.0, r = a * kPi / 180.0;
-        Card(p, f, -1, 215 - 300 * std::sin(r), 570 - 300 * std::cos(r), a, 0.4);
+        Card(p, f, -1, 238 - 300 * std::sin(r), 570 - 300 * std::cos(r), a, 0.4);
     }
     Canvas icon(80, 80, 2);
     Mask disc = icon.NewMask();
