@@ -36,8 +36,10 @@ void Refit(Game& g, int W, int H, bool landscape) {
                 t->yscale = v.h / ih;
                 t->angle = 0;
             } else {
+                // Turned a quarter to fill the tall view. A negative y scale on top of the
+                // turn would mirror the title, so the scale stays positive.
                 t->xscale = v.h / iw;
-                t->yscale = -(v.w / ih);
+                t->yscale = v.w / ih;
                 t->angle = 270;
             }
         }

@@ -192,8 +192,8 @@ TEST(TitleRoom, TitleImageFitsPortraitAndLandscape) {
     const rt::View& v = d.G().TableView;
     EXPECT_NEAR(v.h, 1280 * (v.w / 720), 1e-9);
     EXPECT_EQ(t->angle, 270);
-    EXPECT_LT(t->yscale, 0);
     EXPECT_NEAR(t->xscale * d.G().SpriteW(t->sprite), v.h, 1e-6);
+    EXPECT_NEAR(t->yscale * d.G().SpriteH(t->sprite), v.w, 1e-6);  // turned, not mirrored
     d.Turn(0, 1280, 720);
     d.Frames(1);
     EXPECT_EQ(t->angle, 0);

@@ -255,8 +255,9 @@ void Output::CheckSprite(const Sprite& s, int cols) {
     }
     if (n == "SprCardFaces" && s.frames.size() != 54) Fail(n + ": must have exactly 54 frames");
     if (n == "SprCardFaceBg" && s.frames.size() != 5) Fail(n + ": must have exactly 5 frames");
-    if (n == "BgTitle" && (s.w <= s.h || s.ox != 0 || s.oy != 0))
-        Fail(n + ": landscape, origin 0,0");
+    // The title is placed by its centre and turned about it to fill a portrait screen.
+    if (n == "BgTitle" && (s.w <= s.h || s.ox != s.w / 2 || s.oy != s.h / 2))
+        Fail(n + ": landscape, origin at the centre");
     if (n == "SprCreatedBy" && (s.ox != 0 || s.oy != s.h)) Fail(n + ": origin bottom-left");
     if (n == "SprText") CheckGlyphs(s);
     if (n == "SprCardFaces") CheckCardFaces(s);

@@ -57,7 +57,7 @@ void PaintProfile(Canvas& c, const std::function<double(double, double)>& depth)
 
 Sprite TitleImage(Fonts& f) {
     constexpr double W = 1600, H = 900;
-    Sprite s = Simple("BgTitle", W, H, 0, 0, 1);
+    Sprite s = Simple("BgTitle", W, H, W / 2, H / 2, 1);
     Canvas c(W, H, 1);
     // Felt: the table colour, lighter in the middle, with a fine woven grain.
     Mask all = c.NewMask();
