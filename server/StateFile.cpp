@@ -9,6 +9,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "runtime/MapFile.h"
 #include "server/Rendezvous.h"
 
 namespace rendezvous {
@@ -30,51 +31,11 @@ std::string Hex8(uint32_t v) {
     return buf;
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Temporary file, fsync, rename over the old one, fsync of the folder: after a crash
-// the file holds either the old text or the new one, whole.
+// Written whole (temporary file, fsync, rename, fsync of the folder): after a crash the
+// file holds either the old text or the new one.
 bool WriteWhole(const std::string& path, const std::string& text, std::string& error) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + tmp + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        error = "cannot write " + tmp + ": " + std::strerror(saved);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + tmp + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    return rt::WriteFileAtomic(path, std::span<const uint8_t>(bytes, text.size()), &error);
 }
 
 }  // namespace
@@ -128,15 +89,10 @@ StateFile::Read StateFile::ReadFile(const std::string& path, uint32_t& mark,
 }
 
 void StateFile::MoveAside(const std::string& path, std::vector<std::string>& log) {
-    std::string base = path + ".damaged-" + std::to_string(std::time(nullptr));
-    std::string aside = base;
-    struct stat st;
-    for (int n = 1; ::stat(aside.c_str(), &st) == 0; ++n) aside = base + "-" + std::to_string(n);
-    if (std::rename(path.c_str(), aside.c_str()) == 0) {
-        log.push_back("state: kept the damaged file as " + aside);
-    } else {
-        log.push_back("state: cannot move " + path + " aside: " + std::strerror(errno));
-    }
+    std::string error;
+    const std::string aside = rt::MoveAside(path, &error);
+    if (!aside.empty()) log.push_back("state: kept the damaged file as " + aside);
+    else log.push_back("state: cannot move " + path + " aside: " + error);
 }
 
 std::optional<uint32_t> StateFile::Load(std::vector<std::string>& log) {

@@ -345,8 +345,9 @@ TEST_F(RendezvousServer, CommandLine) {
         EXPECT_TRUE(p.WaitForLog("cannot bind", 0ms));
     }
     {
+        // A state file whose folder cannot be made, even by root.
         ServerProcess p;
-        EXPECT_FALSE(p.Start({"--state", (dir_ / "no-such-dir" / "state").string(), "--port", "0",
+        EXPECT_FALSE(p.Start({"--state", "/proc/no-such-tavlio-folder/state", "--port", "0",
                               "--bind", "127.0.0.1"}));
         EXPECT_EQ(p.Wait(), 1);
     }
