@@ -52,6 +52,24 @@ TEST(FirstLaunch, WritesEveryKeyWithItsDefault) {
     EXPECT_EQ(g.PGrid.Get(PCol::Port, 0).Number(), -1);
 }
 
+TEST(FirstLaunch, NetworkGlobalsStartFromTheSettings) {
+    TestDeviceOptions o;
+    o.addrServ = "127.0.0.9";
+    o.portServ = 6001;
+    TestDevice d(o);
+    d.RunUntilRoom(RoomTitle);
+    const Game& g = d.G();
+    EXPECT_EQ(g.AddrServ, "127.0.0.9");
+    EXPECT_EQ(g.PortServ, 6001);
+    EXPECT_EQ(g.PortNum, 5888);
+    EXPECT_EQ(g.UdpServ, -1);
+    EXPECT_EQ(g.NetType, 0);
+    EXPECT_EQ(g.ServerWait, 0);
+    // The hand spacing is five blank cards wide at the screen layer's scale.
+    EXPECT_DOUBLE_EQ(g.HandSpacing, 5 * g.SpriteW(g.Spr.SprCardBlank) * g.GuiScale);
+    EXPECT_GT(g.HandSpacing, 0);
+}
+
 TEST(FirstLaunch, TempIdsDifferBetweenDevices) {
     TestDeviceOptions a, b;
     b.seed = a.seed + 1;

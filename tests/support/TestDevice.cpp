@@ -31,6 +31,8 @@ TestDevice::TestDevice(const TestDeviceOptions& o) {
     config.storageRoot = folder_;
     config.seed = o.seed;
     config.broadcastAddr = o.broadcast;
+    config.addrServ = o.addrServ;
+    config.portServ = o.portServ;
     game_ = std::make_unique<Game>(*platform_, config);
     std::string error;
     if (!ScrBoot(*game_, &error)) throw std::runtime_error("boot: " + error);

@@ -1,0 +1,33 @@
+#pragma once
+// The app's command line and environment.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AppOptions {
+    std::string data, assets, script, screenshot;
+    bool headless = false;
+    bool help = false;
+    long frames = -1;
+    int w = 0, h = 0;
+    uint64_t seed = 0;
+    // The rendezvous server and the discovery broadcast; empty = the defaults.
+    std::string serverAddr;
+    int serverPort = 0;
+    std::string broadcast;
+};
+
+extern const char* const AppUsage;
+
+// Reads the arguments (without the program name). The environment (TAVLIO_SERVER,
+// TAVLIO_BROADCAST, TAVLIO_ASSETS) gives defaults that the arguments override. On a bad
+// argument returns nullopt with the reason in error.
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
+                                          const std::function<const char*(const char*)>& env,
+                                          std::string* error);
+
+// Splits "host[:port]"; a missing port leaves port as it was.
+bool ParseServerAddress(const std::string& text, std::string& addr, int& port);
