@@ -157,6 +157,12 @@ void SdlRenderer::Draw(rt::TexId texId, int sx, int sy, int sw, int sh, float x,
     SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(std::min(alpha, 1.f) * 255)));
     SDL_SetTextureBlendMode(tex, SdlBlend());
     SDL_SetTextureScaleMode(tex, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // An unturned, unmirrored copy takes the plain path: the software renderer's turning
+    // path makes a turned copy of the whole image first.
+    if (angle == 0 && flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(renderer_, tex, &src, &dst);
+        return;
+    }
     // SDL turns clockwise; our angles are counter-clockwise.
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, -angle, &centre,
                       static_cast<SDL_RendererFlip>(flip));

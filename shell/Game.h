@@ -77,6 +77,9 @@ struct Game : rt::Runtime {
     rt::TexId GuiSurface = -1;
     int GuiDraw = 1;
     int HandsOnSurface = 0;
+    // BgOverlay already stretched to the window.
+    rt::TexId OverlayCache = -1;
+    int OverlayCacheW = 0, OverlayCacheH = 0;
 
     // ---- gestures ----
     double InitAngle = 0, InitScale = 1, InitX = 0, InitY = 0;

@@ -229,7 +229,7 @@ void ObjTable::DrawScreen(Game& g) {
         const int keep = g.GuiDraw;
         g.GuiDraw = 1;
         r.SetTarget(g.TableSurface());
-        g.DrawSpriteStretched(g.Spr.BgOverlay, 0, 0, 0, W, H);
+        DrawOverlay(g);
         ScrDrawHandsIntoTable(g);
         r.SetTarget(-1);
         g.GuiDraw = keep;
@@ -251,14 +251,37 @@ void ObjTable::DrawScreen(Game& g) {
                                cy + oy);
     }
 
+    // The table image is opaque: copied without blending. Turned, it is blended after all,
+    // so that the corners outside the turned image keep what lies under them.
+    r.SetBlend(oa == 0 ? rt::BlendMode::Copy : rt::BlendMode::Normal);
     g.DrawSurfaceStretched(g.TableSurface(), W / 2 * (1 - zs) + ox, H / 2 * (1 - zs) + oy,
                            W * zs, H * zs, oa, W / 2 + ox, H / 2 + oy);
     r.SetBlend(rt::BlendMode::Normal);
 
-    if (g.HandsOnSurface == 0) g.DrawSpriteStretched(g.Spr.BgOverlay, 0, 0, 0, W, H);
+    if (g.HandsOnSurface == 0) DrawOverlay(g);
 
     g.TableRedraw = false;
     g.OuterEnabled = false;
+}
+
+void ObjTable::DrawOverlay(Game& g) {
+    // The overlay is stretched to the window once: stretching it every frame is the most
+    // costly draw of a frame on a software renderer.
+    rt::Renderer& r = g.P.Render();
+    rt::TexId& cache = g.OverlayCache;
+    if (!r.SurfaceExists(cache) || g.OverlayCacheW != g.WinW || g.OverlayCacheH != g.WinH) {
+        r.FreeSurface(cache);
+        cache = r.CreateSurface(g.WinW, g.WinH);
+        g.OverlayCacheW = g.WinW;
+        g.OverlayCacheH = g.WinH;
+        const rt::TexId keep = r.Target();
+        r.SetTarget(cache);
+        r.SetBlend(rt::BlendMode::Copy);  // keep the overlay's own alpha
+        g.DrawSpriteStretched(g.Spr.BgOverlay, 0, 0, 0, g.WinW, g.WinH);
+        r.SetBlend(rt::BlendMode::Normal);
+        r.SetTarget(keep);
+    }
+    g.DrawSurfaceStretched(cache, 0, 0, g.WinW, g.WinH);
 }
 
 void ObjTable::DrawTop(Game& g) {

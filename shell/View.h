@@ -50,6 +50,8 @@ struct ObjTable : rt::Instance {
     // control is held, on the screen from the table's mapped corners.
     void DrawBorderTable(Game& g);
     void DrawBorderScreen(Game& g);
+    // Draws the overlay over the whole current target (the window or the table image).
+    void DrawOverlay(Game& g);
 };
 
 struct ObjGuiLayerBegin : rt::Instance {
