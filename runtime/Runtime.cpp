@@ -31,7 +31,7 @@ void ViewMap::FromTarget(double X, double Y, double& tx, double& ty) const {
 }
 
 Runtime::Runtime(Game& game, Platform& platform, std::string storageRoot, uint64_t seed)
-    : P(platform), Files(std::move(storageRoot)), Random(seed), game_(game) {}
+    : P(platform), Files(std::move(storageRoot)), Rng(seed), game_(game) {}
 
 Runtime::~Runtime() = default;
 

@@ -62,7 +62,7 @@ public:
 
     Platform& P;
     Storage Files;
-    Rng Random;
+    ::rt::Rng Rng;  // every random draw of the system comes from here
     Tweens Tween;
 
     // Durations are given in seconds and turned into frames once, here.

@@ -21,7 +21,7 @@ namespace {
 constexpr int64_t TempIdLow = 4026531840;   // 0xF0000000
 constexpr int64_t TempIdHigh = 4294967295;  // 0xFFFFFFFF
 
-int64_t NewTempId(Game& g) { return g.Random.Int(TempIdLow, TempIdHigh); }
+int64_t NewTempId(Game& g) { return g.Rng.Int(TempIdLow, TempIdHigh); }
 
 // Fills in every settings key the map lacks, in the order of the settings table.
 void AddMissingSettings(Game& g) {
@@ -99,7 +99,7 @@ void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int 
                        int DoubleClick, int PowerSaving, int OffScreen) {
     // Every launch differs unless a fixed seed was asked for (tests and replays).
     if (Randomise == 1 && g.Config.seed == 0)
-        g.Random.Seed(static_cast<uint64_t>(g.P.Now() * 1000.0) ^ 0x9E3779B97F4A7C15ull);
+        g.Rng.Seed(static_cast<uint64_t>(g.P.Now() * 1000.0) ^ 0x9E3779B97F4A7C15ull);
     // The display's mask of multisample levels, capped as a number; our renderers offer
     // none, so the level is 0 and vector images are smoothed instead.
     constexpr int DisplayMultisampleMask = 0;

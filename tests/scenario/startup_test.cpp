@@ -8,6 +8,7 @@
 
 #include "runtime/MapFile.h"
 #include "shell/Start.h"
+#include "storage/Autosave.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Tutorial.h"
 
@@ -248,6 +249,25 @@ TEST(FirstRun, TableRoomShowsTwoTutorialPanels) {
     std::vector<int> images;
     for (ObjTutorial* t : d.G().All<ObjTutorial>()) images.push_back(t->Image);
     EXPECT_EQ(images, (std::vector<int>{0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FreshTable, PackIsAShuffledFullSetOfCardNumbers) {
+    TestDevice d;
+    d.RunUntilRoom(RoomTitle);
+    for (int jokers : {0, 1}) {
+        d.G().MapSettings.Set("Jokers", jokers);
+        std::vector<double> pack = ScrShuffledPack(d.G());
+        const size_t n = jokers ? 54 : 52;
+        ASSERT_EQ(pack.size(), n);
+        std::vector<double> sorted = pack;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(sorted[i], static_cast<double>(i));
+        EXPECT_NE(pack, sorted);  // shuffled (the chance of sorted order is nil)
+    }
 }
 
 }  // namespace
