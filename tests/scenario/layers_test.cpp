@@ -115,3 +115,27 @@ TEST_F(Layers, TableImageIsRenderedOnlyOnRequestAndPannedByTheOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Layers, ComingBackFromAPauseRedrawsBothImagesAndAClientAsksForTheTable) {
+    Game& g = d.G();
+    ObjProbe& onTable = g.Create<ObjProbe>(g.TableView.CentreX(), g.TableView.CentreY());
+    onTable.onTable = true;
+    ObjProbe& onScreen = g.Create<ObjProbe>(100, 900);
+    g.TableRedraw = true;
+    ScrGuiDrawEnable(g, 1);
+    d.Frames(3);
+    ASSERT_EQ(onTable.draws, 1);
+    ASSERT_EQ(onScreen.draws, 1);
+    g.NetType = 3;
+    d.P().PauseAndResume();
+    d.Frames(1);  // the controller sees the return and waits one frame
+    EXPECT_EQ(onTable.draws, 1);
+    d.Frames(1);
+    EXPECT_EQ(onTable.draws, 2);
+    EXPECT_EQ(onScreen.draws, 2);
+    EXPECT_EQ(g.ServerWait, 9);
+}
+
+}  // namespace
