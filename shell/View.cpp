@@ -167,6 +167,12 @@ void ScrSelectGuiSurface(Game& g, rt::Instance& self) {
     if (row <= 0 || g.PGrid.Get(PCol::Deal, row).Number() == 1) ScrCreateDelete(g);
 }
 
+void ScrOuterViewSetUp(Game& g) {
+    g.OuterView = {-0.5 * g.MaxTable, -0.5 * g.MaxTable, 2 * g.MaxTable, 2 * g.MaxTable, 0};
+    g.OuterEnabled = true;
+    g.TableRedraw = true;
+}
+
 void ScrCreateTableLayers(Game& g) {
     g.Create<ObjTable>(0, 0);
     g.Create<ObjGuiLayerBegin>(0, 0);

@@ -30,6 +30,11 @@ void ScrGuiDrawEnable(Game& g, int Mode);
 // screen layer.
 void ScrSelectGuiSurface(Game& g, rt::Instance& self);
 
+// Switches the outer view on for the next table render: a square of 2 x MaxTable units
+// around the table, rendered into a small image that fills in around the cached table image
+// while it is panned, zoomed or turned.
+void ScrOuterViewSetUp(Game& g);
+
 // Creates the table room's drawing objects.
 void ScrCreateTableLayers(Game& g);
 

@@ -139,3 +139,37 @@ TEST_F(Layers, ComingBackFromAPauseRedrawsBothImagesAndAClientAsksForTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Layers, OuterViewFillsInAroundTheTableImageWhileZoomingOut) {
+    Game& g = d.G();
+    // A card on the table, left of what the view shows.
+    ObjProbe& p = g.Create<ObjProbe>(g.TableView.x - 130, g.TableView.CentreY());
+    p.onTable = true;
+    ScrOuterViewSetUp(g);
+    d.Frames(1);
+    EXPECT_EQ(p.draws, 2);  // into the table image and into the outer image
+    EXPECT_TRUE(d.P().Render().SurfaceExists(g.SurfOuter));
+    int w = 0, h = 0;
+    d.P().Render().TextureSize(g.SurfOuter, w, h);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 256);
+    EXPECT_FALSE(g.OuterEnabled);  // one render per request
+
+    // Zoomed out to half: the table image covers the middle, the outer image the rest.
+    ObjTable* table = g.First<ObjTable>();
+    table->State = 2;
+    g.ZoomScale = 0.5;
+    d.Frames(1);
+    const auto at = ScrGetWinPos(g, p.x, p.y);
+    const double sx = g.WinW / 2 + (at[0] - g.WinW / 2) * 0.5, sy = g.WinH / 2 + (at[1] - g.WinH / 2) * 0.5;
+    EXPECT_TRUE(IsRed(d.Pixel(static_cast<int>(sx), static_cast<int>(sy))));
+    EXPECT_EQ(p.draws, 2);  // nothing rendered again while zooming
+    table->State = 1;
+    g.ZoomScale = 1;
+    d.Frames(1);
+    EXPECT_FALSE(IsRed(d.Pixel(static_cast<int>(sx), static_cast<int>(sy))));
+}
+
+}  // namespace
