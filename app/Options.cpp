@@ -26,8 +26,8 @@ namespace {
 
 bool ParseSize(const std::string& s, int& w, int& h) {
     char tail = 0;
-    return std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 &&
-           w <= 16384 && h <= 16384;
+    return std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w > 0 && h > 0 && w <= 16384 &&
+           h <= 16384;
 }
 
 bool ParseWhole(const std::string& s, long long lo, long long hi, long long& out) {
@@ -79,23 +79,30 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
             o.headless = true;
             continue;
         }
-        static const char* const valued[] = {"--data",   "--assets", "--script", "--screenshot",
-                                              "--frames", "--size",   "--seed",   "--server",
-                                              "--broadcast"};
+        static const char* const valued[] = {"--data",       "--assets", "--script",
+                                             "--screenshot", "--frames", "--size",
+                                             "--seed",       "--server", "--broadcast"};
         bool known = false;
         for (const char* v : valued) known = known || a == v;
         if (!known) return fail("unknown option " + a);
         if (i + 1 >= args.size()) return fail(a + " needs a value");
         const std::string& v = args[++i];
         long long n = 0;
-        if (a == "--data") o.data = v;
-        else if (a == "--assets") o.assets = v;
-        else if (a == "--script") o.script = v;
-        else if (a == "--screenshot") o.screenshot = v;
-        else if (a == "--broadcast") o.broadcast = v;
-        else if (a == "--server") server = v;
+        if (a == "--data")
+            o.data = v;
+        else if (a == "--assets")
+            o.assets = v;
+        else if (a == "--script")
+            o.script = v;
+        else if (a == "--screenshot")
+            o.screenshot = v;
+        else if (a == "--broadcast")
+            o.broadcast = v;
+        else if (a == "--server")
+            server = v;
         else if (a == "--frames") {
-            if (!ParseWhole(v, 1, 1LL << 40, n)) return fail("--frames takes a whole number from 1");
+            if (!ParseWhole(v, 1, 1LL << 40, n))
+                return fail("--frames takes a whole number from 1");
             o.frames = static_cast<long>(n);
         } else if (a == "--seed") {
             if (!ParseWhole(v, 0, (1LL << 62), n)) return fail("--seed takes a whole number");

@@ -67,8 +67,8 @@ int Run(const AppOptions& o) {
     const std::string assets = o.assets.empty() ? std::string(TAVLIO_ASSET_DIR) : o.assets;
     std::unique_ptr<rt::Platform> platform;
     if (o.headless) {
-        auto h = std::make_unique<plat::HeadlessPlatform>(o.w ? o.w : 720, o.h ? o.h : 1280,
-                                                          assets);
+        auto h =
+            std::make_unique<plat::HeadlessPlatform>(o.w ? o.w : 720, o.h ? o.h : 1280, assets);
         if (script) h->UseScript(*script);
         platform = std::move(h);
     } else {
@@ -105,8 +105,9 @@ int Run(const AppOptions& o) {
 
 int main(int argc, char** argv) {
     std::string error;
-    auto options = ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc),
-                                   [](const char* name) { return std::getenv(name); }, &error);
+    auto options = ParseAppOptions(
+        std::vector<std::string>(argv + 1, argv + argc),
+        [](const char* name) { return std::getenv(name); }, &error);
     if (!options) {
         std::fprintf(stderr, "tavlio: %s\n\n%s", error.c_str(), AppUsage);
         return 2;

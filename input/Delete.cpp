@@ -14,7 +14,9 @@ void ObjDelete::Create(Game& g) {
     ScrDeletePlace(g, *this, g.WinW, g.WinH);
 }
 
-void ObjDelete::DrawTop(Game& g) { g.DrawSelf(*this); }
+void ObjDelete::DrawTop(Game& g) {
+    g.DrawSelf(*this);
+}
 
 void ScrCreateDelete(Game& g) {
     if (!g.First<ObjDelete>()) g.Create<ObjDelete>(0, 0);

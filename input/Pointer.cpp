@@ -1,3 +1,5 @@
 #include "input/Pointer.h"
 
-void ScrMouseEvent(Game& g, int Code) { g.MouseEventCode = Code; }
+void ScrMouseEvent(Game& g, int Code) {
+    g.MouseEventCode = Code;
+}

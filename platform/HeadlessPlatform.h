@@ -17,7 +17,7 @@
 namespace plat {
 
 class HeadlessPlatform final : public rt::Platform {
-public:
+  public:
     HeadlessPlatform(int w, int h, std::string assetDir);
     ~HeadlessPlatform() override;
 
@@ -58,7 +58,7 @@ public:
     rt::Renderer& Render() override { return *renderer_; }
     std::string AssetDir() const override { return assetDir_; }
 
-private:
+  private:
     void ApplyScript();
 
     int w_, h_;

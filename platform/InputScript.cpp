@@ -27,9 +27,12 @@ bool ParseLine(const std::string& line, ScriptEvent& ev) {
         ev.kind = K::Key;
         std::string name;
         ok = static_cast<bool>(in >> name);
-        if (name == "menu") ev.code = rt::KeyMenu;
-        else if (name == "back") ev.code = rt::KeyBack;
-        else ok = false;
+        if (name == "menu")
+            ev.code = rt::KeyMenu;
+        else if (name == "back")
+            ev.code = rt::KeyBack;
+        else
+            ok = false;
     } else if (verb == "orient") {
         ev.kind = K::Orient;
         ok = static_cast<bool>(in >> ev.code) && ev.code >= 0 && ev.code <= 3;
@@ -61,7 +64,8 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         if (first == std::string::npos || line[first] == '#') continue;
         ScriptEvent ev;
         if (!ParseLine(line, ev)) {
-            if (error) *error = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            if (error)
+                *error = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
             return false;
         }
         events.push_back(ev);
@@ -90,6 +94,8 @@ std::vector<ScriptEvent> InputScript::EventsAt(long frame) const {
     return out;
 }
 
-long InputScript::LastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
+long InputScript::LastFrame() const {
+    return events_.empty() ? -1 : events_.back().frame;
+}
 
 }  // namespace plat

@@ -29,7 +29,7 @@ struct ScriptEvent {
 };
 
 class InputScript {
-public:
+  public:
     // Reads the script; on a malformed line returns false with the line number in error.
     bool Parse(const std::string& text, std::string* error);
     bool Load(const std::string& path, std::string* error);
@@ -38,7 +38,7 @@ public:
     long LastFrame() const;
     bool Empty() const { return events_.empty(); }
 
-private:
+  private:
     std::vector<ScriptEvent> events_;
 };
 

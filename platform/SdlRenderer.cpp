@@ -177,7 +177,9 @@ void SdlRenderer::FillRect(float x, float y, float w, float h, rt::Colour c, flo
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::Present() { SDL_RenderPresent(renderer_); }
+void SdlRenderer::Present() {
+    SDL_RenderPresent(renderer_);
+}
 
 bool SdlRenderer::ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) {
     rt::TexId keep = target_;
@@ -189,8 +191,8 @@ bool SdlRenderer::ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     }
     argb.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
-                                   w * 4) == 0;
+    bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) == 0;
     SetTarget(keep);
     return ok;
 }
@@ -199,8 +201,8 @@ bool SdlRenderer::SaveScreenshot(const std::string& path) {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     if (!ReadScreen(px, w, h)) return false;
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     bool ok = shot && IMG_SavePNG(shot, path.c_str()) == 0;
     if (shot) SDL_FreeSurface(shot);
     return ok;

@@ -11,7 +11,7 @@
 namespace plat {
 
 class SdlRenderer final : public rt::Renderer {
-public:
+  public:
     // Takes ownership of the renderer.
     explicit SdlRenderer(SDL_Renderer* renderer);
     ~SdlRenderer() override;
@@ -43,7 +43,7 @@ public:
     bool ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) override;
     SDL_Renderer* Raw() { return renderer_; }
 
-private:
+  private:
     struct Slot {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;

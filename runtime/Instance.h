@@ -57,7 +57,7 @@ struct Instance {
 
     bool Alive() const { return !dead_; }
 
-private:
+  private:
     friend class Runtime;
     bool dead_ = false;
     uint64_t order_ = 0;  // creation order, for stable iteration and drawing

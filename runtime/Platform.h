@@ -40,7 +40,7 @@ struct PointerState {
 
 // The drawing half of the platform. Coordinates are pixels of the current target.
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     // Loads an RGBA image file; returns -1 when it cannot be read.
     virtual TexId LoadImage(const std::string& path) = 0;
@@ -75,7 +75,7 @@ struct DisplayFacts {
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Called once at the start of each frame: gathers input, window and app events.

@@ -11,7 +11,9 @@ namespace rt {
 
 namespace {
 constexpr double Pi = 3.14159265358979323846;
-double Rad(double deg) { return deg * Pi / 180.0; }
+double Rad(double deg) {
+    return deg * Pi / 180.0;
+}
 // Datagrams handed out per socket and frame at the most, so a flood cannot stall a frame.
 constexpr int MaxDatagramsPerFrame = 4096;
 }  // namespace
@@ -35,7 +37,9 @@ Runtime::Runtime(Game& game, Platform& platform, std::string storageRoot, uint64
 
 Runtime::~Runtime() = default;
 
-int Runtime::Frames(double seconds) { return static_cast<int>(std::lround(seconds * Fps)); }
+int Runtime::Frames(double seconds) {
+    return static_cast<int>(std::lround(seconds * Fps));
+}
 
 void Runtime::Adopt(std::unique_ptr<Instance> inst, double x, double y) {
     inst->id = nextId_++;
@@ -60,9 +64,13 @@ void Runtime::DefineRoom(RoomId room, std::function<void(Game&)> setup) {
     rooms_[room] = std::move(setup);
 }
 
-void Runtime::GotoRoom(RoomId room) { pendingRoom_ = room; }
+void Runtime::GotoRoom(RoomId room) {
+    pendingRoom_ = room;
+}
 
-void Runtime::Start(RoomId first) { EnterRoom(first); }
+void Runtime::Start(RoomId first) {
+    EnterRoom(first);
+}
 
 void Runtime::EnterRoom(RoomId room) {
     // Leaving a room drops its instances without their Destroy event, as a room end does.
@@ -83,8 +91,12 @@ void Runtime::End() {
     ended_ = true;
 }
 
-void Runtime::WatchSocket(int handle, UdpSocket* socket) { sockets_[handle] = socket; }
-void Runtime::UnwatchSocket(int handle) { sockets_.erase(handle); }
+void Runtime::WatchSocket(int handle, UdpSocket* socket) {
+    sockets_[handle] = socket;
+}
+void Runtime::UnwatchSocket(int handle) {
+    sockets_.erase(handle);
+}
 
 void Runtime::DrainSockets() {
     // Copy the handles: a handler may close its socket.
@@ -168,7 +180,8 @@ void Runtime::DrawLayer(void (Instance::*event)(Game&)) {
 void Runtime::DrawFrame() {
     Renderer& r = P.Render();
     const int W = P.WindowW(), H = P.WindowH();
-    if (!r.SurfaceExists(tableSurface_)) ResizeTableSurface(tableW_ ? tableW_ : W, tableH_ ? tableH_ : H);
+    if (!r.SurfaceExists(tableSurface_))
+        ResizeTableSurface(tableW_ ? tableW_ : W, tableH_ ? tableH_ : H);
     if (TableRedraw) {
         r.SetTarget(tableSurface_);
         r.SetBlend(BlendMode::Normal);
@@ -245,8 +258,8 @@ TexId Runtime::SpriteTexture(Sprite& s) {
     return s.tex;
 }
 
-void Runtime::DrawSprite(int spr, int frame, double x, double y, double xs, double ys,
-                         double angle, Colour tint, double alpha) {
+void Runtime::DrawSprite(int spr, int frame, double x, double y, double xs, double ys, double angle,
+                         Colour tint, double alpha) {
     if (spr < 0 || static_cast<size_t>(spr) >= sprites_.size()) return;
     Sprite& s = sprites_[static_cast<size_t>(spr)];
     const TexId tex = SpriteTexture(s);
@@ -268,21 +281,19 @@ void Runtime::DrawSprite(int spr, int frame, double x, double y, double xs, doub
 }
 
 void Runtime::DrawSelf(const Instance& inst) {
-    DrawSprite(inst.sprite, static_cast<int>(inst.frame), inst.x, inst.y, inst.xscale,
-               inst.yscale, inst.angle, inst.blend, inst.alpha);
+    DrawSprite(inst.sprite, static_cast<int>(inst.frame), inst.x, inst.y, inst.xscale, inst.yscale,
+               inst.angle, inst.blend, inst.alpha);
 }
 
-void Runtime::DrawSurfaceStretched(TexId surf, double x, double y, double w, double h,
-                                   double angle, double px, double py, Colour tint,
-                                   double alpha) {
+void Runtime::DrawSurfaceStretched(TexId surf, double x, double y, double w, double h, double angle,
+                                   double px, double py, Colour tint, double alpha) {
     Renderer& r = P.Render();
     int sw = 0, sh = 0;
     r.TextureSize(surf, sw, sh);
     if (sw == 0 || sh == 0) return;
     r.Draw(surf, 0, 0, sw, sh, static_cast<float>(px), static_cast<float>(py),
            static_cast<float>(w), static_cast<float>(h), static_cast<float>(px - x),
-           static_cast<float>(py - y), static_cast<float>(angle), tint,
-           static_cast<float>(alpha));
+           static_cast<float>(py - y), static_cast<float>(angle), tint, static_cast<float>(alpha));
 }
 
 void Runtime::DrawSpriteStretched(int spr, int frame, double x, double y, double w, double h,

@@ -52,7 +52,7 @@ using RoomId = int;
 constexpr RoomId NoRoom = -1;
 
 class Runtime {
-public:
+  public:
     static constexpr int Fps = 60;
 
     Runtime(Game& game, Platform& platform, std::string storageRoot, uint64_t seed);
@@ -143,8 +143,8 @@ public:
     int SpriteFrames(int index) const { return Spr(index).frames; }
 
     // ---- views and layers ----
-    View TableView;     // view 0
-    View OuterView;     // the view rendered into the small outer image while panning
+    View TableView;  // view 0
+    View OuterView;  // the view rendered into the small outer image while panning
     bool OuterEnabled = false;
     TexId SurfOuter = -1;
     // The off-screen table image (the table layer). Drawn to the window automatically
@@ -165,21 +165,20 @@ public:
     void DrawSelf(const Instance& inst);
     // A whole surface stretched over the rectangle (x, y, w, h), turned by angle about
     // (px, py), in target pixels.
-    void DrawSurfaceStretched(TexId surf, double x, double y, double w, double h,
-                              double angle = 0, double px = 0, double py = 0,
-                              Colour tint = White, double alpha = 1);
+    void DrawSurfaceStretched(TexId surf, double x, double y, double w, double h, double angle = 0,
+                              double px = 0, double py = 0, Colour tint = White, double alpha = 1);
     // A sprite frame stretched over a rectangle of target pixels.
     void DrawSpriteStretched(int spr, int frame, double x, double y, double w, double h,
                              Colour tint = White, double alpha = 1);
     bool DrawingTableLayer() const { return layerMapped_; }
     const ViewMap& LayerMap() const { return layerMap_; }
 
-protected:
+  protected:
     // Called by RunFrame around the system's own per-frame work.
     virtual void BeforeSteps() {}
     virtual void AfterDraw() {}
 
-private:
+  private:
     void Adopt(std::unique_ptr<Instance> inst, double x, double y);
     // The sprite's texture, decoded the first time it is drawn (a start-up decodes nothing
     // it does not show); -1 if the image cannot be read.

@@ -91,8 +91,10 @@ StateFile::Read StateFile::ReadFile(const std::string& path, uint32_t& mark,
 void StateFile::MoveAside(const std::string& path, std::vector<std::string>& log) {
     std::string error;
     const std::string aside = rt::MoveAside(path, &error);
-    if (!aside.empty()) log.push_back("state: kept the damaged file as " + aside);
-    else log.push_back("state: cannot move " + path + " aside: " + error);
+    if (!aside.empty())
+        log.push_back("state: kept the damaged file as " + aside);
+    else
+        log.push_back("state: cannot move " + path + " aside: " + error);
 }
 
 std::optional<uint32_t> StateFile::Load(std::vector<std::string>& log) {

@@ -21,7 +21,9 @@ namespace {
 constexpr int64_t TempIdLow = 4026531840;   // 0xF0000000
 constexpr int64_t TempIdHigh = 4294967295;  // 0xFFFFFFFF
 
-int64_t NewTempId(Game& g) { return g.Rng.Int(TempIdLow, TempIdHigh); }
+int64_t NewTempId(Game& g) {
+    return g.Rng.Int(TempIdLow, TempIdHigh);
+}
 
 // Fills in every settings key the map lacks, in the order of the settings table.
 void AddMissingSettings(Game& g) {
@@ -287,7 +289,9 @@ void ObjGame::RoomStart(Game& g) {
     alarm[2] = 2;
 }
 
-void ObjGame::GameEnd(Game& g) { g.KeepList.Clear(); }
+void ObjGame::GameEnd(Game& g) {
+    g.KeepList.Clear();
+}
 
 // ---- ObjTitle ----
 
@@ -309,9 +313,13 @@ void ObjTitle::Alarm(Game& g, int n) {
     if (n == 0) g.GotoRoom(RoomTable);
 }
 
-void ObjTitle::DrawTable(Game& g) { g.DrawSelf(*this); }
+void ObjTitle::DrawTable(Game& g) {
+    g.DrawSelf(*this);
+}
 
-void ObjTitle::DrawTop(Game& g) { g.DrawSprite(g.Spr.SprCreatedBy, 0, 0, g.WinH); }
+void ObjTitle::DrawTop(Game& g) {
+    g.DrawSprite(g.Spr.SprCreatedBy, 0, 0, g.WinH);
+}
 
 // ---- rooms ----
 
@@ -320,7 +328,8 @@ void ScrDefineRooms(Game& g) {
     g.DefineRoom(RoomInit, [](Game& g) { g.Create<ObjPreGame>(0, 0); });
     g.DefineRoom(RoomTitle, [](Game& g) {
         // The title room's view: its width is fixed, its height follows the window.
-        g.TableView = {0, 0, Game::TitleViewW, Game::TitleViewW * g.P.WindowH() / std::max(1, g.P.WindowW()), 0};
+        g.TableView = {0, 0, Game::TitleViewW,
+                       Game::TitleViewW * g.P.WindowH() / std::max(1, g.P.WindowW()), 0};
         g.Create<ObjGame>(0, 0);
         g.Create<ObjTitle>(Game::TitleViewW / 2, g.TableView.h / 2);
     });

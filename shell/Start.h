@@ -40,7 +40,7 @@ struct ObjGame : rt::Instance {
     void RoomStart(Game& g) override;
     void GameEnd(Game& g) override;
 
-private:
+  private:
     int seenW_ = 0, seenH_ = 0;
 };
 

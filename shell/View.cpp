@@ -101,12 +101,24 @@ double ScrOrientTurn(int next, int prev) {
     return Turn[next][prev];
 }
 
-void ScrOrientLand(Game& g, int Previous) { TurnView(g, 0, Previous); }
-void ScrOrientPort(Game& g, int Previous) { TurnView(g, 1, Previous); }
-void ScrOrientLandFlip(Game& g, int Previous) { TurnView(g, 2, Previous); }
-void ScrOrientPortFlip(Game& g, int Previous) { TurnView(g, 3, Previous); }
-void ScrOrientLandBoth(Game& g, int W, int H) { Refit(g, W, H, true); }
-void ScrOrientPortBoth(Game& g, int W, int H) { Refit(g, W, H, false); }
+void ScrOrientLand(Game& g, int Previous) {
+    TurnView(g, 0, Previous);
+}
+void ScrOrientPort(Game& g, int Previous) {
+    TurnView(g, 1, Previous);
+}
+void ScrOrientLandFlip(Game& g, int Previous) {
+    TurnView(g, 2, Previous);
+}
+void ScrOrientPortFlip(Game& g, int Previous) {
+    TurnView(g, 3, Previous);
+}
+void ScrOrientLandBoth(Game& g, int W, int H) {
+    Refit(g, W, H, true);
+}
+void ScrOrientPortBoth(Game& g, int W, int H) {
+    Refit(g, W, H, false);
+}
 
 int ScrOrientChange(Game& g, int Orientation) {
     const int W = g.P.WindowW(), H = g.P.WindowH();
@@ -226,8 +238,10 @@ void ObjTable::DrawScreen(Game& g) {
     const double ox = idle ? 0 : g.ZoomX, oy = idle ? 0 : g.ZoomY, oa = idle ? 0 : g.ZoomAngle;
     const double zs = g.ZoomScale;
 
-    if (g.GuiDraw == -1) g.HandsOnSurface = 1;
-    else if (g.GuiDraw == 1) g.HandsOnSurface = 0;
+    if (g.GuiDraw == -1)
+        g.HandsOnSurface = 1;
+    else if (g.GuiDraw == 1)
+        g.HandsOnSurface = 0;
 
     if (g.HandsOnSurface == 1 && g.TableRedraw) {
         // While things are carried the hands are drawn once into the table image, so the
@@ -260,8 +274,8 @@ void ObjTable::DrawScreen(Game& g) {
     // The table image is opaque: copied without blending. Turned, it is blended after all,
     // so that the corners outside the turned image keep what lies under them.
     r.SetBlend(oa == 0 ? rt::BlendMode::Copy : rt::BlendMode::Normal);
-    g.DrawSurfaceStretched(g.TableSurface(), W / 2 * (1 - zs) + ox, H / 2 * (1 - zs) + oy,
-                           W * zs, H * zs, oa, W / 2 + ox, H / 2 + oy);
+    g.DrawSurfaceStretched(g.TableSurface(), W / 2 * (1 - zs) + ox, H / 2 * (1 - zs) + oy, W * zs,
+                           H * zs, oa, W / 2 + ox, H / 2 + oy);
     r.SetBlend(rt::BlendMode::Normal);
 
     if (g.HandsOnSurface == 0) DrawOverlay(g);

@@ -8,4 +8,6 @@ std::vector<double> ScrShuffledPack(Game& g) {
     return pack.Items();
 }
 
-void ScrLoadTable(Game& g) { (void)g; }
+void ScrLoadTable(Game& g) {
+    (void)g;
+}

@@ -1,3 +1,5 @@
 #include "storage/Presets.h"
 
-void ScrPresetLayouts(Game& g) { (void)g; }
+void ScrPresetLayouts(Game& g) {
+    (void)g;
+}

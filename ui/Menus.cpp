@@ -1,10 +1,16 @@
 #include "ui/Menus.h"
 
-void ScrPressMenu(Game& g) { (void)g; }
-
-void ScrPressBack(Game& g) {
-    if (g.Room() == RoomTable) g.GotoRoom(RoomTitle);
-    else if (g.Room() == RoomTitle) g.End();
+void ScrPressMenu(Game& g) {
+    (void)g;
 }
 
-void ScrMenuFeedback(Game& g) { g.ViewFeedback = 0; }
+void ScrPressBack(Game& g) {
+    if (g.Room() == RoomTable)
+        g.GotoRoom(RoomTitle);
+    else if (g.Room() == RoomTitle)
+        g.End();
+}
+
+void ScrMenuFeedback(Game& g) {
+    g.ViewFeedback = 0;
+}

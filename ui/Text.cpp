@@ -6,12 +6,12 @@ namespace {
 
 // Advance widths of the 66 glyphs at the sheet's own height.
 constexpr double GlyphWidths[66] = {
-    32, 20, 29, 30, 30, 29, 30, 26, 28, 28,                  // 0-9
-    36, 36, 36, 40, 36, 30, 36, 42, 20, 18, 36, 34, 50,      // A-M
-    36, 38, 34, 40, 36, 32, 36, 42, 41, 57, 38, 37, 36,      // N-Z
-    32, 34, 30, 36, 32, 23, 38, 36, 20, 18, 34, 20, 50,      // a-m
-    36, 32, 34, 37, 26, 26, 24, 35, 34, 46, 32, 34, 28,      // n-z
-    12, 24, 12, 12,                                          // . ? ' blank
+    32, 20, 29, 30, 30, 29, 30, 26, 28, 28,              // 0-9
+    36, 36, 36, 40, 36, 30, 36, 42, 20, 18, 36, 34, 50,  // A-M
+    36, 38, 34, 40, 36, 32, 36, 42, 41, 57, 38, 37, 36,  // N-Z
+    32, 34, 30, 36, 32, 23, 38, 36, 20, 18, 34, 20, 50,  // a-m
+    36, 32, 34, 37, 26, 26, 24, 35, 34, 46, 32, 34, 28,  // n-z
+    12, 24, 12, 12,                                      // . ? ' blank
 };
 
 constexpr double Pi = 3.14159265358979323846;
@@ -28,7 +28,9 @@ int ScrTextFrame(unsigned char c) {
     return 65;
 }
 
-void ScrTextSetup(Game& g) { g.TextSizes.assign(std::begin(GlyphWidths), std::end(GlyphWidths)); }
+void ScrTextSetup(Game& g) {
+    g.TextSizes.assign(std::begin(GlyphWidths), std::end(GlyphWidths));
+}
 
 double ScrTextWidth(const Game& g, const std::string& Str) {
     if (g.TextSizes.size() != 66) return 0;
@@ -61,15 +63,21 @@ void ScrTextDraw(Game& g, const std::string& Str, double Height, double MaxW, do
 std::vector<std::string> ScrTextSplitLines(const std::string& Text) {
     std::vector<std::string> lines(1);
     for (char c : Text) {
-        if (c == '#') lines.emplace_back();
-        else lines.back().push_back(c);
+        if (c == '#')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
     }
     return lines;
 }
 
-std::string ScrPadString(const std::string& TempString, int StringNewLen, const std::string& PadChar) {
+std::string ScrPadString(const std::string& TempString, int StringNewLen,
+                         const std::string& PadChar) {
     if (StringNewLen <= 0) return "";
-    return rt::PadString(TempString, static_cast<size_t>(StringNewLen), PadChar.empty() ? ' ' : PadChar[0]);
+    return rt::PadString(TempString, static_cast<size_t>(StringNewLen),
+                         PadChar.empty() ? ' ' : PadChar[0]);
 }
 
-std::string ScrRemoveSpaces(const std::string& Str) { return rt::TrimSpaces(Str); }
+std::string ScrRemoveSpaces(const std::string& Str) {
+    return rt::TrimSpaces(Str);
+}

@@ -16,5 +16,6 @@ double ScrTextWidth(const Game& g, const std::string& Str);
 void ScrTextDraw(Game& g, const std::string& Str, double Height, double MaxW, double Angle,
                  double CentreX, double CentreY, double Alpha = 1);
 std::vector<std::string> ScrTextSplitLines(const std::string& Text);
-std::string ScrPadString(const std::string& TempString, int StringNewLen, const std::string& PadChar);
+std::string ScrPadString(const std::string& TempString, int StringNewLen,
+                         const std::string& PadChar);
 std::string ScrRemoveSpaces(const std::string& Str);

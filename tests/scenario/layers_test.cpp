@@ -33,11 +33,12 @@ bool IsRed(uint32_t argb) {
 }
 
 class Layers : public ::testing::Test {
-protected:
+  protected:
     Layers() {
         d.GoToTable();
         for (auto* t : d.G().All<rt::Instance>())
-            if (dynamic_cast<ObjGuiLayerBegin*>(t) == nullptr && t->depth == -9500) d.G().Destroy(*t);
+            if (dynamic_cast<ObjGuiLayerBegin*>(t) == nullptr && t->depth == -9500)
+                d.G().Destroy(*t);
     }
     TestDevice d;
 };
@@ -49,7 +50,7 @@ TEST_F(Layers, ScreenLayerImageIsReusedUntilARedrawIsAsked) {
     EXPECT_EQ(p.draws, 1);
     EXPECT_TRUE(IsRed(d.Pixel(120, 920)));
     d.Frames(5);
-    EXPECT_EQ(p.draws, 1);  // not drawn again...
+    EXPECT_EQ(p.draws, 1);                  // not drawn again...
     EXPECT_TRUE(IsRed(d.Pixel(120, 920)));  // ...yet still shown
     EXPECT_EQ(d.G().GuiDraw, 0);
 
@@ -163,7 +164,8 @@ TEST_F(Layers, OuterViewFillsInAroundTheTableImageWhileZoomingOut) {
     g.ZoomScale = 0.5;
     d.Frames(1);
     const auto at = ScrGetWinPos(g, p.x, p.y);
-    const double sx = g.WinW / 2 + (at[0] - g.WinW / 2) * 0.5, sy = g.WinH / 2 + (at[1] - g.WinH / 2) * 0.5;
+    const double sx = g.WinW / 2 + (at[0] - g.WinW / 2) * 0.5,
+                 sy = g.WinH / 2 + (at[1] - g.WinH / 2) * 0.5;
     EXPECT_TRUE(IsRed(d.Pixel(static_cast<int>(sx), static_cast<int>(sy))));
     EXPECT_EQ(p.draws, 2);  // nothing rendered again while zooming
     table->State = 1;

@@ -10,7 +10,9 @@ namespace {
 TEST(Replay, TitleTapTurnAndBack) {
     plat::InputScript script;
     std::string error;
-    ASSERT_TRUE(script.Load(std::string(TAVLIO_SOURCE_DIR) + "/tests/replays/title_to_table.txt", &error)) << error;
+    ASSERT_TRUE(
+        script.Load(std::string(TAVLIO_SOURCE_DIR) + "/tests/replays/title_to_table.txt", &error))
+        << error;
     TestDevice d;
     d.P().UseScript(script);
     d.Frames(33);  // the release is seen in frame 32; the next frame goes to the table

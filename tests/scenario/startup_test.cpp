@@ -85,7 +85,8 @@ TEST(Settings, ServerIdReconciliation) {
         double myId, gotId;
         bool keepsServerId;
     };
-    for (const Case c : {Case{123, 0, false}, Case{123, 1, true}, Case{0, 0, false}, Case{0, 1, false}}) {
+    for (const Case c :
+         {Case{123, 0, false}, Case{123, 1, true}, Case{0, 0, false}, Case{0, 1, false}}) {
         rt::DsMap s;
         s.Set("MyId", c.myId);
         s.Set("GotId", c.gotId);
@@ -158,7 +159,9 @@ TEST(Settings, DamagedFileIsSetAsideAndTheAppStillStarts) {
     EXPECT_EQ(ReadSettings(d.Folder()).Text("MyName", "?"), "");
     int kept = 0;
     for (const auto& e : fs::directory_iterator(d.Folder()))
-        if (e.path().filename() != "favicon.ico" && e.path().filename().string().find("favicon.ico") != std::string::npos) ++kept;
+        if (e.path().filename() != "favicon.ico" &&
+            e.path().filename().string().find("favicon.ico") != std::string::npos)
+            ++kept;
     EXPECT_EQ(kept, 1);
     ASSERT_FALSE(d.G().Reports.empty());
     EXPECT_NE(d.G().Reports.front().find("damaged"), std::string::npos);
@@ -183,7 +186,7 @@ TEST(Rooms, OrientThenInitThenTitle) {
     d.Frames(1);
     EXPECT_EQ(d.G().Room(), RoomOrient);
     EXPECT_EQ(d.G().TableW, 0);  // the globals come with the start-up script
-    d.Frames(1);  // two frames to settle the orientation, then the start-up script
+    d.Frames(1);                 // two frames to settle the orientation, then the start-up script
     EXPECT_EQ(d.G().Room(), RoomInit);
     EXPECT_TRUE(d.RunUntilRoom(RoomTitle, 1));
     EXPECT_DOUBLE_EQ(d.G().TableW, 864);

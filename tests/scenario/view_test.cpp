@@ -24,7 +24,7 @@ int Distance(Rgb a, rt::Colour c) {
 }
 
 class TableRoom : public ::testing::Test {
-protected:
+  protected:
     TableRoom() { d.GoToTable(); }
     Game& g() { return d.G(); }
     TestDevice d;
@@ -81,14 +81,15 @@ TEST_F(TableRoom, ScreenLayerModes) {
         int guiDraw, handsOnSurface, mode, want;
     };
     const Case cases[] = {
-        {-1, 0, 1, -1}, {1, 1, 1, -1}, {0, 0, 1, 1}, {-1, 1, 2, 1},
+        {-1, 0, 1, -1}, {1, 1, 1, -1},  {0, 0, 1, 1},   {-1, 1, 2, 1},
         {1, 0, 0, 0},   {1, 0, -1, -1}, {0, 0, -7, -1}, {0, 0, 5, 1},
     };
     for (const auto& c : cases) {
         g().GuiDraw = c.guiDraw;
         g().HandsOnSurface = c.handsOnSurface;
         ScrGuiDrawEnable(g(), c.mode);
-        EXPECT_EQ(g().GuiDraw, c.want) << c.guiDraw << "," << c.handsOnSurface << " mode " << c.mode;
+        EXPECT_EQ(g().GuiDraw, c.want)
+            << c.guiDraw << "," << c.handsOnSurface << " mode " << c.mode;
     }
 }
 

@@ -24,7 +24,8 @@ void RemoveTree(const std::string& path) {
 TestDevice::TestDevice(const TestDeviceOptions& o) {
     folder_ = MakeTempFolder("device");
     if (!o.seedFolder.empty())
-        fs::copy(o.seedFolder, folder_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(o.seedFolder, folder_,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     platform_ = std::make_unique<plat::HeadlessPlatform>(o.w, o.h, TAVLIO_ASSET_DIR);
     platform_->SetDpi(o.dpi);
     GameConfig config;

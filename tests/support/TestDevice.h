@@ -26,7 +26,7 @@ struct TestDeviceOptions {
 };
 
 class TestDevice {
-public:
+  public:
     explicit TestDevice(const TestDeviceOptions& o = {});
     ~TestDevice();
     TestDevice(const TestDevice&) = delete;
@@ -52,7 +52,7 @@ public:
     // The window's pixel as 0xAARRGGBB, from the last frame drawn.
     uint32_t Pixel(int x, int y);
 
-private:
+  private:
     std::string folder_;
     std::unique_ptr<plat::HeadlessPlatform> platform_;
     std::unique_ptr<Game> game_;

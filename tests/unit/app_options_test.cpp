@@ -21,10 +21,11 @@ struct Env {
 TEST(AppOptions, ReadsEveryOption) {
     Env env;
     std::string error;
-    auto o = ParseAppOptions({"--headless", "--data", "/tmp/d", "--frames", "90", "--size", "1280x720",
-                              "--seed", "7", "--script", "s.txt", "--screenshot", "o.png",
-                              "--server", "10.1.2.3:6000", "--broadcast", "127.255.255.255"},
-                             env.Fn(), &error);
+    auto o =
+        ParseAppOptions({"--headless", "--data", "/tmp/d", "--frames", "90", "--size", "1280x720",
+                         "--seed", "7", "--script", "s.txt", "--screenshot", "o.png", "--server",
+                         "10.1.2.3:6000", "--broadcast", "127.255.255.255"},
+                        env.Fn(), &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->data, "/tmp/d");

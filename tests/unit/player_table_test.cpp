@@ -47,7 +47,8 @@ TEST(GridDeleteLine, RemovesTheRowAndOrdersTheRestStably) {
     };
     Case cases[] = {
         {"own row stays first", KeyedGrid({{-1, "a"}, {3, "b"}, {0, "c"}, {5, "d"}}), 1, "acd"},
-        {"equal keys keep their order", KeyedGrid({{-1, "a"}, {0, "b"}, {0, "c"}, {0, "d"}}), 2, "abd"},
+        {"equal keys keep their order", KeyedGrid({{-1, "a"}, {0, "b"}, {0, "c"}, {0, "d"}}), 2,
+         "abd"},
         {"after a restore the own row holds 0", KeyedGrid({{0, "a"}, {0, "b"}, {2, "c"}}), 2, "ab"},
         {"last row", KeyedGrid({{-1, "a"}, {1, "b"}}), 1, "a"},
         {"a row that already holds the largest key",

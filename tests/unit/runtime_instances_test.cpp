@@ -29,8 +29,8 @@ struct ObjParent : rt::Instance {
     void RoomStart(Game&) override { log->Add(*this, "roomstart"); }
     void DrawScreen(Game&) override { log->Add(*this, "draw"); }
     void Network(Game&, const rt::NetEvent& e) override {
-        log->Add(*this, "net " + std::string(reinterpret_cast<const char*>(e.data), e.size) + " from " +
-                            e.addr + ":" + std::to_string(e.port));
+        log->Add(*this, "net " + std::string(reinterpret_cast<const char*>(e.data), e.size) +
+                            " from " + e.addr + ":" + std::to_string(e.port));
     }
 };
 struct ObjChildA : ObjParent {
@@ -42,7 +42,7 @@ struct ObjChildB : ObjParent {
 struct ObjOther : rt::Instance {};
 
 class Bare : public ::testing::Test {
-protected:
+  protected:
     Bare() : p(64, 64, TAVLIO_ASSET_DIR), g(p, Config()) {}
     static GameConfig Config() {
         GameConfig c;
@@ -107,9 +107,10 @@ TEST_F(Bare, AFrameVisitsASnapshotAndSkipsWhatDiedDuringIt) {
     // step after its destruction.
     for (const auto& l : j.lines) EXPECT_EQ(l.find(":step"), std::string::npos) << l;
     g.RunFrame();
-    EXPECT_EQ(std::count_if(j.lines.begin(), j.lines.end(),
-                            [](const std::string& l) { return l.find(":step") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(j.lines.begin(), j.lines.end(),
+                      [](const std::string& l) { return l.find(":step") != std::string::npos; }),
+        1);
 }
 
 TEST_F(Bare, TimersFireWhenTheyReachZeroThenStop) {
@@ -118,7 +119,8 @@ TEST_F(Bare, TimersFireWhenTheyReachZeroThenStop) {
     a.alarm[5] = -1;
     j.lines.clear();
     g.RunFrame();
-    EXPECT_EQ(j.lines, (std::vector<std::string>{std::to_string(a.id) + ":step", std::to_string(a.id) + ":draw"}));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{std::to_string(a.id) + ":step",
+                                                 std::to_string(a.id) + ":draw"}));
     g.RunFrame();
     // Timers fire before the step of the same instance.
     EXPECT_EQ(j.lines[2], std::to_string(a.id) + ":alarm3");
@@ -143,7 +145,8 @@ TEST_F(Bare, DrawingGoesFromHighDepthToLowStableForEqualDepths) {
     std::vector<std::string> draws;
     for (const auto& l : j.lines)
         if (l.ends_with(":draw")) draws.push_back(l);
-    EXPECT_EQ(draws, (std::vector<std::string>{std::to_string(b.id) + ":draw", std::to_string(a.id) + ":draw",
+    EXPECT_EQ(draws, (std::vector<std::string>{std::to_string(b.id) + ":draw",
+                                               std::to_string(a.id) + ":draw",
                                                std::to_string(c.id) + ":draw"}));
 }
 
@@ -160,7 +163,8 @@ TEST_F(Bare, ARoomChangeDropsTheRoomsInstancesAndStartsTheNextRoom) {
     EXPECT_EQ(g.Count<ObjChildA>(), 1);  // only the persistent one
     EXPECT_EQ(g.Count<ObjChildB>(), 1);
     EXPECT_EQ(j.lines.back(), std::to_string(g.First<ObjChildB>()->id) + ":roomstart");
-    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), std::to_string(keeper.id) + ":roomstart"), 1);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), std::to_string(keeper.id) + ":roomstart"),
+              1);
 }
 
 TEST_F(Bare, EveryDatagramBecomesAnEventWithItsSender) {
@@ -170,7 +174,8 @@ TEST_F(Bare, EveryDatagramBecomesAnEventWithItsSender) {
     g.WatchSocket(7, &in);
     auto& a = g.Create<ObjChildA>(0, 0, &j);
     for (const char* m : {"one", "two", "three"})
-        ASSERT_TRUE(out.SendTo("127.0.0.1", in.LocalPort(), reinterpret_cast<const uint8_t*>(m), strlen(m)));
+        ASSERT_TRUE(out.SendTo("127.0.0.1", in.LocalPort(), reinterpret_cast<const uint8_t*>(m),
+                               strlen(m)));
     pollfd pfd{in.Fd(), POLLIN, 0};
     ASSERT_EQ(::poll(&pfd, 1, 2000), 1);
     j.lines.clear();

@@ -24,7 +24,8 @@ TEST(GuiScale, FollowsShortSideAndPhysicalSize) {
         {1280, 720, 300, 0.9375},  // landscape uses the same short side
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(ScrGuiScaleFor(c.w, c.h, c.dpi), c.want, 1e-9) << c.w << "x" << c.h << " @" << c.dpi;
+        EXPECT_NEAR(ScrGuiScaleFor(c.w, c.h, c.dpi), c.want, 1e-9)
+            << c.w << "x" << c.h << " @" << c.dpi;
 }
 
 TEST(TableSize, ShortSideCappedAt1200) {
@@ -105,11 +106,12 @@ TEST(OrientTurn, TableOfTurns) {
         double turn;
     };
     const Case cases[] = {
-        {0, 1, -90}, {0, 2, -180}, {0, 3, 90},  {1, 0, 90},  {1, 2, -90}, {1, 3, 180},
+        {0, 1, -90}, {0, 2, -180}, {0, 3, 90},  {1, 0, 90},  {1, 2, -90},  {1, 3, 180},
         {2, 0, 180}, {2, 1, 90},   {2, 3, -90}, {3, 0, -90}, {3, 1, -180}, {3, 2, 90},
         {0, 0, 0},   {2, 2, 0},    {1, -1, 0},  {3, -1, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(ScrOrientTurn(c.next, c.prev), c.turn) << c.next << " from " << c.prev;
+    for (const auto& c : cases)
+        EXPECT_EQ(ScrOrientTurn(c.next, c.prev), c.turn) << c.next << " from " << c.prev;
     // Every turn and its way back cancel, so a device turned round comes back unturned.
     for (int a = 0; a < 4; ++a)
         for (int b = 0; b < 4; ++b)

@@ -35,10 +35,11 @@ TEST(TextFrame, MappingOfTheGlyphSheet) {
         char c;
         int frame;
     };
-    const Case cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {'a', 36}, {'z', 61},
-                          {'.', 62}, {'?', 63}, {'\'', 64}, {' ', 65}, {'#', 65}, {',', 65},
-                          {':', 65}, {'!', 65}};
-    for (const auto& c : cases) EXPECT_EQ(ScrTextFrame(static_cast<unsigned char>(c.c)), c.frame) << c.c;
+    const Case cases[] = {{'0', 0},  {'9', 9},  {'A', 10}, {'Z', 35},  {'a', 36},
+                          {'z', 61}, {'.', 62}, {'?', 63}, {'\'', 64}, {' ', 65},
+                          {'#', 65}, {',', 65}, {':', 65}, {'!', 65}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ScrTextFrame(static_cast<unsigned char>(c.c)), c.frame) << c.c;
     EXPECT_EQ(ScrTextFrame(0xC3), 65);  // any byte of a non-ASCII character
 }
 
