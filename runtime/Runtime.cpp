@@ -249,6 +249,14 @@ int Runtime::SpriteIndex(const std::string& name) const {
     return it == spriteByName_.end() ? -1 : it->second;
 }
 
+void Runtime::FrameRect(const Sprite& s, int frame, int& sx, int& sy, int& fw, int& fh) {
+    frame = ((frame % s.frames) + s.frames) % s.frames;  // frames wrap, as image indices do
+    fw = static_cast<int>(std::lround(s.w * s.texscale));
+    fh = static_cast<int>(std::lround(s.h * s.texscale));
+    sx = (frame % s.cols) * fw;
+    sy = (frame / s.cols) * fh;
+}
+
 TexId Runtime::SpriteTexture(Sprite& s) {
     if (s.tex < 0 && !s.path.empty()) {
         s.tex = P.Render().LoadImage(s.path);
@@ -263,10 +271,8 @@ void Runtime::DrawSprite(int spr, int frame, double x, double y, double xs, doub
     if (spr < 0 || static_cast<size_t>(spr) >= sprites_.size()) return;
     Sprite& s = sprites_[static_cast<size_t>(spr)];
     const TexId tex = SpriteTexture(s);
-    frame = ((frame % s.frames) + s.frames) % s.frames;
-    const int fw = static_cast<int>(std::lround(s.w * s.texscale));
-    const int fh = static_cast<int>(std::lround(s.h * s.texscale));
-    const int sx = (frame % s.cols) * fw, sy = (frame / s.cols) * fh;
+    int sx, sy, fw, fh;
+    FrameRect(s, frame, sx, sy, fw, fh);
     double px = x, py = y, k = 1, a = angle;
     if (layerMapped_) {
         layerMap_.ToTarget(x, y, px, py);
@@ -301,12 +307,11 @@ void Runtime::DrawSpriteStretched(int spr, int frame, double x, double y, double
     if (spr < 0 || static_cast<size_t>(spr) >= sprites_.size()) return;
     Sprite& s = sprites_[static_cast<size_t>(spr)];
     const TexId tex = SpriteTexture(s);
-    frame = ((frame % s.frames) + s.frames) % s.frames;
-    const int fw = static_cast<int>(std::lround(s.w * s.texscale));
-    const int fh = static_cast<int>(std::lround(s.h * s.texscale));
-    P.Render().Draw(tex, (frame % s.cols) * fw, (frame / s.cols) * fh, fw, fh,
-                    static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-                    static_cast<float>(h), 0, 0, 0, tint, static_cast<float>(alpha));
+    int sx, sy, fw, fh;
+    FrameRect(s, frame, sx, sy, fw, fh);
+    P.Render().Draw(tex, sx, sy, fw, fh, static_cast<float>(x), static_cast<float>(y),
+                    static_cast<float>(w), static_cast<float>(h), 0, 0, 0, tint,
+                    static_cast<float>(alpha));
 }
 
 }  // namespace rt

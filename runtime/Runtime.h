@@ -183,6 +183,8 @@ class Runtime {
     // The sprite's texture, decoded the first time it is drawn (a start-up decodes nothing
     // it does not show); -1 if the image cannot be read.
     TexId SpriteTexture(Sprite& s);
+    // Where a frame lies in its sprite's sheet, in texture pixels.
+    static void FrameRect(const Sprite& s, int frame, int& sx, int& sy, int& fw, int& fh);
     void DrainSockets();
     void StepInstances();
     void DrawFrame();

@@ -198,32 +198,28 @@ void ObjTable::Create(Game& g) {
     depth = DepthTable;
 }
 
+void ObjTable::DrawBorder(Game& g, double x1, double y1, double x2, double y2, double sideW,
+                          double sideH) {
+    const int c = g.Spr.SprTableCorner, sd = g.Spr.SprTableSide;
+    BorderPiece(g, c, x1, y1, 0, 1);
+    BorderPiece(g, c, x1, y2, 90, 1);
+    BorderPiece(g, c, x2, y2, 180, 1);
+    BorderPiece(g, c, x2, y1, 270, 1);
+    BorderPiece(g, sd, x1 + 15, y1, 0, sideW - 30);
+    BorderPiece(g, sd, x1, y2 - 15, 90, sideH - 30);
+    BorderPiece(g, sd, x2 - 15, y2, 180, sideW - 30);
+    BorderPiece(g, sd, x2, y1 + 15, 270, sideH - 30);
+}
+
 void ObjTable::DrawBorderTable(Game& g) {
-    const double W = g.TableW, H = g.TableH;
-    const int c = g.Spr.SprTableCorner, s = g.Spr.SprTableSide;
-    BorderPiece(g, c, 0, 0, 0, 1);
-    BorderPiece(g, c, 0, H, 90, 1);
-    BorderPiece(g, c, W, H, 180, 1);
-    BorderPiece(g, c, W, 0, 270, 1);
-    BorderPiece(g, s, 15, 0, 0, W - 30);
-    BorderPiece(g, s, 0, H - 15, 90, H - 30);
-    BorderPiece(g, s, W - 15, H, 180, W - 30);
-    BorderPiece(g, s, W, 15, 270, H - 30);
+    DrawBorder(g, 0, 0, g.TableW, g.TableH, g.TableW, g.TableH);
 }
 
 void ObjTable::DrawBorderScreen(Game& g) {
     const auto [x1, y1] = ScrGetWinPos(g, 0, 0);
     const auto [x2, y2] = ScrGetWinPos(g, g.TableW, g.TableH);
     const double s = g.WinW / g.TableView.w;
-    const int c = g.Spr.SprTableCorner, sd = g.Spr.SprTableSide;
-    BorderPiece(g, c, x1, y1, 0, 1);
-    BorderPiece(g, c, x1, y2, 90, 1);
-    BorderPiece(g, c, x2, y2, 180, 1);
-    BorderPiece(g, c, x2, y1, 270, 1);
-    BorderPiece(g, sd, x1 + 15, y1, 0, g.TableW * s - 30);
-    BorderPiece(g, sd, x1, y2 - 15, 90, g.TableH * s - 30);
-    BorderPiece(g, sd, x2 - 15, y2, 180, g.TableW * s - 30);
-    BorderPiece(g, sd, x2, y1 + 15, 270, g.TableH * s - 30);
+    DrawBorder(g, x1, y1, x2, y2, g.TableW * s, g.TableH * s);
 }
 
 void ObjTable::DrawTable(Game& g) {

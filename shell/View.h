@@ -55,6 +55,9 @@ struct ObjTable : rt::Instance {
     // control is held, on the screen from the table's mapped corners.
     void DrawBorderTable(Game& g);
     void DrawBorderScreen(Game& g);
+    // Corners at (x1, y1) and (x2, y2), sides sideW and sideH long, in the current layer.
+    void DrawBorder(Game& g, double x1, double y1, double x2, double y2, double sideW,
+                    double sideH);
     // Draws the overlay over the whole current target (the window or the table image).
     void DrawOverlay(Game& g);
 };
