@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -115,6 +116,52 @@ bool UdpSocket::SendFrom(const std::string& local, const std::string& addr, uint
         n = sendmsg(fd_, &msg, 0);
     } while (n < 0 && errno == EINTR);
     return n == static_cast<ssize_t>(size);
+}
+
+size_t UdpSocket::SendBatch(const std::vector<Outgoing>& batch) {
+    if (fd_ < 0 || batch.empty()) return 0;
+    constexpr size_t kControl = CMSG_SPACE(sizeof(in_pktinfo));
+    const size_t n = batch.size();
+    std::vector<mmsghdr> msgs(n);
+    std::vector<iovec> iovs(n);
+    std::vector<sockaddr_in> names(n);
+    std::vector<char> control(n * kControl, 0);
+    size_t ready = 0;
+    for (const Outgoing& o : batch) {
+        if (!ToSockaddr(*o.addr, o.port, names[ready])) continue;
+        iovs[ready] = {const_cast<uint8_t*>(o.data), o.size};
+        msghdr& m = msgs[ready].msg_hdr;
+        m = {};
+        m.msg_name = &names[ready];
+        m.msg_namelen = sizeof(sockaddr_in);
+        m.msg_iov = &iovs[ready];
+        m.msg_iovlen = 1;
+        in_pktinfo info{};
+        if (local_info_ && o.local && !o.local->empty() &&
+            inet_pton(AF_INET, o.local->c_str(), &info.ipi_spec_dst) == 1) {
+            m.msg_control = &control[ready * kControl];
+            m.msg_controllen = kControl;
+            cmsghdr* c = CMSG_FIRSTHDR(&m);
+            c->cmsg_level = IPPROTO_IP;
+            c->cmsg_type = IP_PKTINFO;
+            c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+            std::memcpy(CMSG_DATA(c), &info, sizeof(info));
+        }
+        ++ready;
+    }
+    size_t sent = 0, at = 0;
+    while (at < ready) {
+        const int r =
+            sendmmsg(fd_, &msgs[at], static_cast<unsigned>(std::min<size_t>(ready - at, 1024)), 0);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ++at;  // this one cannot go; the rest still may
+            continue;
+        }
+        at += static_cast<size_t>(r);
+        sent += static_cast<size_t>(r);
+    }
+    return sent;
 }
 
 std::optional<Datagram> UdpSocket::Receive() {

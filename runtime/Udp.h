@@ -47,6 +47,18 @@ class UdpSocket {
     bool SendFrom(const std::string& local, const std::string& addr, uint16_t port,
                   const uint8_t* data, size_t size);
 
+    // One datagram of a batch; local as for SendFrom ("" = any).
+    struct Outgoing {
+        const std::string* local;
+        const std::string* addr;
+        uint16_t port;
+        const uint8_t* data;
+        size_t size;
+    };
+    // Sends a batch in as few system calls as the kernel allows; a datagram that cannot
+    // go (a bad address) is skipped. Returns how many were sent.
+    size_t SendBatch(const std::vector<Outgoing>& batch);
+
   private:
     int fd_ = -1;
     bool local_info_ = false;

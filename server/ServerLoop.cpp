@@ -78,13 +78,15 @@ void ServerLoop::Serve(const rt::Datagram& d) {
     TopUpIds();
     Peer from{d.addr, d.port, d.local};
     rdv_.Handle(d.data.data(), d.data.size(), from, Now(), out_);
-    Flush();
 }
 
+// The answers of a whole batch of requests leave together, in one system call where the
+// kernel allows.
 void ServerLoop::Flush() {
-    for (const auto& o : out_.send) {
-        socket_.SendFrom(o.to.local, o.to.addr, o.to.port, o.data.data(), o.data.size());
-    }
+    batch_.clear();
+    for (const auto& o : out_.send)
+        batch_.push_back({&o.to.local, &o.to.addr, o.to.port, o.data.data(), o.data.size()});
+    socket_.SendBatch(batch_);
     for (const auto& l : out_.log) log_(l);
     out_.Clear();
 }
@@ -109,6 +111,7 @@ void ServerLoop::Run(int stop_fd) {
                 if (!d) break;
                 Serve(*d);
             }
+            Flush();
         }
         rdv_.Expire(Now(), out_);
         Flush();

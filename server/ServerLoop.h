@@ -41,6 +41,7 @@ class ServerLoop {
     void Flush();
     static double Now();
 
+    std::vector<rt::UdpSocket::Outgoing> batch_;
     ServerConfig config_;
     LogFn log_;
     Rendezvous rdv_;
