@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/HeadlessPlatform.h"
-#include "shell/Game.h"
+#include "game/Game.h"
 
 struct TestDeviceOptions {
     int w = 720, h = 1280;
