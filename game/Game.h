@@ -101,6 +101,12 @@ struct Game : rt::Runtime {
     int Facebook = 0;
     std::vector<double> TextSizes;
 
+    // ---- cards, decks and the animation of moves ----
+
+    // ---- text, pop-ups, notices and text input ----
+
+    // ---- hands, hand cards and the tutorial ----
+
     // ---- players and queued pop-ups ----
     rt::Grid PGrid{9, 1};
     rt::Grid MsgGrid{5, 1};
