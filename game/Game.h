@@ -11,6 +11,7 @@
 #include "runtime/DsMap.h"
 #include "runtime/Grid.h"
 #include "runtime/Runtime.h"
+#include "runtime/TextEntry.h"
 #include "runtime/Wire.h"
 
 // Rooms, in the order the app visits them.
@@ -111,6 +112,12 @@ struct Game : rt::Runtime {
     CardSprites CardSpr;
 
     // ---- text, pop-ups, notices and text input ----
+    // Answer scripts of pop-ups and the kinds an answer can address, by name.
+    std::map<std::string, std::function<void(Game&, rt::Instance&, const rt::Value&)>> PopupScripts;
+    std::map<std::string, std::function<std::vector<rt::Instance*>(Game&)>> PopupKinds;
+    // The two ways of typing, each a layer of ours over the platform's text entry.
+    rt::OnScreenKeyboard Keyboard{P};
+    rt::TextDialog Dialog{P};
 
     // ---- hands, hand cards and the tutorial ----
 
