@@ -30,15 +30,6 @@ void ObjDeck::Destroy(Game& g) {
 void ObjDeck::DrawLook(Game& g) {
     (void)g;
 }
-void ObjHandCard::Create(Game& g) {
-    (void)g;
-}
-void ObjHandCard::Alarm(Game& g, int n) {
-    (void)g, (void)n;
-}
-void ObjHandCard::Destroy(Game& g) {
-    (void)g;
-}
 void ObjShuffle::Create(Game& g) {
     (void)g;
 }

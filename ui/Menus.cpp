@@ -1,10 +1,13 @@
 #include "ui/Menus.h"
 
+#include "ui/Tutorial.h"
+
 void ScrPressMenu(Game& g) {
     (void)g;
 }
 
 void ScrPressBack(Game& g) {
+    if (ScrTutorialBack(g)) return;
     if (g.Room() == RoomTable)
         g.GotoRoom(RoomTitle);
     else if (g.Room() == RoomTitle)
