@@ -13,6 +13,7 @@
 #include "storage/Presets.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Input.h"
 #include "ui/Menus.h"
 #include "ui/Text.h"
 #include "ui/Tutorial.h"
@@ -133,6 +134,9 @@ void ScrPlayerRowReset(Game& g) {
 
 void ScrBegin(Game& g) {
     ScrEveryGameSetup(g, 1, 8, 0, 1, 0, -1, 1);
+
+    g.KeyboardExt = ScrKeyboardExtRule(g.P.SystemName(), g.P.SystemVersion(), g.P.InTestRunner());
+    if (g.KeyboardExt == 1) g.Keyboard.Init();
 
     LoadSettings(g);
     AddMissingSettings(g);

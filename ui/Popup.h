@@ -51,6 +51,8 @@ struct ObjPopupParent : rt::Instance {
     int MyTextLines = 1;
     double MyLineH = 0;
     double MyTextW = 0;
+    // Its entry has begun: it is the one on screen, and the others wait.
+    bool Entered = false;
 
     // Lines of text drawn: the text's own, plus the answer line of a question.
     virtual int AnswerLines() const = 0;

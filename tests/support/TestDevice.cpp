@@ -31,6 +31,7 @@ TestDevice::TestDevice(const TestDeviceOptions& o) {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     platform_ = std::make_unique<plat::HeadlessPlatform>(o.w, o.h, TAVLIO_ASSET_DIR);
     platform_->SetDpi(o.dpi);
+    platform_->SetSystem(o.system, o.systemVersion);
     GameConfig config;
     config.storageRoot = folder_;
     config.seed = o.seed;

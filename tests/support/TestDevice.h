@@ -21,6 +21,9 @@ struct TestDeviceOptions {
     // Stop in the start-up room sequence: false = boot only, true = also walk to the table.
     bool toTable = false;
     std::string broadcast = "127.255.255.255";
+    // The system the device reports ("iOS" and "Android" type with the on-screen keyboard).
+    std::string system = "Linux";
+    int systemVersion = 0;
     // The rendezvous server; tests that need one start it on a free loopback port.
     std::string addrServ = "127.0.0.1";
     int portServ = 5833;
