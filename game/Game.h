@@ -110,6 +110,8 @@ struct Game : rt::Runtime {
         int SprCardBlank = -1, SprCardShadow = -1, SprDeckOutline = -1;
     };
     CardSprites CardSpr;
+    // The animation proxies alive, in creation order (cheaper to count than every instance).
+    std::vector<rt::InstId> TweenProxies;
 
     // ---- text, pop-ups, notices and text input ----
     // Answer scripts of pop-ups and the kinds an answer can address, by name.

@@ -46,6 +46,8 @@ inline int CardRank(int ImgNum) {
 struct ObjCardHandParent : Tweenable {
     int State = CardState::Idle;
     int Facing = 0;  // 1 = face up
+    // The card number shown, or -1 for a deck.
+    virtual int CardNumber() const { return -1; }
 };
 
 struct ObjCardDeckParent : ObjCardHandParent {
@@ -77,6 +79,9 @@ struct ObjCard : ObjCardDeckParent {
     // Timer 0: the stacked-cards notice.
     void Alarm(Game& g, int n) override;
     void DrawLook(Game& g) override;
+    // In flight: a blank face if face up, the back if not; highlighted.
+    void ProxyLook(Game& g, ObjTween& p) const override;
+    int CardNumber() const override { return ImgNum; }
 };
 
 // A pile of cards: CardList holds card numbers, index 0 = bottom, last = top.
@@ -92,12 +97,15 @@ struct ObjDeck : ObjCardDeckParent {
     void Alarm(Game& g, int n) override;
     void Destroy(Game& g) override;
     void DrawLook(Game& g) override;
+    // In flight: a blank face if face up with cards, the shadow if empty; highlighted.
+    void ProxyLook(Game& g, ObjTween& p) const override;
     int Size() const { return CardList.Size(); }
     int Top() const { return static_cast<int>(CardList.Get(CardList.Size() - 1, 0)); }
 };
 
 // One card shown in a hand, on the screen layer. Hand cards draw nothing themselves: their
-// hand draws them (with ScrDrawCard). Their behaviour lives with the hands.
+// hand draws them (with ScrDrawCard). Their events are defined with the hands' behaviour
+// (table/HandCards.cpp); ProxyLook with the other cards' looks.
 struct ObjHandCard : ObjCardHandParent {
     int ImgNum = 0;
     rt::InstId MyHand = rt::None;  // the hand it belongs to
@@ -110,6 +118,9 @@ struct ObjHandCard : ObjCardHandParent {
     void Create(Game& g) override;
     void Alarm(Game& g, int n) override;
     void Destroy(Game& g) override;
+    // In flight: a blank face if its hand shows faces, the back if not.
+    void ProxyLook(Game& g, ObjTween& p) const override;
+    int CardNumber() const override { return ImgNum; }
 };
 
 // One image that slides aside and back in a deck's shuffle animation.
@@ -121,7 +132,13 @@ struct ObjShuffle : rt::Instance {
     // Timer 0: ends the image (set two frames after its slide ends).
     void Alarm(Game& g, int n) override;
     void DrawTop(Game& g) override;
+    // A turn of the device ends the animation.
+    void Reorient(Game& g, int w, int h) override;
 };
+
+// Whether a hand card shows its face: always with "HandView" 1, else the player's own
+// hand shows faces unless it is turned over, and the others the other way round.
+bool ScrHandCardFaceUp(Game& g, const ObjHandCard& card);
 
 // The card images, looked up by name once.
 const Game::CardSprites& ScrCardSprites(Game& g);

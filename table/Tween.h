@@ -14,10 +14,15 @@
 #include "runtime/Instance.h"
 #include "runtime/Tween.h"
 
+struct ObjTween;
+
 // Anything that can be animated through a proxy: cards, decks, hand cards, hands, icons,
 // buttons and the connection status. It counts the proxies alive for it.
 struct Tweenable : rt::Instance {
     int TweenCount = 0;
+    // Gives a new proxy of this object the look it flies with (its image, background and
+    // tint), after the proxy has copied the object's own look.
+    virtual void ProxyLook(Game&, ObjTween&) const {}
 };
 
 // The properties a proxy's tweens drive. Scale drives both scales at once.
