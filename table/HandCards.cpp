@@ -278,3 +278,8 @@ void ObjHandCard::Destroy(Game& g) {
     }
     ScrGuiDrawEnable(g, 1);
 }
+
+void ObjHandCard::Reorient(Game& g, int w, int h) {
+    (void)w, (void)h;
+    if (ObjHand* hand = g.Find<ObjHand>(MyHand)) hand->alarm[1] = 1;
+}
