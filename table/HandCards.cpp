@@ -56,8 +56,6 @@ const Game::HandSprites& ScrHandSprites(Game& g) {
     Game::HandSprites& s = g.HandSpr;
     if (!s.Ready) {
         s.SprHand = g.SpriteIndex("SprHand");
-        s.SprPixel = g.SpriteIndex("SprPixel");
-        s.SprTutorial = g.SpriteIndex("SprTutorial");
         s.SprCardFaces = g.SpriteIndex("SprCardFaces");
         s.SprCardBack = g.SpriteIndex("SprCardBack");
         s.SprCardBackBg = g.SpriteIndex("SprCardBackBg");

@@ -190,4 +190,40 @@ TEST(HandScreenshot, OthersSeeBacksAndAnEmptySeatShowsItsPlaceHolder) {
     EXPECT_LT(mark.r + mark.g + mark.b, table.r + table.g + table.b - 60);
 }
 
+TEST(HandScreenshot, WhileACardIsCarriedTheHandsStayWhereTheyAre) {
+    TestDeviceOptions o;
+    o.dpi = 320;
+    TestDevice d(o);
+    d.GoToTable();
+    d.DismissTutorial();
+    Game& g = d.G();
+    ObjHand& h = ScrAddHand(g, static_cast<int64_t>(g.Setting("TempId")), "Me");
+    d.Frames(2);
+    for (int n : {1, 2, 3}) {
+        ObjCard& c = g.Create<ObjCard>(g.TableW / 2, g.TableH / 2);
+        c.ImgNum = n;
+        ScrCard2Hand(g, c, h);
+    }
+    ScrHandLayout(g, h);
+    d.Frames(40);
+    const int W = g.WinW, H = g.WinH;
+    // The middle card's paper, just below its top edge.
+    const int px = W / 2, py = H - 60;
+    ASSERT_TRUE(IsCardWhite(d.Pixel(px, py)));
+    ASSERT_TRUE(IsTable(d.Pixel(px + 200, py)));
+
+    // A card pulled off the deck is carried; the finger then moves 250 pixels right.
+    ObjDeck* deck = g.First<ObjDeck>();
+    ASSERT_NE(deck, nullptr);
+    deck->State = CardState::Pressed;
+    const auto at = d.OnScreen(deck->x, deck->y);
+    ScrGetCardsFromDeck(g, *deck, {deck->x, deck->y}, at[0], at[1]);
+    d.Frames(1);
+    g.ZoomX = 250;
+    d.Frames(2);
+    EXPECT_EQ(g.HandsOnSurface, 1);
+    EXPECT_TRUE(IsCardWhite(d.Pixel(px, py))) << "the hand went with the finger";
+    EXPECT_TRUE(IsTable(d.Pixel(px + 200, py))) << "a copy of the hand went with the finger";
+}
+
 }  // namespace
