@@ -374,6 +374,9 @@ class FifoUnblocker {
             if (fd >= 0) ::close(fd);
         });
     }
+    ~FifoUnblocker() {
+        if (thread_.joinable()) Finish();
+    }
     // True when the reader had to be woken up.
     bool Finish() {
         {
