@@ -11,8 +11,8 @@
 #include "app/Options.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
+#include "game/Game.h"
 #include "runtime/MapFile.h"
-#include "shell/Game.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"
