@@ -201,7 +201,9 @@ TEST_F(StorageTest, DeleteAllEmptiesOneFolder) {
     EXPECT_TRUE(store_->Exists("favicon.ico"));
 
     EXPECT_TRUE(store_->DeleteAll("NoSuchFolder/"));
-    EXPECT_FALSE(store_->DeleteAll("../"));
+    std::string why;
+    EXPECT_FALSE(store_->DeleteAll("../", &why));
+    EXPECT_NE(why.find("not a valid storage name"), std::string::npos) << why;
 }
 
 TEST_F(StorageTest, MapsGoThroughTheProtectedFormat) {
