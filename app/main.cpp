@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/Options.h"
+#include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
-#include "game/Game.h"
 #include "runtime/MapFile.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
