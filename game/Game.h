@@ -103,6 +103,15 @@ struct Game : rt::Runtime {
     std::vector<double> TextSizes;
 
     // ---- cards, decks and the animation of moves ----
+    // The card images, looked up by name at first use.
+    struct CardSprites {
+        bool Ready = false;
+        int SprCardFaceBg = -1, SprCardFaces = -1, SprCardBackBg = -1, SprCardBack = -1;
+        int SprCardBlank = -1, SprCardShadow = -1, SprDeckOutline = -1;
+    };
+    CardSprites CardSpr;
+    // The animation proxies alive, in creation order (cheaper to count than every instance).
+    std::vector<rt::InstId> TweenProxies;
 
     // ---- text, pop-ups, notices and text input ----
     // Answer scripts of pop-ups and the kinds an answer can address, by name.

@@ -1,5 +1,7 @@
 #include "storage/Autosave.h"
 
+#include "table/Cards.h"
+
 std::vector<double> ScrShuffledPack(Game& g) {
     const int n = g.Setting("Jokers") == 1 ? 54 : 52;
     rt::DsNumList pack;
@@ -9,5 +11,10 @@ std::vector<double> ScrShuffledPack(Game& g) {
 }
 
 void ScrLoadTable(Game& g) {
-    (void)g;
+    for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
+    if (!g.Files.Exists(AutosaveFile)) {
+        // A first run, or the file was deleted: one shuffled full pack in the middle of the view.
+        ScrCreateDeck(g, g.TableView.CentreX(), g.TableView.CentreY(), ScrShuffledPack(g));
+        return;
+    }
 }

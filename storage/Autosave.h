@@ -5,7 +5,9 @@
 
 // A full pack of card numbers in random order: 0..51, or 0..53 with the jokers.
 std::vector<double> ScrShuffledPack(Game& g);
-// Rebuilds the table from "Autosave.Tavlio", or starts a fresh table when there is none.
-// Cards, decks and hands are still to be built, so for now there is nothing to rebuild
-// and the fresh table's pack has no deck to lie in.
+// The file that keeps the table between runs.
+constexpr const char* AutosaveFile = "Autosave.Tavlio";
+// Clears the table and rebuilds it from "Autosave.Tavlio", or, when there is none, starts a
+// fresh table: one shuffled full pack at the centre of the view. Reading the file back
+// comes with the autosave itself; until then an existing file leaves the table empty.
 void ScrLoadTable(Game& g);

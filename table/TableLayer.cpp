@@ -7,6 +7,7 @@
 #include "input/Delete.h"
 #include "input/Icons.h"
 #include "net/PlayerTable.h"
+#include "table/Cards.h"
 #include "table/Hands.h"
 
 namespace {
@@ -75,7 +76,11 @@ void ObjTable::DrawBorderScreen(Game& g) {
 
 void ObjTable::DrawTable(Game& g) {
     if (!g.Find<ObjIconResizer>(g.MouseSelect)) DrawBorderTable(g);
-    // Deck outlines go here once decks lie on the table.
+    // Every pile at rest has an outline under it, so an empty face-up deck still shows.
+    const int outline = ScrCardSprites(g).SprDeckOutline;
+    for (const ObjDeck* d : g.All<ObjDeck>())
+        if (d->State != CardState::Carried)
+            g.DrawSprite(outline, 0, d->x, d->y, 1, 1, d->angle, g.SelectCol, 1);
 }
 
 void ObjTable::DrawScreen(Game& g) {

@@ -137,7 +137,8 @@ TEST_F(TableRoom, CarryHandsThingsToTheScreenLayerAndShowsTheTrashToDealersOnly)
 
 TEST_F(TableRoom, ShowsTheTableColourUnderTheOverlay) {
     d.Frames(1);
-    const Rgb centre = Split(d.Pixel(360, 640));
+    // Between the fresh pack at the centre and the first-run panels.
+    const Rgb centre = Split(d.Pixel(360, 500));
     EXPECT_LT(Distance(centre, g().BgCol), 40) << centre.r << "," << centre.g << "," << centre.b;
 }
 

@@ -1,0 +1,173 @@
+#pragma once
+// Loose cards and decks on the table, the cards shown in hands, and how every card is drawn.
+//
+// Kinds: ObjCardHandParent stands for every loose card, deck and hand card;
+// ObjCardDeckParent for every loose card and deck.
+//
+//   Tweenable <- ObjCardHandParent <- ObjCardDeckParent <- ObjCard
+//                                                       <- ObjDeck
+//                                  <- ObjHandCard
+//
+// A card or deck at rest lies in table units with scale 1 and is drawn on the table layer;
+// while Carried it is held in screen pixels, with the screen's scale and the view's angle
+// added, and drawn on the screen layer.
+
+#include <array>
+#include <vector>
+
+#include "game/Game.h"
+#include "runtime/DsList.h"
+#include "runtime/Instance.h"
+#include "table/Tween.h"
+
+// Interaction states shared by cards, decks, hands and hand cards (3 is not used).
+namespace CardState {
+enum : int {
+    Idle = 1,
+    Carried = 2,
+    Pressed = 4,
+    PressedWhole = 5,
+    Selected = 6,
+    SelectedWhole = 7,
+    DropTarget = 8,
+};
+}  // namespace CardState
+
+// Card numbers: suit = number div 13, rank = number mod 13; 52 and 53 are the jokers,
+// whose backgrounds use suit index 4.
+constexpr int JokerLow = 52, JokerHigh = 53;
+inline int CardSuit(int ImgNum) {
+    return ImgNum >= JokerLow ? 4 : ImgNum / 13;
+}
+inline int CardRank(int ImgNum) {
+    return ImgNum % 13;
+}
+
+struct ObjCardHandParent : Tweenable {
+    int State = CardState::Idle;
+    int Facing = 0;  // 1 = face up
+    // The card number shown, or -1 for a deck.
+    virtual int CardNumber() const { return -1; }
+};
+
+struct ObjCardDeckParent : ObjCardHandParent {
+    // While Carried: the screen position at pick-up. InitAngle: while carried in a
+    // two-finger gesture, the finger line's direction minus the thing's angle.
+    double InitX = 0, InitY = 0, InitAngle = 0;
+    // Identity on the wire: the own id on a host or alone, minus it on a client until the
+    // host confirms. Valid: 1 = agrees with the host.
+    int64_t NetId = 0;
+    int Valid = 1;
+
+    // Sets InitX/InitY, NetId and Valid for the device's role.
+    void Create(Game& g) override;
+    // Drawn on the table layer at rest, on the screen layer while carried.
+    void DrawTable(Game& g) override;
+    void DrawScreen(Game& g) override;
+    // How the thing looks at its current pose, in the current layer's units.
+    virtual void DrawLook(Game& g) = 0;
+};
+
+// One loose card on the table.
+struct ObjCard : ObjCardDeckParent {
+    int ImgNum = 0;
+    rt::InstId MyHand = rt::None;  // the hand it was taken from, if any
+    rt::InstId MyDeck = rt::None;  // the deck it was taken from, if any
+    int ListIndex = -1;            // its index in that deck's or hand's list; -1 = none
+
+    void Create(Game& g) override;
+    // Timer 0: the stacked-cards notice.
+    void Alarm(Game& g, int n) override;
+    void DrawLook(Game& g) override;
+    // In flight: a blank face if face up, the back if not; highlighted.
+    void ProxyLook(Game& g, ObjTween& p) const override;
+    int CardNumber() const override { return ImgNum; }
+};
+
+// A pile of cards: CardList holds card numbers, index 0 = bottom, last = top.
+struct ObjDeck : ObjCardDeckParent {
+    rt::DsNumList CardList;
+    // The selection window: a drag off the deck takes SelectSize cards from SelectStart.
+    int SelectStart = 0, SelectSize = 0;
+    int TempNoView = 0;  // frames of the slide of a card a peer sent into this deck
+    int Locked = 1;      // under the table lock only decks with Locked 0 may be touched
+
+    void Create(Game& g) override;
+    // Timers 0 to 6: the shuffle animation.
+    void Alarm(Game& g, int n) override;
+    void Destroy(Game& g) override;
+    void DrawLook(Game& g) override;
+    // In flight: a blank face if face up with cards, the shadow if empty; highlighted.
+    void ProxyLook(Game& g, ObjTween& p) const override;
+    int Size() const { return CardList.Size(); }
+    int Top() const { return static_cast<int>(CardList.Get(CardList.Size() - 1, 0)); }
+};
+
+// One card shown in a hand, on the screen layer. Hand cards draw nothing themselves: their
+// hand draws them (with ScrDrawCard). Their events are defined with the hands' behaviour
+// (table/HandCards.cpp); ProxyLook with the other cards' looks.
+struct ObjHandCard : ObjCardHandParent {
+    int ImgNum = 0;
+    rt::InstId MyHand = rt::None;  // the hand it belongs to
+    int Created = 0;               // 1 = animate into place at the next layout
+    int PrevHand = 0;              // number of the hand it came from (0 = none)
+    int PrevListI = -1;            // its index in that hand (-1 = none)
+    int64_t PrevCard = rt::None;   // NetId of the table card it replaced
+    int64_t PrevDeck = rt::None;   // NetId of the deck it came from
+
+    void Create(Game& g) override;
+    void Alarm(Game& g, int n) override;
+    void Destroy(Game& g) override;
+    // In flight: a blank face if its hand shows faces, the back if not.
+    void ProxyLook(Game& g, ObjTween& p) const override;
+    int CardNumber() const override { return ImgNum; }
+};
+
+// One image that slides aside and back in a deck's shuffle animation.
+struct ObjShuffle : rt::Instance {
+    int SprBg = NoSprBg;  // drawn under the image
+    int SprBgFrame = 0;
+
+    void Create(Game& g) override;
+    // Timer 0: ends the image (set two frames after its slide ends).
+    void Alarm(Game& g, int n) override;
+    void DrawTop(Game& g) override;
+    // A turn of the device ends the animation.
+    void Reorient(Game& g, int w, int h) override;
+};
+
+// Whether a hand card shows its face: always with "HandView" 1, else the player's own
+// hand shows faces unless it is turned over, and the others the other way round.
+bool ScrHandCardFaceUp(Game& g, const ObjHandCard& card);
+
+// The card images, looked up by name once.
+const Game::CardSprites& ScrCardSprites(Game& g);
+
+// Draws one card face up (its background by suit, then its face) or face down (the back's
+// background, then the back) with the given pose, in the current layer's units.
+void ScrDrawCard(Game& g, int ImgNum, bool FaceUp, double x, double y, double xscale, double yscale,
+                 double angle, rt::Colour tint, double alpha);
+
+// Creates a deck at (x, y) holding the given card numbers, index 0 = bottom.
+ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& Cards);
+
+// Makes a card or deck on the table Carried: screen position plus Offset pixels on both
+// axes (kept as InitX, InitY), the screen's scale, the view's angle added, SelectCol tint.
+void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset);
+
+// Takes cards off a deck that is dragged while Pressed or Selected: the selection window
+// (the top card when Pressed) becomes carried cards, the first one the pointer's object.
+// MousePos in table units, MouseRawX/Y in screen pixels. An empty deck is carried itself.
+void ScrGetCardsFromDeck(Game& g, ObjDeck& self, std::array<double, 2> MousePos, double MouseRawX,
+                         double MouseRawY);
+
+// Sorts card numbers by rank, suits in order within a rank, the jokers 52 then 53 last.
+void ScrSortCardsByNumber(Game& g, rt::DsNumList& List);
+// The same for a hand's list of hand cards (by their ImgNum); entries that are no longer
+// hand cards drop out.
+void ScrSortCardsByNumber(Game& g, rt::DsListOf<rt::InstId>& List);
+// Sorts a deck by suit: its card numbers ascending (the highest number on top).
+void ScrSortCardsBySuit(Game& g, ObjDeck& self);
+
+// The text of the stacked-cards notice; its first line identifies it.
+constexpr const char* StackedNoticeText = "Cards stacked#in same place";
