@@ -122,6 +122,13 @@ struct Game : rt::Runtime {
     rt::TextDialog Dialog{P};
 
     // ---- hands, hand cards and the tutorial ----
+    // The images of hands and overlays, looked up by name at first use.
+    struct HandSprites {
+        bool Ready = false;
+        int SprHand = -1, SprPixel = -1, SprTutorial = -1;
+        int SprCardFaces = -1, SprCardBack = -1, SprCardBackBg = -1, SprCardBlank = -1;
+    };
+    HandSprites HandSpr;
 
     // ---- players and queued pop-ups ----
     rt::Grid PGrid{9, 1};

@@ -2,6 +2,7 @@
 
 #include "ui/Input.h"
 #include "ui/Popup.h"
+#include "ui/Tutorial.h"
 
 namespace {
 
@@ -32,6 +33,26 @@ void PopupRelease(Game& g, double x, double y) {
     }
 }
 
+// One-pointer press: a tutorial overlay takes every press, wherever it lands, before
+// anything else is looked at.
+void MousePress(Game& g, double x, double y) {
+    const rt::InstId overlay = ScrTutorialOverlay(g);
+    if (overlay != rt::None) {
+        g.MouseSelect = overlay;
+        return;
+    }
+    PopupPress(g, x, y);
+}
+
+// One-pointer release: a release on an overlay dismisses it.
+void MouseRelease(Game& g, double x, double y) {
+    if (ScrTutorialRelease(g, g.MouseSelect)) {
+        g.MouseSelect = rt::None;
+        return;
+    }
+    PopupRelease(g, x, y);
+}
+
 }  // namespace
 
 void ScrMouseEvent(Game& g, int Code) {
@@ -39,6 +60,6 @@ void ScrMouseEvent(Game& g, int Code) {
     // No gesture starts, goes on or ends while the text input is open.
     if (g.First<ObjInput>()) return;
     const rt::PointerState p0 = g.P.Pointer(0);
-    if (Code == 2) PopupPress(g, p0.x, p0.y);
-    if (Code == -1 || Code == 7) PopupRelease(g, p0.x, p0.y);
+    if (Code == 2) MousePress(g, p0.x, p0.y);
+    if (Code == -1 || Code == 7) MouseRelease(g, p0.x, p0.y);
 }

@@ -255,8 +255,7 @@ void ObjGame::RoomStart(Game& g) {
     ScrCreateSignal(g, g.WinW, g.WinH);
     if (g.Setting("Tutorial") == 0) {
         ScrPresetLayouts(g);
-        ScrCreateTutorial(g, 0.25 * g.WinW, 0.5 * g.WinH, 0);
-        ScrCreateTutorial(g, 0.75 * g.WinW, 0.5 * g.WinH, 1);
+        ScrTutorialStart(g);
     }
     alarm[2] = 2;
 }

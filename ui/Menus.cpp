@@ -2,6 +2,7 @@
 
 #include "ui/Input.h"
 #include "ui/Popup.h"
+#include "ui/Tutorial.h"
 
 void ScrPressMenu(Game& g) {
     (void)g;
@@ -9,8 +10,9 @@ void ScrPressMenu(Game& g) {
 
 void ScrPressBack(Game& g) {
     g.P.PlaySound("SndButton");
-    if (ScrInputBack(g)) return;  // the caller receives ""
-    if (ScrPopupBack(g)) return;  // one pop-up answered per press
+    if (ScrTutorialBack(g)) return;  // one overlay, the setting unchanged
+    if (ScrInputBack(g)) return;     // the caller receives ""
+    if (ScrPopupBack(g)) return;     // one pop-up answered per press
     if (g.Room() == RoomTable) {
         ScrMsgQueueClear(g);  // waiting messages do not outlive the table
         g.GotoRoom(RoomTitle);

@@ -70,6 +70,14 @@ void TestDevice::GoToTable() {
     Frames(2);  // the orientation is applied in the first frame of the room
 }
 
+void TestDevice::DismissTutorial() {
+    for (int i = 0; i < 2; ++i) {
+        Tap(static_cast<float>(platform_->WindowW()) / 2,
+            static_cast<float>(platform_->WindowH()) / 2);
+        Frames(1);
+    }
+}
+
 void TestDevice::Press(float x, float y, int pointer) {
     platform_->SetPointer(pointer, true, x, y);
     Frames(1);

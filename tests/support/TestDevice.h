@@ -46,6 +46,9 @@ class TestDevice {
     // Walks from the title to the table room as a user does (a tap on the title). Throws,
     // failing the test loudly, when the table room is never reached.
     void GoToTable();
+    // Taps away the first-run panels of the table room as a new user does (two taps, each
+    // followed by the frame in which the panels react).
+    void DismissTutorial();
 
     // ---- touches, each followed by one frame; positions in window pixels ----
     void Press(float x, float y, int pointer = 0);
