@@ -11,6 +11,7 @@
 #include "runtime/DsMap.h"
 #include "runtime/Grid.h"
 #include "runtime/Runtime.h"
+#include "runtime/TextEntry.h"
 #include "runtime/Wire.h"
 
 // Rooms, in the order the app visits them.
@@ -113,8 +114,21 @@ struct Game : rt::Runtime {
     std::vector<rt::InstId> TweenProxies;
 
     // ---- text, pop-ups, notices and text input ----
+    // Answer scripts of pop-ups and the kinds an answer can address, by name.
+    std::map<std::string, std::function<void(Game&, rt::Instance&, const rt::Value&)>> PopupScripts;
+    std::map<std::string, std::function<std::vector<rt::Instance*>(Game&)>> PopupKinds;
+    // The two ways of typing, each a layer of ours over the platform's text entry.
+    rt::OnScreenKeyboard Keyboard{P};
+    rt::TextDialog Dialog{P};
 
     // ---- hands, hand cards and the tutorial ----
+    // The images of hands and overlays, looked up by name at first use.
+    struct HandSprites {
+        bool Ready = false;
+        int SprHand = -1, SprPixel = -1, SprTutorial = -1;
+        int SprCardFaces = -1, SprCardBack = -1, SprCardBackBg = -1, SprCardBlank = -1;
+    };
+    HandSprites HandSpr;
 
     // ---- players and queued pop-ups ----
     rt::Grid PGrid{9, 1};

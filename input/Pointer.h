@@ -5,6 +5,7 @@
 #include "game/Game.h"
 
 // Interprets the frame's pointer event code (first point + 4 x second point, -5 to 10).
-// The selection, hold, drop and gesture rules are still to be built; until then the code
-// is only kept for the frame, so the title's tap-to-continue and tests can see it.
+// The code is kept for the frame (the title's tap-to-continue reads it). Of the selection and
+// the release only the overlays' branch is built so far: while a tutorial overlay exists it
+// takes every press, and a release on it dismisses it.
 void ScrMouseEvent(Game& g, int Code);

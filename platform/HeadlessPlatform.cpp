@@ -71,9 +71,44 @@ void HeadlessPlatform::PumpEvents() {
     pendingKeys_.clear();
     resumed_ = resumed_ || pendingResume_;
     pendingResume_ = false;
+    if (textInput_) typed_ += pendingTyped_;
+    pendingTyped_.clear();
+    if (hideKeyboard_) keyboardShown_ = false;
+    hideKeyboard_ = false;
+}
+
+void HeadlessPlatform::TypeText(const std::string& text) {
+    pendingTyped_ += text;
+}
+
+void HeadlessPlatform::StartTextInput(bool numeric) {
+    textInput_ = true;
+    numeric_ = numeric;
+    keyboardShown_ = true;
+    typed_.clear();
+}
+
+void HeadlessPlatform::StopTextInput() {
+    textInput_ = false;
+    keyboardShown_ = false;
+    typed_.clear();
+}
+
+std::string HeadlessPlatform::TakeTypedText() {
+    std::string out;
+    out.swap(typed_);
+    return out;
+}
+
+void HeadlessPlatform::LockOrientation(bool locked) {
+    if (locked)
+        lockedOrientation_ = DeviceOrientation();
+    else
+        lockedOrientation_.reset();
 }
 
 int HeadlessPlatform::DeviceOrientation() const {
+    if (lockedOrientation_) return *lockedOrientation_;
     if (orientation_) return *orientation_;
     return w_ > h_ ? 0 : 1;
 }

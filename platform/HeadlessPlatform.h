@@ -35,6 +35,23 @@ class HeadlessPlatform final : public rt::Platform {
     // Drops every off-screen surface, as a device that lost its render targets does.
     void LoseSurfaces() { renderer_->LoseSurfaces(); }
 
+    // ---- typing, as a user does while text entry is on (ignored while it is off) ----
+    // Characters typed, as UTF-8; they arrive at the next PumpEvents.
+    void TypeText(const std::string& text);
+    void PressReturn() { TypeText("\n"); }
+    void PressBackspace() { TypeText("\b"); }
+    // The user puts the on-screen keyboard away (a phone's keyboard button).
+    void HideKeyboard() { hideKeyboard_ = true; }
+    // The system reported to the app (as a phone would), before it starts.
+    void SetSystem(const std::string& name, int version = 0, bool testRunner = false) {
+        system_ = name;
+        systemVersion_ = version;
+        testRunner_ = testRunner;
+    }
+    bool OrientationLocked() const { return lockedOrientation_.has_value(); }
+    // Text entry started with a number pad requested.
+    bool NumericTextInput() const { return numeric_; }
+
     const std::vector<std::string>& SoundsPlayed() const { return sounds_; }
     const std::vector<std::string>& AddressesOpened() const { return addresses_; }
     long Frame() const { return frame_; }
@@ -55,6 +72,15 @@ class HeadlessPlatform final : public rt::Platform {
     bool NetworkUp() const override { return networkUp_; }
     double Now() const override { return clock_; }
     void EndFrame(int fps) override;
+    void StartTextInput(bool numeric) override;
+    void StopTextInput() override;
+    bool TextInputActive() const override { return textInput_; }
+    std::string TakeTypedText() override;
+    bool ScreenKeyboardShown() const override { return textInput_ && keyboardShown_; }
+    void LockOrientation(bool locked) override;
+    std::string SystemName() const override { return system_; }
+    int SystemVersion() const override { return systemVersion_; }
+    bool InTestRunner() const override { return testRunner_; }
     rt::Renderer& Render() override { return *renderer_; }
     std::string AssetDir() const override { return assetDir_; }
 
@@ -72,6 +98,13 @@ class HeadlessPlatform final : public rt::Platform {
     bool quit_ = false;
     double clock_ = 1.8e9;  // a fixed start date, so runs repeat exactly
     long frame_ = 0;
+    bool textInput_ = false, numeric_ = false, keyboardShown_ = false;
+    bool hideKeyboard_ = false;
+    std::string pendingTyped_, typed_;
+    std::optional<int> lockedOrientation_;
+    std::string system_ = "Linux";
+    int systemVersion_ = 0;
+    bool testRunner_ = false;
     std::optional<InputScript> script_;
     std::vector<std::string> sounds_, addresses_;
     SDL_Surface* base_ = nullptr;

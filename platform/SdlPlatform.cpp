@@ -489,6 +489,7 @@ int SdlPlatform::DeviceOrientation() const {
 }
 
 void SdlPlatform::TurnDevice(int code) {
+    if (orientationLocked_) return;  // a text entry holds the screen still
     if (!turn_.TurnTo(code, outW_, outH_, !Fullscreen())) return;
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     SDL_Rect usable{};
@@ -540,12 +541,16 @@ void SdlPlatform::DrawGestureMarks() {
 
 // ---------------------------------------------------------------- typing
 
-void SdlPlatform::StartTextInput() {
+void SdlPlatform::StartTextInput(bool numeric) {
+    // SDL 2 offers no number pad of its own; the app's number entry takes digits only.
+    (void)numeric;
+    typed_.clear();
     SDL_StartTextInput();
 }
 
 void SdlPlatform::StopTextInput() {
     SDL_StopTextInput();
+    typed_.clear();
 }
 
 bool SdlPlatform::TextInputActive() const {
@@ -556,6 +561,32 @@ std::string SdlPlatform::TakeTypedText() {
     std::string out;
     out.swap(typed_);
     return out;
+}
+
+bool SdlPlatform::ScreenKeyboardShown() const {
+    if (!SDL_IsTextInputActive()) return false;
+    if (!SDL_HasScreenKeyboardSupport()) return true;  // a desktop types on its own keyboard
+    return SDL_IsScreenKeyboardShown(window_) == SDL_TRUE;
+}
+
+void SdlPlatform::LockOrientation(bool locked) {
+    orientationLocked_ = locked;
+}
+
+std::string SdlPlatform::SystemName() const {
+    return SDL_GetPlatform();
+}
+
+int SdlPlatform::SystemVersion() const {
+#ifdef __ANDROID__
+    return SDL_GetAndroidSDKVersion();
+#else
+    return 0;
+#endif
+}
+
+bool SdlPlatform::InTestRunner() const {
+    return false;
 }
 
 // ---------------------------------------------------------------- system

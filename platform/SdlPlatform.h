@@ -76,11 +76,16 @@ class SdlPlatform final : public rt::Platform {
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     // ---- typing ----
-    void StartTextInput();
-    void StopTextInput();
-    bool TextInputActive() const;
+    void StartTextInput(bool numeric) override;
+    void StopTextInput() override;
+    bool TextInputActive() const override;
     // What was typed since the last call, as UTF-8; Backspace comes as '\b', Return as '\n'.
-    std::string TakeTypedText();
+    std::string TakeTypedText() override;
+    bool ScreenKeyboardShown() const override;
+    void LockOrientation(bool locked) override;
+    std::string SystemName() const override;
+    int SystemVersion() const override;
+    bool InTestRunner() const override;
 
     SdlRenderer& Sdl() { return *renderer_; }
     SDL_Window* Window() { return window_; }
@@ -141,6 +146,7 @@ class SdlPlatform final : public rt::Platform {
 
     std::set<int> pendingKeys_, keys_;
     std::string typed_;
+    bool orientationLocked_ = false;
     bool paused_ = false, resumed_ = false;
     bool quit_ = false;
 

@@ -111,6 +111,27 @@ class Platform {
     virtual std::string LoginStatus() const { return "IDLE"; }
     virtual void OpenFeedDialog(const std::vector<std::pair<std::string, std::string>>&) {}
 
+    // ---- text entry ----
+    // While text entry is on, what the user types is gathered: the physical keyboard types
+    // on a desktop, the system's on-screen keyboard shows on a phone (a number pad when
+    // `numeric`).
+    virtual void StartTextInput(bool numeric) { (void)numeric; }
+    virtual void StopTextInput() {}
+    virtual bool TextInputActive() const { return false; }
+    // What was typed since the last call, as UTF-8; Backspace comes as '\b', Return as '\n'.
+    virtual std::string TakeTypedText() { return ""; }
+    // Whether the on-screen keyboard is up. A phone's user can put it away, which ends the
+    // typing; where no on-screen keyboard exists this follows TextInputActive.
+    virtual bool ScreenKeyboardShown() const { return TextInputActive(); }
+    // While locked, the reported orientation stays as it was when the lock began.
+    virtual void LockOrientation(bool locked) { (void)locked; }
+
+    // The system the app runs on ("Linux", "iOS", "Android", ...), its version number (the
+    // API level on Android, else 0) and whether the app runs inside a test runner.
+    virtual std::string SystemName() const { return "Linux"; }
+    virtual int SystemVersion() const { return 0; }
+    virtual bool InTestRunner() const { return false; }
+
     virtual Renderer& Render() = 0;
     // Where the generated images and sounds are.
     virtual std::string AssetDir() const = 0;

@@ -13,6 +13,7 @@
 #include "storage/Presets.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Input.h"
 #include "ui/Menus.h"
 #include "ui/Text.h"
 #include "ui/Tutorial.h"
@@ -134,6 +135,9 @@ void ScrPlayerRowReset(Game& g) {
 void ScrBegin(Game& g) {
     ScrEveryGameSetup(g, 1, 8, 0, 1, 0, -1, 1);
 
+    g.KeyboardExt = ScrKeyboardExtRule(g.P.SystemName(), g.P.SystemVersion(), g.P.InTestRunner());
+    if (g.KeyboardExt == 1) g.Keyboard.Init();
+
     LoadSettings(g);
     AddMissingSettings(g);
     ReconcileIds(g);
@@ -251,8 +255,7 @@ void ObjGame::RoomStart(Game& g) {
     ScrCreateSignal(g, g.WinW, g.WinH);
     if (g.Setting("Tutorial") == 0) {
         ScrPresetLayouts(g);
-        ScrCreateTutorial(g, 0.25 * g.WinW, 0.5 * g.WinH, 0);
-        ScrCreateTutorial(g, 0.75 * g.WinW, 0.5 * g.WinH, 1);
+        ScrTutorialStart(g);
     }
     alarm[2] = 2;
 }

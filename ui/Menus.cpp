@@ -1,13 +1,22 @@
 #include "ui/Menus.h"
 
+#include "ui/Input.h"
+#include "ui/Popup.h"
+#include "ui/Tutorial.h"
+
 void ScrPressMenu(Game& g) {
     (void)g;
 }
 
 void ScrPressBack(Game& g) {
-    if (g.Room() == RoomTable)
+    g.P.PlaySound("SndButton");
+    if (ScrTutorialBack(g)) return;  // one overlay, the setting unchanged
+    if (ScrInputBack(g)) return;     // the caller receives ""
+    if (ScrPopupBack(g)) return;     // one pop-up answered per press
+    if (g.Room() == RoomTable) {
+        ScrMsgQueueClear(g);  // waiting messages do not outlive the table
         g.GotoRoom(RoomTitle);
-    else if (g.Room() == RoomTitle)
+    } else if (g.Room() == RoomTitle)
         g.End();
 }
 

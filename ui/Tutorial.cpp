@@ -1,25 +1,111 @@
 #include "ui/Tutorial.h"
 
-void ObjTutorial::DrawTop(Game& g) {
-    g.DrawSprite(sprite, Image, x, y, xscale, yscale, 0, rt::White, alpha);
+#include <algorithm>
+
+namespace {
+
+// The pictures are drawn for a 720-pixel short side.
+double PictureScale(const Game& g) {
+    return std::min(g.WinW, g.WinH) / 720.0;
 }
 
-void ScrCreateTutorial(Game& g, double x, double y, int image) {
-    ObjTutorial& t = g.Create<ObjTutorial>(x, y);
+}  // namespace
+
+TutorialPlace ScrTutorialPlace(int image, int w, int h) {
+    const bool first = image == 0 || image == 2;
+    if (w >= h) return {(first ? 0.25 : 0.75) * w, 0.5 * h};
+    return {0.5 * w, (first ? 0.25 : 0.75) * h};
+}
+
+ObjTutorial& ScrCreateTutorial(Game& g, int image) {
+    const TutorialPlace p = ScrTutorialPlace(image, g.WinW, g.WinH);
+    ObjTutorial& t = g.Create<ObjTutorial>(p.x, p.y);
     t.Image = image;
-    t.sprite = g.SpriteIndex("SprTutorial");
-    t.xscale = t.yscale = g.GuiScale;
-    t.depth = -9500;
+    t.frame = image;
+    return t;
+}
+
+void ScrTutorialStart(Game& g) {
+    ScrCreateTutorial(g, 0);
+    ScrCreateTutorial(g, 1);
+}
+
+void ObjTutorial::Create(Game& g) {
+    sprite = g.SpriteIndex("SprTutorial");
+    depth = -9500;  // above everything of the final pass
+}
+
+void ObjTutorial::Alarm(Game& g, int n) {
+    if (n != 0) return;
+    if (Image == 0) {
+        ScrCreateTutorial(g, 2);
+        ScrCreateTutorial(g, 3);
+        g.SetSetting("Tutorial", 1);
+    } else if (Image == 2) {
+        g.SetSetting("Tutorial", 1);
+    }
+    g.P.PlaySound("SndSelect");
+    g.Destroy(*this);
+}
+
+void ObjTutorial::DrawTop(Game& g) {
+    const double W = g.WinW, H = g.WinH;
+    // Which half this panel veils follows from where the other panel lies.
+    bool alone = true, left = false, above = false, below = false;
+    for (ObjTutorial* o : g.All<ObjTutorial>()) {
+        if (o == this) continue;
+        alone = false;
+        if (o->x < x) left = true;
+        if (o->y > y) below = true;
+        if (o->y < y) above = true;
+    }
+    double vx = 0, vy = 0, vw = W / 2, vh = H;
+    if (alone) {
+        // A panel left alone (the back key removed its partner) veils the half it stands
+        // in, so that its picture never hangs over the bare table.
+        if (W >= H) {
+            vx = x > W / 2 ? W / 2 : 0;
+        } else {
+            vw = W;
+            vh = H / 2;
+            vy = y > H / 2 ? H / 2 : 0;
+        }
+    } else if (left) {
+        vx = W / 2;
+    } else if (below) {
+        vw = W;
+        vh = H / 2;
+    } else if (above) {
+        vw = W;
+        vh = H / 2;
+        vy = H / 2;
+    }
+    g.DrawSpriteStretched(g.SpriteIndex("SprPixel"), 0, vx, vy, vw, vh, rt::White, 0.9);
+    const double s = PictureScale(g);
+    g.DrawSprite(sprite, Image, x, y, s, s, 0, rt::White, 1);
 }
 
 void ObjTutorial::Reorient(Game& g, int w, int h) {
     (void)g;
-    const bool first = Image == 0 || Image == 2;
-    if (w >= h) {
-        x = (first ? 0.25 : 0.75) * w;
-        y = 0.5 * h;
-    } else {
-        x = 0.5 * w;
-        y = (first ? 0.25 : 0.75) * h;
-    }
+    const TutorialPlace p = ScrTutorialPlace(Image, w, h);
+    x = p.x;
+    y = p.y;
+}
+
+rt::InstId ScrTutorialOverlay(const Game& g) {
+    if (const ObjTutorial* t = g.First<ObjTutorial>()) return t->id;
+    return rt::None;
+}
+
+bool ScrTutorialRelease(Game& g, rt::InstId inst) {
+    if (!g.Find<ObjTutorial>(inst)) return false;
+    for (ObjTutorial* t : g.All<ObjTutorial>()) t->alarm[0] = 1;
+    return true;
+}
+
+bool ScrTutorialBack(Game& g) {
+    ObjTutorial* t = g.First<ObjTutorial>();
+    if (!t) return false;
+    g.Destroy(*t);
+    return true;
 }

@@ -218,6 +218,7 @@ TEST(Title, GoesToTheTableOneFrameAfterARelease) {
 TEST(Title, BackKeyOnTheTitleEndsTheAppAndOnTheTableReturnsToTheTitle) {
     TestDevice d;
     d.GoToTable();
+    d.DismissTutorial();
     ASSERT_EQ(d.G().Room(), RoomTable);
     d.Key(rt::KeyBack);
     d.Frames(1);

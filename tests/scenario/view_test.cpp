@@ -27,7 +27,10 @@ int Distance(Rgb a, rt::Colour c) {
 
 class TableRoom : public ::testing::Test {
   protected:
-    TableRoom() { d.GoToTable(); }
+    TableRoom() {
+        d.GoToTable();
+        d.DismissTutorial();
+    }
     Game& g() { return d.G(); }
     TestDevice d;
 };
@@ -155,8 +158,7 @@ TEST_F(TableRoom, WholeTableInViewShowsItsBorderAlongTheEdges) {
         auto p = ScrGetWinPos(g(), tx, ty);
         return Split(d.Pixel(static_cast<int>(p[0]), static_cast<int>(p[1])));
     };
-    // Somewhere across each edge's 15-unit border strip: the highlight colour. (Points a
-    // fifth of the way along, clear of the tutorial panels.)
+    // Somewhere across each edge's 15-unit border strip: the highlight colour.
     struct Edge {
         double x, y, dx, dy;  // a point on the edge and the way into the table
     };

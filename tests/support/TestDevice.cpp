@@ -31,6 +31,7 @@ TestDevice::TestDevice(const TestDeviceOptions& o) {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     platform_ = std::make_unique<plat::HeadlessPlatform>(o.w, o.h, TAVLIO_ASSET_DIR);
     platform_->SetDpi(o.dpi);
+    platform_->SetSystem(o.system, o.systemVersion);
     GameConfig config;
     config.storageRoot = folder_;
     config.seed = o.seed;
@@ -67,6 +68,14 @@ void TestDevice::GoToTable() {
         throw std::runtime_error("a tap on the title did not lead to the table room (room " +
                                  std::to_string(game_->Room()) + ")");
     Frames(2);  // the orientation is applied in the first frame of the room
+}
+
+void TestDevice::DismissTutorial() {
+    for (int i = 0; i < 2; ++i) {
+        Tap(static_cast<float>(platform_->WindowW()) / 2,
+            static_cast<float>(platform_->WindowH()) / 2);
+        Frames(1);
+    }
 }
 
 void TestDevice::Press(float x, float y, int pointer) {

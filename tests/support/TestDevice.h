@@ -21,6 +21,9 @@ struct TestDeviceOptions {
     // Stop in the start-up room sequence: false = boot only, true = also walk to the table.
     bool toTable = false;
     std::string broadcast = "127.255.255.255";
+    // The system the device reports ("iOS" and "Android" type with the on-screen keyboard).
+    std::string system = "Linux";
+    int systemVersion = 0;
     // The rendezvous server; tests that need one start it on a free loopback port.
     std::string addrServ = "127.0.0.1";
     int portServ = 5833;
@@ -43,6 +46,9 @@ class TestDevice {
     // Walks from the title to the table room as a user does (a tap on the title). Throws,
     // failing the test loudly, when the table room is never reached.
     void GoToTable();
+    // Taps away the first-run panels of the table room as a new user does (two taps, each
+    // followed by the frame in which the panels react).
+    void DismissTutorial();
 
     // ---- touches, each followed by one frame; positions in window pixels ----
     void Press(float x, float y, int pointer = 0);

@@ -1,0 +1,20 @@
+#include "net/SendHands.h"
+
+#include "table/HandCards.h"
+#include "table/Hands.h"
+
+void ScrSendEverything(Game& g, int64_t ClientId) {
+    (void)g, (void)ClientId;
+}
+
+void ScrSendHandCreate(Game& g, int Pin, const std::string& Name) {
+    (void)g, (void)Pin, (void)Name;
+}
+
+void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId) {
+    (void)g, (void)ClientId;
+    // The origins travel once with the cards; without peers they are simply reset.
+    for (int i = 0; i < self.CardList.Size(); ++i)
+        if (ObjHandCard* c = g.Find<ObjHandCard>(self.CardList.Get(i, rt::None)))
+            ScrResetCardOrigin(*c);
+}

@@ -1,0 +1,282 @@
+#include "table/HandCards.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/View.h"
+#include "net/SendCards.h"
+#include "table/Tween.h"
+#include "ui/Input.h"
+
+namespace {
+
+// A move of a hand card from its previous pose into the place it has just been given: the
+// proxy copies the card's face or back over a plain card body.
+void AnimateIntoPlace(Game& g, ObjHandCard& c, bool faces, double px, double py, double pa) {
+    const Game::HandSprites& s = ScrHandSprites(g);
+    c.sprite = faces ? s.SprCardFaces : s.SprCardBack;
+    c.frame = faces ? c.ImgNum : 0;
+    ScrSetTween(
+        g, c, s.SprCardBackBg, rt::EaseKind::QuartIn, Game::Frames(0.4),
+        {{TweenProp::X, px, c.x}, {TweenProp::Y, py, c.y}, {TweenProp::Angle, pa, c.angle}});
+}
+
+// The hand card's drawn size in pixels.
+void CardSize(Game& g, double& w, double& h) {
+    const int blank = ScrHandSprites(g).SprCardBlank;
+    const double s = g.GuiScale * 2;
+    w = blank >= 0 ? g.SpriteW(blank) * s : 0;
+    h = blank >= 0 ? g.SpriteH(blank) * s : 0;
+}
+
+// The hand's label, half its height inside the hand's edge, turned with the hand.
+void PlaceLabel(Game& g, ObjHand& self) {
+    ObjName* label = g.Find<ObjName>(self.MyNameObj);
+    if (!label) return;
+    const double h =
+        label->sprite >= 0 ? g.SpriteH(label->sprite) * std::abs(label->yscale) : label->TextH;
+    const int a = static_cast<int>(std::lround(self.angle)) % 360;
+    label->angle = self.angle;
+    label->x = self.x;
+    label->y = self.y;
+    if (a == 90)
+        label->x = self.x - h / 2;
+    else if (a == 180)
+        label->y = self.y + h / 2;
+    else if (a == 270)
+        label->x = self.x + h / 2;
+    else
+        label->y = self.y - h / 2;
+    label->alarm[0] = 1;
+}
+
+}  // namespace
+
+const Game::HandSprites& ScrHandSprites(Game& g) {
+    Game::HandSprites& s = g.HandSpr;
+    if (!s.Ready) {
+        s.SprHand = g.SpriteIndex("SprHand");
+        s.SprPixel = g.SpriteIndex("SprPixel");
+        s.SprTutorial = g.SpriteIndex("SprTutorial");
+        s.SprCardFaces = g.SpriteIndex("SprCardFaces");
+        s.SprCardBack = g.SpriteIndex("SprCardBack");
+        s.SprCardBackBg = g.SpriteIndex("SprCardBackBg");
+        s.SprCardBlank = g.SpriteIndex("SprCardBlank");
+        s.Ready = true;
+    }
+    return s;
+}
+
+HandCardPose ScrFanPose(int i, int n, double hx, double hy, double ha,
+                        const std::array<double, 4>& L) {
+    // Every row uses the centring of the first: a full row or a short hand is centred, the
+    // last partial row of a larger hand starts at the right end like a full row.
+    const double M = std::min(n, 6) / 2.0 - 0.5;
+    const int k = i / 6;
+    const double c = (i % 6) - M;
+    const double drop = std::abs(c - 1);
+    return {hx - c * L[0] + 1.5 * k * L[2] - drop * L[2],
+            hy - c * L[1] + 1.5 * k * L[3] - drop * L[3], ha + 10 * c};
+}
+
+FullViewGrid ScrFullViewGrid(int n, double W, double H, double w, double h, double BackBottom) {
+    const double A = 0.05 * W, B = 0.05 * H;
+    FullViewGrid grid;
+    grid.F = std::max(1, static_cast<int>(std::floor(w > 0 ? 18 * A / w : 1)));
+    grid.X = 18 * A / grid.F;
+    const int rows = std::max(1, (n + grid.F - 1) / grid.F);
+    grid.Y = 15 * B / rows;
+    grid.x0 = grid.X / 2 + A;
+    grid.y0 = grid.Y / 2 + 3.5 * B;
+    if (BackBottom > 0) grid.y0 = std::max(grid.y0, BackBottom + 20 + h / 2);
+    return grid;
+}
+
+void ScrHandLayout(Game& g, ObjHand& self) {
+    g.TableRedraw = true;
+    const int n = self.CardList.Size();
+    if (!self.visible) {
+        // Scrolled off the screen: the cards wait beside the hand, hidden.
+        for (int i = 0; i < n; ++i) {
+            ObjHandCard* c = g.Find<ObjHandCard>(self.CardList.Get(i, rt::None));
+            if (!c) continue;
+            c->Facing = self.Facing;
+            c->x = self.x - 10 * i;
+            c->y = self.y;
+            c->angle = 0;
+            c->visible = false;
+        }
+        if (ObjName* label = g.Find<ObjName>(self.MyNameObj)) {
+            label->x = self.x;
+            label->y = self.y;
+            label->angle = 0;
+        }
+        ScrGuiDrawEnable(g, 1);
+        return;
+    }
+    if (self.depth == 0) {
+        ScrFullCardView(g, self);
+    } else {
+        const bool faces = ScrHandShowsFaces(g, self);
+        for (int i = n - 1; i >= 0; --i) {
+            ObjHandCard* c = g.Find<ObjHandCard>(self.CardList.Get(i, rt::None));
+            if (!c) continue;
+            const double px = c->x, py = c->y, pa = c->angle;
+            const HandCardPose p = ScrFanPose(i, n, self.x, self.y, self.angle, self.LenDir);
+            c->Facing = self.Facing;
+            c->visible = true;
+            c->depth = i;
+            c->x = p.x;
+            c->y = p.y;
+            c->angle = p.angle;
+            if (c->Created == 1) {
+                AnimateIntoPlace(g, *c, faces, px, py, pa);
+                c->Created = 0;
+            }
+        }
+    }
+    PlaceLabel(g, self);
+    for (ObjHandCard* c : g.All<ObjHandCard>()) {
+        c->State = CardState::Idle;
+        c->blend = rt::White;
+    }
+    ScrGuiDrawEnable(g, 1);
+}
+
+void ScrFullCardView(Game& g, ObjHand& self) {
+    const int n = self.CardList.Size();
+    if (n == 0) return;
+    double w = 0, h = 0;
+    CardSize(g, w, h);
+    // The back button is not built yet: the grid starts below the top margin alone.
+    const FullViewGrid grid = ScrFullViewGrid(n, g.WinW, g.WinH, w, h, 0);
+    const bool faces = ScrHandShowsFaces(g, self);
+    double x = grid.x0, y = grid.y0;
+    int placed = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        ObjHandCard* c = g.Find<ObjHandCard>(self.CardList.Get(i, rt::None));
+        if (!c) continue;
+        const double px = c->x, py = c->y, pa = c->angle;
+        c->x = x;
+        c->y = y;
+        c->angle = 0;
+        c->depth = i;
+        c->visible = true;
+        c->Facing = self.Facing;
+        // Created stays 1, so that closing the view animates the cards back into the fan.
+        c->Created = 1;
+        AnimateIntoPlace(g, *c, faces, px, py, pa);
+        if (++placed % grid.F == 0) {
+            x = grid.x0;
+            y += grid.Y;
+        } else {
+            x += grid.X;
+        }
+    }
+}
+
+void ScrSortHandCardsBySuit(Game& g, rt::DsListOf<rt::InstId>& List) {
+    rt::DsListOf<rt::InstId> sorted;
+    for (int num = 0; num <= 53; ++num)
+        for (rt::InstId id : List.Items())
+            if (const ObjHandCard* c = g.Find<ObjHandCard>(id); c && c->ImgNum == num)
+                sorted.Add(id);
+    List = std::move(sorted);
+}
+
+void ScrCard2Hand(Game& g, ObjCard& self, ObjHand& Hand) {
+    if (g.NetType == 3) {
+        // A client asks the host; the host's answer brings the card into the hand.
+        ScrSendCard(g, self, AllClients, 1, Hand.HandNumber, rt::None);
+        self.depth = -1;
+        self.State = CardState::Idle;
+        self.blend = rt::White;
+        self.MyDeck = rt::None;
+        self.MyHand = rt::None;
+        g.TableRedraw = true;
+        return;
+    }
+    // A carried card is held in screen pixels already; one at rest lies in table units.
+    double sx = self.x, sy = self.y, sa = self.angle;
+    if (self.State != CardState::Carried) {
+        const auto p = ScrGetWinPos(g, self.x, self.y);
+        sx = p[0];
+        sy = p[1];
+        sa = self.angle + g.TableView.angle;
+    }
+    ObjHandCard& c = g.Create<ObjHandCard>(sx, sy);
+    c.ImgNum = self.ImgNum;
+    c.angle = sa;
+    c.MyHand = Hand.id;
+    c.Facing = Hand.Facing;
+    c.State = CardState::Selected;
+    c.blend = g.SelectCol;
+    Hand.CardList.Insert(0, c.id);
+    if (const ObjHand* from = g.Find<ObjHand>(self.MyHand)) {
+        c.PrevHand = from->HandNumber;
+        c.PrevListI = self.ListIndex;
+    }
+    if (const ObjDeck* deck = g.Find<ObjDeck>(self.MyDeck)) c.PrevDeck = deck->NetId;
+    c.PrevCard = self.NetId;
+    c.Created = 1;
+    ScrSendCard(g, self, AllClients, 3, Hand.HandNumber, rt::None);
+    g.Destroy(self);
+    g.TableRedraw = true;
+}
+
+ObjCard* ScrHandCardToTable(Game& g, ObjHandCard& self, ObjHand& hand, int State) {
+    const int index = hand.CardList.FindIndex(self.id);
+    if (index < 0) return nullptr;
+    for (ObjCard* c : g.All<ObjCard>()) c->depth += 1;
+    const auto t = ScrGetViewPos(g, self.x, self.y);
+    ObjCard& card = g.Create<ObjCard>(t[0], t[1]);
+    card.ImgNum = self.ImgNum;
+    card.Facing = self.Facing;
+    card.angle = self.angle - g.TableView.angle;
+    card.State = State;
+    card.MyHand = hand.id;
+    card.ListIndex = index;
+    card.depth = 1;
+    if (State == CardState::Carried) ScrSelectCardMove(g, card, 0);
+    g.Destroy(self);
+    g.TableRedraw = true;
+    return &card;
+}
+
+ObjCard* ScrHandCard2Table(Game& g, ObjHandCard& self, int State) {
+    ObjHand* hand = g.Find<ObjHand>(self.MyHand);
+    if (!hand) return nullptr;
+    return ScrHandCardToTable(g, self, *hand, State);
+}
+
+void ScrResetCardOrigin(ObjHandCard& c) {
+    c.PrevHand = 0;
+    c.PrevListI = -1;
+    c.PrevCard = rt::None;
+    c.PrevDeck = rt::None;
+}
+
+// ---- ObjHandCard ----
+
+void ObjHandCard::Create(Game& g) {
+    xscale = yscale = g.GuiScale * 2;
+    blend = rt::White;
+    ScrGuiDrawEnable(g, 1);
+    alarm[0] = 1;
+}
+
+void ObjHandCard::Alarm(Game& g, int n) {
+    (void)g;
+    if (n != 0) return;
+    PrevListI = -1;
+    PrevCard = rt::None;
+}
+
+void ObjHandCard::Destroy(Game& g) {
+    // Leaves its hand, which lays out again one frame later.
+    if (ObjHand* hand = g.Find<ObjHand>(MyHand)) {
+        hand->CardList.Delete(hand->CardList.FindIndex(id));
+        hand->alarm[1] = 1;
+    }
+    ScrGuiDrawEnable(g, 1);
+}

@@ -1,0 +1,403 @@
+// Hands along the screen's edges and the cards in them, driven as the menus, the deal and
+// the network will drive them: seats are added and removed, cards go into hands and back,
+// and the screen and the table show the result.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "game/View.h"
+#include "net/PlayerTable.h"
+#include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
+#include "tests/support/TestDevice.h"
+
+namespace {
+
+// A phone-sized screen at a phone's density: hands and cards at their full scale.
+TestDeviceOptions Phone(int w = 720, int h = 1280) {
+    TestDeviceOptions o;
+    o.w = w;
+    o.h = h;
+    o.dpi = 320;
+    return o;
+}
+
+class Hands : public ::testing::Test {
+  protected:
+    explicit Hands(TestDeviceOptions o = Phone()) : d(o) {
+        d.GoToTable();
+        d.DismissTutorial();
+        // The table of a fresh start holds a pack; these tests bring their own cards.
+        for (ObjCardDeckParent* c : g().All<ObjCardDeckParent>()) g().Destroy(*c);
+        d.Frames(1);
+    }
+    Game& g() { return d.G(); }
+    int64_t Me() { return static_cast<int64_t>(g().Setting("TempId")); }
+
+    // A player who joined: a row of the player table, as the host's accept adds it.
+    void Joined(int64_t id, const std::string& name) {
+        const int row = g().PGrid.AddRow();
+        g().PGrid.Set(PCol::Id, row, static_cast<double>(id));
+        g().PGrid.Set(PCol::Name, row, name);
+    }
+    // The hand of seat n (nullptr if none).
+    ObjHand* Seat(int n) { return ScrFindHand(g(), n); }
+    // Cards dealt from the table into a hand, one after the other, the way a deal does.
+    void Deal(ObjHand& hand, const std::vector<int>& nums) {
+        for (int n : nums) {
+            ObjCard& c = g().Create<ObjCard>(g().TableW / 2, g().TableH / 2);
+            c.ImgNum = n;
+            ScrCard2Hand(g(), c, hand);
+        }
+        ScrHandLayout(g(), hand);
+    }
+    std::vector<ObjHandCard*> CardsOf(const ObjHand& hand) {
+        std::vector<ObjHandCard*> out;
+        for (int i = 0; i < hand.CardList.Size(); ++i)
+            out.push_back(g().Find<ObjHandCard>(hand.CardList.Get(i, rt::None)));
+        return out;
+    }
+    // Lets the slides of the last arrangement and layout finish.
+    void Settle() { d.Frames(40); }
+
+    TestDevice d;
+};
+
+TEST_F(Hands, ThreeSeatsWithMineSecondPutMeAtTheBottomAndLeaveTheRightEdgeEmpty) {
+    Joined(11, "Ann");
+    Joined(33, "Cy");
+    ScrAddHand(g(), 11, "Ann");
+    ScrAddHand(g(), Me(), "Me");
+    ScrAddHand(g(), 33, "Cy");
+    Settle();
+    ASSERT_EQ(g().MyHand, 2);
+    const double W = g().WinW, H = g().WinH;
+    struct Want {
+        int seat;
+        double x, y, angle;
+    };
+    for (const Want w : {Want{2, W / 2, H, 0}, Want{3, 0, H / 2, 270}, Want{1, W / 2, 0, 180}}) {
+        ObjHand* h = Seat(w.seat);
+        ASSERT_NE(h, nullptr);
+        EXPECT_DOUBLE_EQ(h->x, w.x) << "seat " << w.seat;
+        EXPECT_DOUBLE_EQ(h->y, w.y) << "seat " << w.seat;
+        EXPECT_DOUBLE_EQ(h->angle, w.angle) << "seat " << w.seat;
+        EXPECT_TRUE(h->visible);
+    }
+    for (ObjHand* h : g().All<ObjHand>()) EXPECT_NE(h->x, W) << "nobody on the right";
+    // The player table names each seat's player.
+    EXPECT_EQ(g().PGrid.Get(PCol::Hand, ScrGridSearch(g().PGrid, PCol::Id, 11.0)).Number(), 1);
+    EXPECT_EQ(g().PGrid.Get(PCol::Hand, 0).Number(), 2);
+    EXPECT_EQ(g().PGrid.Get(PCol::Name, 0).Text(), "Me");
+}
+
+TEST_F(Hands, ANewHandSlidesInFromAboveTheScreen) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    // At once in its place, as the animation proxy plays the way there.
+    EXPECT_DOUBLE_EQ(h.y, g().WinH);
+    Settle();
+    EXPECT_TRUE(h.visible);
+    EXPECT_DOUBLE_EQ(h.x, g().WinW / 2.0);
+    EXPECT_DOUBLE_EQ(h.y, g().WinH);
+}
+
+TEST_F(Hands, SevenSeatsShowTheWindowThatHandsPosPointsAt) {
+    // 720 pixels at full scale hold two hands on the top edge.
+    ASSERT_DOUBLE_EQ(g().HandSpacing, 250);
+    for (int i = 1; i <= 7; ++i) {
+        const int64_t id = i == 1 ? Me() : 100 + i;
+        if (i > 1) Joined(id, "P" + std::to_string(i));
+        ScrAddHand(g(), id, "P" + std::to_string(i));
+    }
+    Settle();
+    auto onScreen = [&] {
+        std::vector<int> seats;
+        for (int s = 1; s <= 7; ++s)
+            if (Seat(s)->visible) seats.push_back(s);
+        return seats;
+    };
+    EXPECT_EQ(onScreen(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Seat(5)->x, g().WinW);  // the right edge
+    // A swipe moves the window on by one and arranges again, wrapping round.
+    for (int step : {1, 1}) {
+        g().HandsPos += step;
+        ScrHandsArrange(g());
+    }
+    Settle();
+    EXPECT_EQ(g().HandsPos, 5);
+    EXPECT_EQ(onScreen(), (std::vector<int>{1, 4, 5, 6, 7}));
+    EXPECT_LT(Seat(2)->x, 0);
+    g().HandsPos += 1;
+    ScrHandsArrange(g());
+    EXPECT_EQ(g().HandsPos, 3);
+}
+
+TEST_F(Hands, RemovingSeatTwoOfFourLandsItsCardsOnTheTableAndClosesTheGap) {
+    Joined(22, "Bo");
+    Joined(33, "Cy");
+    Joined(44, "Di");
+    ScrAddHand(g(), Me(), "Me");
+    ScrAddHand(g(), 22, "Bo");
+    ScrAddHand(g(), 33, "Cy");
+    ScrAddHand(g(), 44, "Di");
+    d.Frames(2);
+    ObjHand* two = Seat(2);
+    ASSERT_NE(two, nullptr);
+    Deal(*two, {5, 17});
+    Settle();
+    // Where the two cards show on the screen, as table positions.
+    std::vector<std::array<double, 3>> shown;
+    for (ObjHandCard* c : CardsOf(*two)) {
+        const auto t = ScrGetViewPos(g(), c->x, c->y);
+        shown.push_back({t[0], t[1], static_cast<double>(c->ImgNum)});
+    }
+    const rt::InstId three = Seat(3)->id, four = Seat(4)->id;
+
+    g().Destroy(*two);  // the manage menu's remove button
+    ScrHandsArrange(g());
+    d.Frames(2);
+
+    EXPECT_EQ(g().Count<ObjHand>(), 3);
+    EXPECT_EQ(g().Find<ObjHand>(three)->HandNumber, 2);
+    EXPECT_EQ(g().Find<ObjHand>(four)->HandNumber, 3);
+    auto handOf = [&](int64_t id) {
+        return g()
+            .PGrid.Get(PCol::Hand, ScrGridSearch(g().PGrid, PCol::Id, static_cast<double>(id)))
+            .Number();
+    };
+    EXPECT_EQ(handOf(22), 0);
+    EXPECT_EQ(handOf(33), 2);
+    EXPECT_EQ(handOf(44), 3);
+    EXPECT_EQ(handOf(Me()), 1);
+    EXPECT_EQ(g().Count<ObjHandCard>(), 0);
+    const auto cards = g().All<ObjCard>();
+    ASSERT_EQ(cards.size(), 2u);
+    for (const auto& s : shown) {
+        bool found = false;
+        for (ObjCard* c : cards)
+            if (c->ImgNum == static_cast<int>(s[2])) {
+                found = true;
+                EXPECT_NEAR(c->x, s[0], 1e-6);
+                EXPECT_NEAR(c->y, s[1], 1e-6);
+                EXPECT_EQ(c->State, CardState::Idle);
+            }
+        EXPECT_TRUE(found) << "card " << s[2];
+    }
+}
+
+TEST_F(Hands, AHandScrolledOffTheScreenGivesItsCardsBackAtTheScreenCentre) {
+    for (int i = 1; i <= 7; ++i) {
+        if (i > 1) Joined(100 + i, "P");
+        ScrAddHand(g(), i == 1 ? Me() : 100 + i, "P");
+    }
+    d.Frames(2);
+    ObjHand* hidden = Seat(7);
+    ASSERT_FALSE(hidden->visible);
+    Deal(*hidden, {3});
+    d.Frames(2);
+    g().Destroy(*hidden);
+    ObjCard* c = g().First<ObjCard>();
+    ASSERT_NE(c, nullptr);
+    const auto centre = ScrGetViewPos(g(), g().WinW / 2.0, g().WinH / 2.0);
+    EXPECT_NEAR(c->x, centre[0], 1e-6);
+    EXPECT_NEAR(c->y, centre[1], 1e-6);
+}
+
+TEST_F(Hands, ResettingTheTableFirstLeavesTheRemovedHandNothingToGiveBack) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    Deal(h, {1, 2, 3});
+    for (ObjHandCard* c : g().All<ObjHandCard>()) g().Destroy(*c);
+    g().Destroy(h);
+    EXPECT_EQ(g().Count<ObjCard>(), 0);
+}
+
+TEST_F(Hands, ACardDealtIntoAHandArrivesHighlightedOnTopAndSlidesIntoTheFan) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    ObjCard& c = g().Create<ObjCard>(g().TableW / 2, g().TableH / 2);
+    c.ImgNum = 9;
+    const auto from = ScrGetWinPos(g(), c.x, c.y);
+    ScrCard2Hand(g(), c, h);
+    ASSERT_EQ(h.CardList.Size(), 1);
+    ObjHandCard* hc = CardsOf(h)[0];
+    EXPECT_EQ(hc->State, CardState::Selected);
+    EXPECT_EQ(hc->blend, g().SelectCol);
+    EXPECT_DOUBLE_EQ(hc->x, from[0]);  // created where the card showed
+    EXPECT_DOUBLE_EQ(hc->y, from[1]);
+    EXPECT_EQ(hc->Created, 1);
+    EXPECT_EQ(g().Count<ObjCard>(), 0);
+    ScrHandLayout(g(), h);
+    EXPECT_EQ(hc->Created, 0);
+    EXPECT_EQ(hc->State, CardState::Idle);
+    EXPECT_DOUBLE_EQ(hc->y, g().WinH + h.LenDir[0] / 2);  // c = 0: one step below c = 1
+}
+
+TEST_F(Hands, OnAClientTheCardStaysOnTheTableUntilTheHostMovesIt) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    g().NetType = 3;
+    ObjCard& c = g().Create<ObjCard>(100, 100);
+    c.ImgNum = 4;
+    ScrCard2Hand(g(), c, h);
+    EXPECT_TRUE(c.Alive());
+    EXPECT_EQ(c.depth, -1);
+    EXPECT_EQ(c.State, CardState::Idle);
+    EXPECT_EQ(h.CardList.Size(), 0);
+    g().NetType = 0;
+}
+
+TEST_F(Hands, FansOfThreeAndEightCardsAlongTheBottom) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    const double d2 = h.LenDir[0];  // a step of 2 d along the bottom edge
+    ASSERT_GT(d2, 0);
+    Deal(h, {0, 1, 2});
+    auto three = CardsOf(h);
+    EXPECT_EQ(three[0]->ImgNum, 2);  // index 0 is the card added last
+    EXPECT_DOUBLE_EQ(three[0]->x, h.x + d2);
+    EXPECT_DOUBLE_EQ(three[1]->x, h.x);
+    EXPECT_DOUBLE_EQ(three[2]->x, h.x - d2);
+    EXPECT_LT(three[2]->y, three[1]->y);  // c = 1 is the highest
+    EXPECT_LT(three[1]->y, three[0]->y);
+    EXPECT_EQ(three[0]->depth, 0);  // drawn on top
+
+    Deal(h, {3, 4, 5, 6, 7});
+    auto eight = CardsOf(h);
+    ASSERT_EQ(eight.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        const double c = (i % 6) - 2.5;
+        EXPECT_NEAR(eight[i]->x, h.x - c * d2, 1e-9) << i;
+        EXPECT_NEAR(eight[i]->angle, 10 * c, 1e-9) << i;
+        EXPECT_EQ(eight[i]->depth, i);
+    }
+    EXPECT_NEAR(eight[0]->y - eight[6]->y, 1.5 * d2 / 2, 1e-9);  // the older row 1.5 d higher
+}
+
+TEST_F(Hands, SortingBySuitPutsTheLowestNumberFirstAndDropsGoneCards) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    Deal(h, {40, 3, 52, 17, 3 + 13});
+    g().Destroy(CardsOf(h)[2]->id);  // 52 leaves
+    rt::DsListOf<rt::InstId> list = h.CardList;
+    ScrSortHandCardsBySuit(g(), list);
+    std::vector<int> nums;
+    for (rt::InstId id : list.Items()) nums.push_back(g().Find<ObjHandCard>(id)->ImgNum);
+    EXPECT_EQ(nums, (std::vector<int>{3, 16, 17, 40}));
+}
+
+TEST_F(Hands, FullViewOfTwentyCardsInFourRowsOldestTopLeft) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    std::vector<int> nums;
+    for (int i = 0; i < 20; ++i) nums.push_back(i);
+    Deal(h, nums);
+    h.depth = 0;  // the view-all icon opens the hand
+    ScrHandLayout(g(), h);
+    const auto cards = CardsOf(h);
+    // Rows from the oldest card (index 19): 6, 6, 6 and 2.
+    std::vector<double> rowYs;
+    std::vector<int> perRow;
+    for (int i = 19; i >= 0; --i) {
+        if (rowYs.empty() || cards[i]->y != rowYs.back()) {
+            rowYs.push_back(cards[i]->y);
+            perRow.push_back(0);
+        }
+        ++perRow.back();
+        EXPECT_EQ(cards[i]->angle, 0);
+        EXPECT_EQ(cards[i]->Created, 1);  // closing the view slides them back
+    }
+    EXPECT_EQ(perRow, (std::vector<int>{6, 6, 6, 2}));
+    for (size_t r = 1; r < rowYs.size(); ++r) EXPECT_GT(rowYs[r], rowYs[r - 1]);
+    // The oldest card top-left, the newest in the bottom row and on top of all.
+    for (ObjHandCard* c : cards) {
+        EXPECT_LE(cards[19]->x, c->x);
+        EXPECT_LE(cards[19]->y, c->y);
+        EXPECT_GE(c->depth, cards[0]->depth);
+    }
+    EXPECT_EQ(cards[0]->y, rowYs.back());
+    EXPECT_LT(cards[19]->x, cards[18]->x);
+    // Back in the fan once it closes.
+    h.depth = HandDepthNormal;
+    ScrHandLayout(g(), h);
+    const double step = h.LenDir[0] / 2;
+    EXPECT_NEAR(cards[0]->x, h.x + 2.5 * 2 * step, 1e-9);
+    EXPECT_NEAR(cards[0]->y, g().WinH + 3.5 * step, 1e-9);
+}
+
+TEST_F(Hands, TheFaceRuleShowsMyCardsAndHidesTheOthers) {
+    Joined(22, "Bo");
+    ObjHand& mine = ScrAddHand(g(), Me(), "Me");
+    ObjHand& theirs = ScrAddHand(g(), 22, "Bo");
+    EXPECT_TRUE(ScrHandShowsFaces(g(), mine));
+    EXPECT_FALSE(ScrHandShowsFaces(g(), theirs));
+    mine.Facing = theirs.Facing = 1;  // both reversed
+    EXPECT_FALSE(ScrHandShowsFaces(g(), mine));
+    EXPECT_TRUE(ScrHandShowsFaces(g(), theirs));
+    g().SetSetting("HandView", 1);  // every hand revealed
+    EXPECT_TRUE(ScrHandShowsFaces(g(), mine));
+    EXPECT_TRUE(ScrHandShowsFaces(g(), theirs));
+}
+
+TEST_F(Hands, SelectingAHandTintsItAndItsCards) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    Deal(h, {1, 2});
+    struct Case {
+        int state;
+        rt::Colour hand, card;
+    };
+    for (const Case c : {Case{CardState::PressedWhole, g().SelectCol, rt::White},
+                         Case{CardState::DropTarget, g().SelectCol, g().SelectCol},
+                         Case{CardState::Idle, rt::Black, rt::White}}) {
+        ScrSelectHandCards(g(), h.id, c.state);
+        EXPECT_EQ(h.State, c.state);
+        EXPECT_EQ(h.blend, c.hand);
+        for (ObjHandCard* hc : CardsOf(h)) {
+            EXPECT_EQ(hc->State, c.state);
+            EXPECT_EQ(hc->blend, c.card);
+        }
+    }
+}
+
+TEST_F(Hands, AHandCardTakenOutLandsOnTheTableUnderItAndTheHandClosesUp) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    Deal(h, {1, 2, 3});
+    ObjHandCard* middle = CardsOf(h)[1];
+    const auto t = ScrGetViewPos(g(), middle->x, middle->y);
+    ObjCard* c = ScrHandCard2Table(g(), *middle, CardState::Idle);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->ImgNum, 2);
+    EXPECT_EQ(c->ListIndex, 1);
+    EXPECT_EQ(c->MyHand, h.id);
+    EXPECT_NEAR(c->x, t[0], 1e-9);
+    EXPECT_NEAR(c->y, t[1], 1e-9);
+    EXPECT_EQ(h.CardList.Size(), 2);
+    d.Frames(1);  // the hand lays out again
+    EXPECT_DOUBLE_EQ(CardsOf(h)[0]->x, h.x + h.LenDir[0] / 2);
+    // A card no longer in its hand's list gives nothing.
+    ObjHandCard& stray = g().Create<ObjHandCard>(10, 10);
+    stray.MyHand = h.id;
+    EXPECT_EQ(ScrHandCard2Table(g(), stray, CardState::Idle), nullptr);
+}
+
+TEST_F(Hands, TurningTheDeviceClosesTheFullViewAndReplacesTheHands) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    Deal(h, {1, 2, 3});
+    h.depth = 0;
+    ScrHandLayout(g(), h);
+    d.Turn(0, 1280, 720);
+    d.Frames(2);
+    EXPECT_EQ(h.depth, HandDepthNormal);
+    EXPECT_DOUBLE_EQ(h.x, 640);
+    EXPECT_DOUBLE_EQ(h.y, 720);
+    EXPECT_DOUBLE_EQ(CardsOf(h)[1]->x, 640);  // the middle card of the fan
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include "ui/Input.h"
+
+#include <algorithm>
+
+#include "game/View.h"
+#include "runtime/TextEntry.h"
+#include "ui/Popup.h"
+#include "ui/Text.h"
+
+namespace {
+
+constexpr int DepthInput = -9800;
+constexpr int DepthName = -7000;
+
+bool IsAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+int ScrKeyboardExtRule(const std::string& system, int apiLevel, bool testRunner) {
+    if (system == "iOS") return 1;
+    if (system == "Android") return apiLevel >= 11 && !testRunner ? 1 : 0;
+    return 0;
+}
+
+std::string ScrCleanInput(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // One space for each character, however many bytes it takes.
+        if ((c & 0xC0) == 0x80) continue;
+        const char kept = IsAsciiAlnum(c) ? static_cast<char>(c) : ' ';
+        if (kept == ' ' && out.empty()) continue;  // spaces at the start are dropped
+        out.push_back(kept);
+    }
+    return out;
+}
+
+bool ScrPinFromAnswer(const std::string& answer, int& Pin) {
+    const std::string text = answer.empty() ? "0000" : answer;
+    if (text.size() != 4) return false;
+    int pin = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        pin = pin * 10 + (c - '0');
+    }
+    Pin = pin;
+    return true;
+}
+
+void ScrGetInput(Game& g, rt::Instance& caller, const std::string& DefText, int MyObjAlarm,
+                 int MaxLen, int Numeric, const std::string& Instructions,
+                 const std::string& Prefill) {
+    const bool timerKnown = MyObjAlarm >= 0 && MyObjAlarm < static_cast<int>(caller.alarm.size());
+    if (timerKnown && caller.alarm[static_cast<size_t>(MyObjAlarm)] > 0) return;
+
+    ObjInput& in = g.Create<ObjInput>(0, 0);
+    in.MyObj = caller.id;
+    in.DefText = DefText;
+    in.MyObjAlarm = MyObjAlarm;
+    in.MaxLen = std::max(0, MaxLen);
+    in.Instructions = Instructions;
+
+    if (g.KeyboardExt == 1) {
+        const bool portrait = g.Orient == 1 || g.Orient == 3;
+        const size_t hash = Instructions.find('#');
+        if (portrait && hash != std::string::npos) {
+            in.Instructions = Instructions.substr(0, hash);
+            in.Instructions2 = Instructions.substr(hash + 1);
+        }
+        g.Keyboard.Open(Numeric == 1 ? rt::KeyboardKind::NumberPad : rt::KeyboardKind::Text,
+                        rt::ReturnKeyStyle::Done);
+        if (!Prefill.empty()) {
+            g.Keyboard.SetText(Prefill);
+            in.MyText = Prefill;
+        }
+    } else {
+        // The hint is shown in the empty field; it is never taken as the answer.
+        const std::string hint = Prefill.empty() ? DefText : "";
+        g.P.LockOrientation(true);
+        in.MyPopup = Numeric == 1 ? g.Dialog.AskNumber(Instructions, Prefill, hint)
+                                  : g.Dialog.AskText(Instructions, Prefill, hint);
+    }
+}
+
+bool ScrInputBack(Game& g) {
+    ObjInput* in = g.First<ObjInput>();
+    if (!in) return false;
+    in->MyText = "";
+    g.Destroy(*in);
+    return true;
+}
+
+// ---------------------------------------------------------------- ObjInput
+
+void ObjInput::Create(Game& g) {
+    // One input at a time: one still open ends now, and its caller gets what it had.
+    for (ObjInput* other : g.All<ObjInput>())
+        if (other != this) g.Destroy(*other);
+    g.Keyboard.SetText(" ");
+    // The screen buttons step aside while typing (a menu stays: its button awaits the answer).
+    for (ObjGuiParent* b : g.All<ObjGuiParent>()) g.Destroy(*b);
+    depth = DepthInput;
+    sprite = g.SpriteIndex("SprPixel");
+    alpha = 0.95;
+    Reorient(g, g.WinW, g.WinH);
+    ScrGuiDrawEnable(g, 1);
+}
+
+void ObjInput::Reorient(Game& g, int w, int h) {
+    (void)g;
+    xscale = w;
+    yscale = h;
+    TextOffset = 0.1 * h;
+    TextW = 0.95 * w;
+    TextX = 0.5 * w;
+}
+
+void ObjInput::Step(Game& g) {
+    if (g.KeyboardExt != 1) {
+        const std::optional<rt::TextDialog::Answer> a = g.Dialog.Poll();
+        if (!a || a->request != MyPopup) return;
+        MyText = a->ok ? rt::Utf8Prefix(a->text, static_cast<size_t>(MaxLen)) : "";
+        g.Destroy(*this);
+        return;
+    }
+
+    rt::OnScreenKeyboard& kb = g.Keyboard;
+    kb.Poll();
+    if (CheckKeyB == 0) {
+        if (!kb.IsOpen()) return;
+        CheckKeyB = 1;
+    }
+    // What was typed in the same frame as the return key still counts.
+    bool end = kb.ReturnPressed();
+    if (!kb.IsOpen() && !end) {
+        MyText = "";  // put away without the return key: cancelled
+        g.Destroy(*this);
+        return;
+    }
+    if (kb.TextChanged()) {
+        MyText = kb.GetText();
+        if (MyText.size() > 1 && MyText[0] == ' ') MyText.erase(0, 1);
+        if (rt::Utf8Length(MyText) > static_cast<size_t>(MaxLen)) {
+            MyText = rt::Utf8Prefix(MyText, static_cast<size_t>(MaxLen));
+            kb.SetText(MyText);
+        }
+        if (MyText.find('\n') != std::string::npos) {
+            std::erase(MyText, '\n');
+            end = true;
+        } else {
+            ScrGuiDrawEnable(g, 1);
+        }
+    }
+    if (end) g.Destroy(*this);
+}
+
+void ObjInput::DrawTop(Game& g) {
+    if (g.KeyboardExt == 1) {
+        g.DrawSelf(*this);
+        if (Instructions2.empty()) {
+            ScrTextDraw(g, Instructions, TextOffset, TextW, 0, TextX, TextOffset);
+        } else {
+            ScrTextDraw(g, Instructions, 0.4 * TextOffset, TextW, 0, TextX, 0.5 * TextOffset);
+            ScrTextDraw(g, Instructions2, 0.4 * TextOffset, TextW, 0, TextX, TextOffset);
+        }
+        ScrTextDraw(g, MyText == " " ? DefText : MyText, TextOffset, TextW, 0, TextX,
+                    2 * TextOffset);
+        return;
+    }
+    if (!g.Dialog.Open()) return;
+    // The text-entry dialog: a box over the dimmed screen with the message in its upper
+    // half and the field in its lower half.
+    g.DrawSprite(sprite, 0, 0, 0, g.WinW, g.WinH, 0, rt::Black, 0.5);
+    const int box = g.SpriteIndex("SprPopup");
+    const double s = 0.9 * g.WinW / g.SpriteW(box);
+    const double bw = g.SpriteW(box) * s, bh = g.SpriteH(box) * s;
+    const double cx = g.WinW / 2.0, cy = 0.3 * g.WinH;
+    g.DrawSprite(box, 0, cx, cy, s, s);
+    const std::vector<std::string> lines = ScrTextSplitLines(g.Dialog.Message());
+    const double lineH = 0.5 * bh / static_cast<double>(lines.size()) * 0.85;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double ly =
+            cy - 0.25 * bh + (static_cast<double>(i) + 0.5 - lines.size() / 2.0) * lineH;
+        ScrTextDraw(g, lines[i], lineH, 0.8 * bw, 0, cx, ly);
+    }
+    const bool empty = g.Dialog.Text().empty();
+    const double fieldH = std::min(0.2 * bh, lineH * 1.2);
+    g.DrawSprite(sprite, 0, cx - 0.4 * bw, cy + 0.25 * bh - 0.6 * fieldH, 0.8 * bw, 1.2 * fieldH, 0,
+                 rt::White, 1);
+    ScrTextDraw(g, empty ? g.Dialog.Hint() : g.Dialog.Text() + "|", fieldH, 0.78 * bw, 0, cx,
+                cy + 0.25 * bh, empty ? 0.45 : 1);
+}
+
+void ObjInput::Destroy(Game& g) {
+    End(g);
+}
+
+void ObjInput::End(Game& g) {
+    if (ended_) return;
+    ended_ = true;
+    g.P.LockOrientation(false);
+    // The menu button comes back here once the menus exist.
+    g.ReturnText = ScrCleanInput(MyText);
+    if (rt::Instance* caller = g.Find(MyObj))
+        if (MyObjAlarm >= 0 && MyObjAlarm < static_cast<int>(caller->alarm.size()))
+            caller->alarm[static_cast<size_t>(MyObjAlarm)] = 1;
+    if (g.KeyboardExt == 1)
+        g.Keyboard.Close();
+    else if (g.Dialog.Open())
+        g.Dialog.Cancel();  // removed before the dialog answered (Back, or replaced)
+    ScrGuiDrawEnable(g, 1);
+}
+
+// ---------------------------------------------------------------- ObjName
+
+void ObjName::Create(Game& g) {
+    sprite = g.SpriteIndex("SprName");
+    depth = DepthName;
+    xscale = yscale = g.GuiScale;
+    TextH = 0.85 * g.SpriteH(sprite) * yscale;
+    TextW = 0.85 * g.SpriteW(sprite) * xscale;
+    alarm[0] = 1;
+}
+
+void ObjName::Step(Game& g) {
+    (void)g;
+    Alpha += AlphaAdd;
+    if (Alpha > 2) AlphaAdd = -0.1;
+    if (Alpha < 0) {
+        Alpha = 0;
+        visible = false;
+    } else {
+        visible = true;
+    }
+    alpha = std::min(1.0, Alpha);
+}
+
+ObjName& ScrCreateName(Game& g, rt::InstId hand, double x, double y) {
+    ObjName& n = g.Create<ObjName>(x, y);
+    n.HandObj = hand;
+    return n;
+}
+
+void ObjName::Alarm(Game& g, int n) {
+    (void)g;
+    (void)n;
+}
+
+void ObjName::DrawTop(Game& g) {
+    g.DrawSelf(*this);
+}

@@ -1,0 +1,153 @@
+#pragma once
+// Talking to the user: modal pop-ups (a message or a yes/no question) shown one at a time,
+// the queue of messages waiting behind the badge, drifting notices, and the hint arrows.
+//
+// An answer runs a named script in the context of an instance (or of every instance of a
+// kind) with one argument. Scripts and kinds are named so that a queued entry fits into the
+// cells of `MsgGrid`:
+//   MyObj   a number = an instance id (rt::None = nobody); a text = a kind named with
+//           ScrPopupKind<T>(g, name), meaning each of its instances;
+//   ScrYes, ScrNo  a text = a script defined with ScrPopupScript(g, name, fn); -1 = none.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/Game.h"
+#include "runtime/Instance.h"
+#include "runtime/Value.h"
+
+// An answer script: runs in the context of `self` with the pop-up's argument.
+using PopupScriptFn = std::function<void(Game& g, rt::Instance& self, const rt::Value& arg)>;
+
+// No answer script.
+inline const rt::Value NoScript{-1};
+
+// Defines (or replaces) the answer script called `name`.
+void ScrPopupScript(Game& g, const std::string& name, PopupScriptFn fn);
+
+// Names the kind T so that a pop-up can run its answer for each instance of T. Returns the
+// value to pass as MyObj.
+template <class T>
+rt::Value ScrPopupKind(Game& g, const std::string& name) {
+    g.PopupKinds[name] = [](Game& gg) {
+        std::vector<rt::Instance*> out;
+        for (T* t : gg.All<T>()) out.push_back(t);
+        return out;
+    };
+    return rt::Value(name);
+}
+
+// ---- the screen buttons that a text input clears away (menu button, badge; not Back) ----
+struct ObjGuiParent : rt::Instance {};
+
+// ---- pop-ups ----
+struct ObjPopupParent : rt::Instance {
+    rt::Value MyObj{rt::None};
+    rt::Value ScrYes = NoScript;
+    rt::Value ScrNo = NoScript;
+    rt::Value MyArg;
+    std::vector<std::string> MyText;
+    int MyTextLines = 1;
+    double MyLineH = 0;
+    double MyTextW = 0;
+    // Its entry has begun: it is the one on screen, and the others wait.
+    bool Entered = false;
+
+    // Lines of text drawn: the text's own, plus the answer line of a question.
+    virtual int AnswerLines() const = 0;
+    void Alarm(Game& g, int n) override;
+    void DrawTop(Game& g) override;
+    void Reorient(Game& g, int w, int h) override;
+    void Destroy(Game& g) override;
+
+    // Sizes the pop-up to 0.9 of the window width and derives the text measures.
+    void FitToWidth(Game& g, int w);
+    // Where the pop-up is drawn and can be touched, in window pixels.
+    void Bounds(const Game& g, double& left, double& top, double& right, double& bottom) const;
+    bool Contains(const Game& g, double px, double py) const;
+};
+
+// A message, dismissed by a tap.
+struct ObjPopup : ObjPopupParent {
+    int AnswerLines() const override { return 0; }
+};
+
+// A yes/no question: "No" on the left half, "Yes" on the right half of its lower half.
+struct ObjQuestion : ObjPopupParent {
+    int AnswerLines() const override { return 1; }
+    void DrawTop(Game& g) override;
+};
+
+enum class PopupKind { Question, Popup };
+
+// Creates a pop-up above the screen; it slides in once every older pop-up is answered.
+void ScrPopUp(Game& g, PopupKind kind, const rt::Value& MyObj, const rt::Value& ScrYes,
+              const rt::Value& ScrNo, const rt::Value& MyArg, const std::string& Text);
+
+// Answers a pop-up: yes = "Yes" (a message always takes its ScrYes). Runs the answer
+// script, brings back the badge when messages wait, and removes the pop-up.
+void ScrPopupAnswer(Game& g, ObjPopupParent& p, bool yes);
+// A released tap at (x, y) on the pop-up: a message is dismissed; a question is answered
+// by the half the tap lies in, unless it is in the question's upper half. Returns whether
+// the pop-up was answered.
+bool ScrPopupRelease(Game& g, ObjPopupParent& p, double x, double y);
+// The Back key: answers one pop-up (a message before any question). Returns false when
+// no pop-up exists.
+bool ScrPopupBack(Game& g);
+// The pop-up on screen (or entering), else the oldest one waiting; nullptr when none.
+ObjPopupParent* ScrPopupShown(Game& g);
+
+// ---- the queue behind the badge ----
+void ScrMsgQueue(Game& g, const rt::Value& MyObj, const rt::Value& ScrYes, const rt::Value& ScrNo,
+                 const rt::Value& MyArg, const std::string& Text);
+// Shows the newest queued entry as a pop-up and drops it from the queue.
+void ScrMsgDequeue(Game& g);
+// Drops every waiting entry (leaving the table).
+void ScrMsgQueueClear(Game& g);
+// Messages waiting in the queue.
+int ScrMsgWaiting(const Game& g);
+
+// The badge in the bottom-left corner showing how many messages wait.
+struct ObjMsg : ObjGuiParent {
+    int MsgCount = 0;
+    void Create(Game& g) override;
+    void Step(Game& g) override;
+    void DrawTop(Game& g) override;
+    void Reorient(Game& g, int w, int h) override;
+    bool Contains(const Game& g, double px, double py) const;
+};
+// Creates the badge at (10, window height - 10); it goes at once when nothing waits or a
+// badge exists already.
+void ScrCreateMsgBadge(Game& g);
+// A released tap on the badge: shows the newest message and removes the badge.
+bool ScrMsgBadgeRelease(Game& g, ObjMsg& badge, double x, double y);
+
+// ---- notices ----
+struct ObjNotify : rt::Instance {
+    std::vector<std::string> DrawText;
+    int MyTextLines = 1;
+    int LifeTime = 0;
+    double TextX = 0, TextY = 0, TextW = 0, TextH = 0;
+    double SpeedX = 0, SpeedY = 0;
+    double BoxW = 0, BoxH = 0;
+
+    void Step(Game& g) override;
+    void DrawTop(Game& g) override;
+    // Waiting behind an older notice: not drawn, not moving, not counting down.
+    bool Waiting(const Game& g) const;
+};
+// A notice box of Width x Height pixels centred on (X, Y), drifting (SpeedX, SpeedY)
+// pixels a frame, for LifeTime frames.
+ObjNotify& ScrNotify(Game& g, double X, double Y, const std::string& Text, double Width,
+                     double Height, double SpeedX, double SpeedY, int LifeTime);
+
+// ---- hint arrows, created in pairs ----
+struct ObjArrow : rt::Instance {
+    double StartX = 0;
+    rt::TweenId Move = rt::NoTween;
+    void Create(Game& g) override;
+    void Alarm(Game& g, int n) override;
+    void Destroy(Game& g) override;
+    void DrawTop(Game& g) override;
+};
