@@ -9,6 +9,8 @@
 
 #include "game/View.h"
 #include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
 #include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 
@@ -284,6 +286,39 @@ TEST_F(Moves, ProxiesLookLikeWhatTheyMoveHighlighted) {
         }
         EXPECT_EQ(p.blend, g().SelectCol) << k.what;
         ScrDestroyMyTweens(g(), *k.obj);
+    }
+}
+
+TEST_F(Moves, CardGoingIntoAHandFliesWithTheFaceTheHandShows) {
+    const auto me = static_cast<int64_t>(g().Setting("TempId"));
+    ObjHand& mine = ScrAddHand(g(), me, "Me");
+    ObjHand& other = ScrAddHand(g(), me + 1, "Ann");
+    ScrHandsArrange(g());
+    d.Frames(40);
+    const Game::CardSprites& s = ScrCardSprites(g());
+    struct Case {
+        const char* what;
+        ObjHand* hand;
+        int facing, sprite;
+    };
+    const Case cases[] = {
+        {"the player's own hand shows faces", &mine, 0, s.SprCardBlank},
+        {"another player's hand shows backs", &other, 0, s.SprCardBack},
+        {"the own hand turned over shows backs", &mine, 1, s.SprCardBack},
+        {"another's hand turned over shows faces", &other, 1, s.SprCardBlank},
+    };
+    for (const Case& k : cases) {
+        k.hand->Facing = k.facing;
+        ObjCard& c = Card(Cx(), Cy());
+        c.ImgNum = 7;
+        ScrCard2Hand(g(), c, *k.hand);
+        ScrHandLayout(g(), *k.hand);
+        const rt::InstId hc = k.hand->CardList.Get(0, rt::None);
+        const std::vector<ObjTween*> ps = ScrTweensOf(g(), hc);
+        ASSERT_EQ(ps.size(), 1u) << k.what;
+        EXPECT_EQ(ps[0]->sprite, k.sprite) << k.what;
+        d.Frames(D + 2);
+        EXPECT_EQ(Proxies(), 0) << k.what;
     }
 }
 
