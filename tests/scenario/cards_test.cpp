@@ -13,6 +13,8 @@
 #include "input/Delete.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
 #include "table/TableLayer.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Popup.h"
@@ -437,6 +439,7 @@ TEST(FreshTable, FirstStartShowsOneShuffledPackFaceDownAtTheCentreOfTheView) {
         int left = cx;
         while (left > 0 && !IsTable(d.Pixel(left - 1, cy))) --left;
         EXPECT_NEAR(left, cx - 25 * s, 2);
+        if (jokers == 0) d.Screenshot(ArtefactFolder() + "/fresh_table.png");
     }
 }
 
@@ -513,6 +516,23 @@ TEST(DeckSort, ByNumberAndBySuit) {
         ScrSortCardsBySuit(d.G(), deck);
         EXPECT_EQ(deck.CardList.Items(), c.bySuit);
     }
+}
+
+TEST_F(Table, HandSortsByNumberTheSameWayAndDropsCardsThatAreGone) {
+    ObjHand& hand = ScrAddHand(g(), static_cast<int64_t>(g().Setting("TempId")), "Me");
+    for (int n : {13, 0, 53, 26, 1, 52, 40}) {
+        ObjCard& c = g().Create<ObjCard>(Cx(), Cy());
+        c.ImgNum = n;
+        ScrCard2Hand(g(), c, hand);
+    }
+    // A card that left the hand's list without the list knowing.
+    const rt::InstId gone = hand.CardList.Get(0, rt::None);
+    g().Destroy(gone);
+    hand.CardList.Insert(0, gone);
+    ScrSortCardsByNumber(g(), hand.CardList);
+    std::vector<int> numbers;
+    for (rt::InstId id : hand.CardList) numbers.push_back(g().Find<ObjHandCard>(id)->ImgNum);
+    EXPECT_EQ(numbers, (std::vector<int>{0, 13, 26, 1, 52, 53}));
 }
 
 TEST(DeckSort, FullPackByNumberRunsRankByRankJokersOnTop) {
