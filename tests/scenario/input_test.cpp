@@ -1,0 +1,320 @@
+// Typing names, messages and PINs: on a desktop through the text-entry dialog, on a phone
+// through the on-screen keyboard, each driven as the user types, returns, cancels or
+// presses Back; the answer arrives cleaned in ReturnText with the caller's timer one frame
+// after the entry ended.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/TestDevice.h"
+#include "tests/support/UiProbe.h"
+#include "ui/Input.h"
+#include "ui/Popup.h"
+
+namespace {
+
+constexpr int AnswerTimer = 5;
+
+std::string Artefact(const std::string& name) {
+    const std::string dir = std::string(TAVLIO_ASSET_DIR) + "/../test-artefacts";
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name;
+}
+
+TestDeviceOptions Phone(int w = 720, int h = 1280) {
+    TestDeviceOptions o = TableOptions(w, h);
+    o.system = "iOS";
+    return o;
+}
+
+class InputScene : public ::testing::TestWithParam<bool> {
+  protected:
+    // The parameter: true = a phone with the on-screen keyboard, false = a desktop with the
+    // text-entry dialog.
+    InputScene() : d(GetParam() ? Phone() : TableOptions()) {
+        WalkToTable(d);
+        asker = &g().Create<ObjAsker>(0, 0);
+    }
+    Game& g() { return d.G(); }
+    void AskName(const std::string& prefill = "") {
+        ScrGetInput(g(), *asker, "Max 20 characters", AnswerTimer, 20, 0, "Enter your name",
+                    prefill);
+        d.Frames(1);
+    }
+    void Type(const std::string& text) {
+        d.P().TypeText(text);
+        d.Frames(1);
+    }
+    void Return() {
+        d.P().PressReturn();
+        d.Frames(1);
+    }
+    TestDevice d;
+    ObjAsker* asker = nullptr;
+};
+
+TEST_P(InputScene, TypedTextComesBackCleanedWithTheCallersTimerOneFrameLater) {
+    EXPECT_EQ(g().KeyboardExt, GetParam() ? 1 : 0);
+    AskName();
+    ASSERT_EQ(g().Count<ObjInput>(), 1);
+    EXPECT_TRUE(d.P().TextInputActive());
+    Type("  Anna-");
+    Type("Maria!");
+    d.P().PressReturn();
+    d.Frames(1);
+    EXPECT_EQ(g().Count<ObjInput>(), 0);
+    const uint64_t ended = g().FrameCount() - 1;
+    EXPECT_TRUE(asker->Got.empty());  // not in the frame the entry ended...
+    EXPECT_FALSE(d.P().TextInputActive());
+    d.Frames(1);
+    ASSERT_EQ(asker->Got, std::vector<std::string>{"5:Anna Maria "});  // ...but one frame later
+    EXPECT_EQ(asker->GotFrame[0], ended + 1);
+    EXPECT_EQ(g().ReturnText, "Anna Maria ");
+}
+
+TEST_P(InputScene, TypingPastTheLimitKeepsTheFirstCharacters) {
+    AskName();
+    Type("abcdefghijklmnopqrstuvwxyz");
+    if (GetParam()) {
+        EXPECT_EQ(g().Keyboard.GetText(), "abcdefghijklmnopqrst");
+    }
+    Return();
+    d.Frames(1);
+    EXPECT_EQ(asker->Got, std::vector<std::string>{"5:abcdefghijklmnopqrst"});
+}
+
+TEST_P(InputScene, BackCancelsWithAnEmptyAnswerAndGoesNoFurther) {
+    AskName();
+    Type("Kim");
+    d.Key(rt::KeyBack);
+    d.Frames(2);
+    EXPECT_EQ(asker->Got, std::vector<std::string>{"5:"});
+    EXPECT_EQ(g().Room(), RoomTable);
+    EXPECT_FALSE(d.P().TextInputActive());
+    EXPECT_FALSE(d.P().OrientationLocked());
+}
+
+TEST_P(InputScene, AskingWhileTheAnswerTimerRunsOpensNothing) {
+    asker->alarm[AnswerTimer] = 3;
+    AskName();
+    EXPECT_EQ(g().Count<ObjInput>(), 0);
+    d.Frames(3);
+    AskName();
+    EXPECT_EQ(g().Count<ObjInput>(), 1);
+}
+
+TEST_P(InputScene, ANewInputEndsTheOpenOneWhoseCallerGetsWhatItHad) {
+    AskName();
+    Type("Kim");
+    ObjAsker& other = g().Create<ObjAsker>(0, 0);
+    ScrGetInput(g(), other, "Max 50 characters", 0, 50, 0, "Enter a message", "");
+    d.Frames(2);
+    EXPECT_EQ(g().Count<ObjInput>(), 1);
+    // The dialog hands over what it had only on success; the keyboard holds its text.
+    EXPECT_EQ(asker->Got, std::vector<std::string>{GetParam() ? "5:Kim" : "5:"});
+    Type("hi");
+    Return();
+    d.Frames(1);
+    EXPECT_EQ(other.Got, std::vector<std::string>{"0:hi"});
+}
+
+TEST_P(InputScene, PrefilledTextIsEditedAndAnAnswerForAGoneCallerFiresNothing) {
+    AskName("Kim");
+    Type("\bm");
+    Return();
+    d.Frames(1);
+    EXPECT_EQ(asker->Got, std::vector<std::string>{"5:Kim"});
+
+    ObjAsker& gone = g().Create<ObjAsker>(0, 0);
+    ScrGetInput(g(), gone, "", 1, 20, 0, "Enter your name", "");
+    d.Frames(1);
+    g().Destroy(gone);
+    Type("Bo");
+    Return();
+    d.Frames(2);
+    EXPECT_EQ(g().ReturnText, "Bo");
+    EXPECT_EQ(g().Count<ObjInput>(), 0);
+}
+
+TEST_P(InputScene, TapsDoNothingWhileTyping) {
+    ScrPopUp(g(), PopupKind::Popup, rt::Value(asker->id), "TestYes", NoScript, 1, "Hello");
+    DefineTestScripts(g());
+    d.Frames(Game::Frames(0.6));
+    AskName();
+    d.Tap(360, 640);  // on the pop-up, under the input screen
+    EXPECT_EQ(g().Count<ObjPopupParent>(), 1);
+    EXPECT_EQ(g().Count<ObjInput>(), 1);
+}
+
+TEST_P(InputScene, ThePinRuleAsksAgainUntilFourDigitsOrNothing) {
+    // A hand that makes a PIN the way every PIN is made.
+    struct ObjPinMaker : rt::Instance {
+        int Pin = -1, Asked = 0;
+        void Ask(Game& g) {
+            ++Asked;
+            ScrGetInput(g, *this, "Must be 4 digits", 2, 4, 1,
+                        "Kim,#please create a PIN for your hand");
+        }
+        void Alarm(Game& g, int n) override {
+            if (n != 2) return;
+            if (!ScrPinFromAnswer(g.ReturnText, Pin)) Ask(g);
+        }
+    };
+    ObjPinMaker& hand = g().Create<ObjPinMaker>(0, 0);
+    hand.Ask(g());
+    d.Frames(1);
+    EXPECT_TRUE(d.P().NumericTextInput());
+    // A desktop keyboard can type a letter into the number pad; the dialog's number field
+    // drops it and leaves three digits. Refused either way: asked again.
+    Type("12a4");
+    Return();
+    d.Frames(2);
+    EXPECT_EQ(hand.Pin, -1);
+    EXPECT_EQ(hand.Asked, 2);
+    Type("123");
+    Return();
+    d.Frames(2);
+    EXPECT_EQ(hand.Asked, 3);
+    Type("0042");
+    Return();
+    d.Frames(2);
+    EXPECT_EQ(hand.Pin, 42);
+    EXPECT_EQ(hand.Asked, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardAndDialog, InputScene, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keyboard" : "Dialog"; });
+
+// ---- the desktop's text-entry dialog ----
+
+TEST(InputDialog, NumberFieldTakesDigitsOnlyAndKeepsLeadingZeros) {
+    TestDevice d(TableOptions());
+    WalkToTable(d);
+    ObjAsker& a = d.G().Create<ObjAsker>(0, 0);
+    ScrGetInput(d.G(), a, "Must be 4 digits", 3, 4, 1, "Kim,#please enter your PIN");
+    d.Frames(1);
+    EXPECT_TRUE(d.P().OrientationLocked());
+    d.P().TypeText("0a0x4-2");
+    d.Frames(1);
+    EXPECT_EQ(d.G().Dialog.Text(), "0042");
+    d.P().PressReturn();
+    d.Frames(2);
+    EXPECT_EQ(a.Got, std::vector<std::string>{"3:0042"});
+    EXPECT_FALSE(d.P().OrientationLocked());
+}
+
+TEST(InputDialog, TheHintIsShownButNeverAnswered) {
+    TestDevice d(TableOptions());
+    WalkToTable(d);
+    ObjAsker& a = d.G().Create<ObjAsker>(0, 0);
+    ScrGetInput(d.G(), a, "Max 20 characters", 5, 20, 0, "Please enter your name");
+    d.Frames(1);
+    EXPECT_EQ(d.G().Dialog.Hint(), "Max 20 characters");
+    EXPECT_EQ(d.G().Dialog.Text(), "");
+    d.Screenshot(Artefact("input_dialog.png"));
+    // The dialog shows its message and hint in ink on the screen.
+    EXPECT_FALSE(FindInk(d, 0, 0, 719, 639).Empty());
+    d.P().PressReturn();
+    d.Frames(2);
+    EXPECT_EQ(a.Got, std::vector<std::string>{"5:"});
+}
+
+// ---- the phone's on-screen keyboard ----
+
+TEST(InputKeyboard, PuttingTheKeyboardAwayCancelsEvenWithTextTyped) {
+    TestDevice d(Phone());
+    WalkToTable(d);
+    ObjAsker& a = d.G().Create<ObjAsker>(0, 0);
+    ScrGetInput(d.G(), a, "Max 20 characters", 5, 20, 0, "Enter your name");
+    d.Frames(1);
+    d.P().TypeText("Kim");
+    d.Frames(1);
+    d.P().HideKeyboard();
+    d.Frames(2);
+    EXPECT_EQ(a.Got, std::vector<std::string>{"5:"});
+    EXPECT_EQ(d.G().Count<ObjInput>(), 0);
+}
+
+TEST(InputKeyboard, TwoLinePromptInPortraitOneLineInLandscape) {
+    struct Case {
+        int w, h;
+        int lines;
+    };
+    for (const Case c : {Case{720, 1280, 2}, Case{1280, 720, 1}}) {
+        SCOPED_TRACE(c.w);
+        TestDevice d(Phone(c.w, c.h));
+        WalkToTable(d);
+        ObjAsker& a = d.G().Create<ObjAsker>(0, 0);
+        ScrGetInput(d.G(), a, "Max 50 characters", 0, 50, 0,
+                    "Enter a message to be#sent to all players.");
+        d.Frames(1);
+        d.Screenshot(
+            Artefact(c.w > c.h ? "input_keyboard_landscape.png" : "input_keyboard_portrait.png"));
+        const double off = 0.1 * c.h;
+        // Ink rows of the prompt, above the typed text's band.
+        int bands = 0;
+        bool inBand = false;
+        for (int y = 0; y < static_cast<int>(1.45 * off); ++y) {
+            const bool ink = !FindInk(d, 0, y, c.w - 1, y).Empty();
+            if (ink && !inBand) ++bands;
+            inBand = ink;
+        }
+        EXPECT_EQ(bands, c.lines);
+        const InkBox hint =
+            FindInk(d, 0, static_cast<int>(1.5 * off), c.w - 1, static_cast<int>(2.5 * off));
+        ASSERT_FALSE(hint.Empty());  // "Max 50 characters" while nothing is typed
+        EXPECT_NEAR(hint.CentreX(), c.w / 2.0, 12);
+    }
+}
+
+// ---- rules ----
+
+TEST(InputRules, KeyboardIsUsedOnIosAndOnNewerAndroidOutsideTheTestRunner) {
+    struct Case {
+        const char* system;
+        int api;
+        bool runner;
+        int ext;
+    };
+    const Case cases[] = {{"iOS", 0, false, 1},      {"Android", 11, false, 1},
+                          {"Android", 10, false, 0}, {"Android", 30, true, 0},
+                          {"Linux", 0, false, 0},    {"Windows", 0, false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ScrKeyboardExtRule(c.system, c.api, c.runner), c.ext) << c.system << c.api;
+}
+
+TEST(InputRules, CleaningKeepsLettersDigitsAndInnerSpaces) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"  Anna-Maria", "Anna Maria"},
+        {"Kim!", "Kim "},
+        {"   ", ""},
+        {"", ""},
+        {"R2 D2", "R2 D2"},
+        {"Zo\xC3\xAB", "Zo "},  // one space for one character of two bytes
+        {"-x", "x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScrCleanInput(c.in), c.out) << c.in;
+}
+
+TEST(InputRules, PinRule) {
+    struct Case {
+        const char* answer;
+        bool ok;
+        int pin;
+    };
+    const Case cases[] = {{"", true, 0},        {"0000", true, 0},  {"1234", true, 1234},
+                          {"0042", true, 42},   {"123", false, -1}, {"12a4", false, -1},
+                          {"12345", false, -1}, {"12 4", false, -1}};
+    for (const Case& c : cases) {
+        int pin = -1;
+        EXPECT_EQ(ScrPinFromAnswer(c.answer, pin), c.ok) << c.answer;
+        EXPECT_EQ(pin, c.pin) << c.answer;
+    }
+}
+
+}  // namespace
