@@ -4,6 +4,7 @@
 
 #include "game/View.h"
 #include "runtime/TextEntry.h"
+#include "table/Hands.h"
 #include "ui/Popup.h"
 #include "ui/Text.h"
 
@@ -245,10 +246,20 @@ ObjName& ScrCreateName(Game& g, rt::InstId hand, double x, double y) {
 }
 
 void ObjName::Alarm(Game& g, int n) {
-    (void)g;
-    (void)n;
+    if (n != 0) return;
+    // The dealer's hand wears the dealer's label.
+    const ObjHand* hand = g.Find<ObjHand>(HandObj);
+    bool dealer = false;
+    if (hand)
+        for (int row = 0; row < g.PGrid.Height(); ++row)
+            if (g.PGrid.Get(PCol::Deal, row).Number() == 1 &&
+                g.PGrid.Get(PCol::Hand, row).Number() == hand->HandNumber)
+                dealer = true;
+    sprite = g.SpriteIndex(dealer ? "SprNameDeal" : "SprName");
 }
 
 void ObjName::DrawTop(Game& g) {
     g.DrawSelf(*this);
+    if (const ObjHand* hand = g.Find<ObjHand>(HandObj))
+        ScrTextDraw(g, hand->HandName, TextH, TextW, angle, x, y, alpha);
 }
