@@ -271,6 +271,25 @@ TEST(InputKeyboard, TwoLinePromptInPortraitOneLineInLandscape) {
     }
 }
 
+TEST(InputKeyboard, TurningTheDeviceRestretchesTheScreenAndItsText) {
+    TestDevice d(Phone());
+    WalkToTable(d);
+    ObjAsker& a = d.G().Create<ObjAsker>(0, 0);
+    ScrGetInput(d.G(), a, "Max 20 characters", 5, 20, 0, "Enter your name");
+    d.Frames(1);
+    d.Turn(0, 1280, 720);
+    d.Frames(2);
+    ObjInput* in = d.G().First<ObjInput>();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->xscale, 1280);
+    EXPECT_EQ(in->yscale, 720);
+    // The hint, centred on the new width at twice the new text offset.
+    const InkBox hint = FindInk(d, 0, 108, 1279, 180);
+    ASSERT_FALSE(hint.Empty());
+    EXPECT_NEAR(hint.CentreX(), 640, 12);
+    EXPECT_NEAR(hint.CentreY(), 144, 12);
+}
+
 // ---- rules ----
 
 TEST(InputRules, KeyboardIsUsedOnIosAndOnNewerAndroidOutsideTheTestRunner) {
