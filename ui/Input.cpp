@@ -203,7 +203,9 @@ void ObjInput::End(Game& g) {
     if (ended_) return;
     ended_ = true;
     g.P.LockOrientation(false);
-    // The menu button comes back here once the menus exist.
+    // The screen buttons come back: the badge now (it goes again at once when nothing
+    // waits); the menu button here once the menus exist.
+    ScrCreateMsgBadge(g);
     g.ReturnText = ScrCleanInput(MyText);
     if (rt::Instance* caller = g.Find(MyObj))
         if (MyObjAlarm >= 0 && MyObjAlarm < static_cast<int>(caller->alarm.size()))

@@ -140,6 +140,19 @@ TEST_P(InputScene, PrefilledTextIsEditedAndAnAnswerForAGoneCallerFiresNothing) {
     EXPECT_EQ(g().Count<ObjInput>(), 0);
 }
 
+TEST_P(InputScene, TheBadgeStepsAsideWhileTypingAndComesBack) {
+    ScrMsgQueue(g(), rt::Value(asker->id), "TestYes", NoScript, 1, "Message from#Bo#hi");
+    d.Frames(1);
+    ASSERT_EQ(g().Count<ObjMsg>(), 1);
+    AskName();
+    EXPECT_EQ(g().Count<ObjMsg>(), 0);
+    Type("Kim");
+    Return();
+    d.Frames(1);
+    ASSERT_EQ(g().Count<ObjMsg>(), 1);
+    EXPECT_EQ(g().First<ObjMsg>()->MsgCount, 1);
+}
+
 TEST_P(InputScene, TapsDoNothingWhileTyping) {
     ScrPopUp(g(), PopupKind::Popup, rt::Value(asker->id), "TestYes", NoScript, 1, "Hello");
     DefineTestScripts(g());
