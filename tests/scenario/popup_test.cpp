@@ -349,3 +349,17 @@ TEST_F(PopupScene, QuestionOnTheTableReadsCentredAndUnclipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PopupScene, TurningTheDeviceKeepsTheBadgeInTheBottomLeftCorner) {
+    ScrMsgQueue(g(), rt::Value(asker->id), "TestYes", NoScript, 1, "One");
+    d.Frames(1);
+    d.Turn(0, 1280, 720);
+    d.Frames(2);
+    ASSERT_EQ(g().Count<ObjMsg>(), 1);
+    EXPECT_NEAR(g().First<ObjMsg>()->y, 720 - 10, 1e-9);
+    EXPECT_NEAR(g().First<ObjMsg>()->x, 10, 1e-9);
+}
+
+}  // namespace
