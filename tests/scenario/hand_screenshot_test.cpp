@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // Screenshots are kept beside the generated assets, in the build folder.
 std::string ArtefactPath(const std::string& name) {
-    const fs::path dir = fs::path(TAVLIO_ASSET_DIR).parent_path() / "test-artefacts";
+    const fs::path dir = fs::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts";
     fs::create_directories(dir);
     return (dir / name).string();
 }
