@@ -438,6 +438,20 @@ TEST_F(Hands, AHandCardTakenOutLandsOnTheTableUnderItAndTheHandClosesUp) {
     EXPECT_EQ(ScrHandCard2Table(g(), stray, CardState::Idle), nullptr);
 }
 
+TEST_F(Hands, ACardDraggedOutOfAHandIsCarriedFromWhereItShowed) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    Deal(h, {7, 8});
+    ObjHandCard* newest = CardsOf(h)[0];
+    const double sx = newest->x, sy = newest->y;
+    ObjCard* c = ScrHandCard2Table(g(), *newest, CardState::Carried);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->State, CardState::Carried);
+    EXPECT_NEAR(c->x, sx, 1e-6);  // carried things are held in screen pixels
+    EXPECT_NEAR(c->y, sy, 1e-6);
+    EXPECT_EQ(c->ListIndex, 0);
+}
+
 TEST_F(Hands, TurningTheDeviceClosesTheFullViewAndReplacesTheHands) {
     ObjHand& h = ScrAddHand(g(), Me(), "Me");
     d.Frames(2);
