@@ -188,6 +188,11 @@ TEST(HandScreenshot, OthersSeeBacksAndAnEmptySeatShowsItsPlaceHolder) {
     const Rgb table = Split(d.Pixel(200, H / 2));
     const Rgb mark = Split(d.Pixel(20, H / 2));
     EXPECT_LT(mark.r + mark.g + mark.b, table.r + table.g + table.b - 60);
+    // So does this player's own empty seat along the bottom, either side of the middle.
+    for (int x : {W / 2 - 40, W / 2 + 40}) {
+        const Rgb own = Split(d.Pixel(x, H - 30));
+        EXPECT_LT(own.r + own.g + own.b, table.r + table.g + table.b - 60) << x;
+    }
 }
 
 TEST(HandScreenshot, WhileACardIsCarriedTheHandsStayWhereTheyAre) {
