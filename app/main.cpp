@@ -10,9 +10,10 @@
 #include <string>
 
 #include "app/Options.h"
+#include "game/Dump.h"
+#include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
-#include "game/Game.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"
@@ -90,6 +91,11 @@ int Run(const AppOptions& o) {
         if (last && !o.screenshot.empty()) g.ScreenshotPath = o.screenshot;
         g.RunFrame();
         if (last) break;
+    }
+    if (!o.dump.empty() && !ScrDumpStateToFile(g, o.dump)) {
+        std::fprintf(stderr, "tavlio: cannot write the state dump %s\n", o.dump.c_str());
+        g.End();
+        return 1;
     }
     g.End();
     return 0;

@@ -1,5 +1,7 @@
 #include "ui/Tutorial.h"
 
+#include "game/Dump.h"
+
 void ObjTutorial::DrawTop(Game& g) {
     g.DrawSprite(sprite, Image, x, y, xscale, yscale, 0, rt::White, alpha);
 }
@@ -22,4 +24,9 @@ void ObjTutorial::Reorient(Game& g, int w, int h) {
         x = 0.5 * w;
         y = (first ? 0.25 : 0.75) * h;
     }
+}
+
+void ObjTutorial::Describe(std::string& out) const {
+    ScrDumpField(out, "image", Image);
+    ScrDumpField(out, "scale", xscale);
 }

@@ -11,6 +11,7 @@ struct ObjTutorial : rt::Instance {
     void DrawTop(Game& g) override;
     // Landscape: the pair side by side; portrait: one above the other.
     void Reorient(Game& g, int w, int h) override;
+    void Describe(std::string& out) const override;
 };
 
 void ScrCreateTutorial(Game& g, double x, double y, int image);
