@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +73,25 @@ TEST(FirstLaunch, NetworkGlobalsStartFromTheSettings) {
     EXPECT_GT(g.HandSpacing, 0);
 }
 
+// Every device draws its own id from the range above the server's ids, however its random
+// numbers fall: many devices, one seed each.
+TEST(FirstLaunch, TempIdsLieAboveTheServersIdsOnEveryDevice) {
+    std::vector<double> ids;
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        TestDeviceOptions o;
+        o.seed = seed * 7919;
+        TestDevice d(o);
+        ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+        const double id = d.G().Setting("TempId");
+        EXPECT_GE(id, 4026531840.0) << "seed " << o.seed;  // 0xF0000000
+        EXPECT_LE(id, 4294967295.0) << "seed " << o.seed;  // 0xFFFFFFFF
+        EXPECT_EQ(id, std::floor(id));
+        ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "two devices drew one id";
+}
+
 TEST(FirstLaunch, TempIdsDifferBetweenDevices) {
     TestDeviceOptions a, b;
     b.seed = a.seed + 1;
@@ -78,6 +99,73 @@ TEST(FirstLaunch, TempIdsDifferBetweenDevices) {
     da.RunUntilRoom(RoomTitle);
     db.RunUntilRoom(RoomTitle);
     EXPECT_NE(da.G().Setting("TempId"), db.G().Setting("TempId"));
+}
+
+// This device's own row of the player table, at the title and again at the table: it sits
+// at hand 0 with no score, its id, its name, no address, and it deals.
+TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
+    TestDeviceOptions o;
+    o.settings = {{"MyName", "Kim"}};
+    TestDevice d(o);
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    const Game& g = d.G();
+    struct Cell {
+        int column;
+        rt::Value want;
+    };
+    const Cell row[] = {
+        {PCol::Hand, 0},          {PCol::Id, g.Setting("TempId")},
+        {PCol::Name, "Kim"},      {PCol::Addr, ""},
+        {PCol::Port, -1},         {PCol::Deal, 1},
+        {PCol::ClientMsgNum, -1}, {PCol::Ping, 0},
+        {PCol::Score, 0},
+    };
+    auto check = [&](const char* where) {
+        ASSERT_EQ(g.PGrid.Height(), 1) << where;
+        ASSERT_EQ(g.PGrid.Width(), 9) << where;
+        for (const Cell& c : row) {
+            const rt::Value& v = g.PGrid.Get(c.column, 0);
+            EXPECT_EQ(v.IsText(), c.want.IsText()) << where << ", column " << c.column;
+            if (c.want.IsText())
+                EXPECT_EQ(v.Text(), c.want.text) << where << ", column " << c.column;
+            else
+                EXPECT_EQ(v.Number(), c.want.Number()) << where << ", column " << c.column;
+        }
+        EXPECT_EQ(g.MyHand, 0) << where;
+    };
+    check("at the title");
+    d.GoToTable();
+    check("at the table");
+    d.Key(rt::KeyBack);
+    d.Frames(1);
+    d.GoToTable();
+    check("back at the table");
+}
+
+// Turned any way, the table fits in a square of its side plus ViewExtra on each side, and
+// needs all of it: ViewExtra is what a view must reach beyond the table's side so that its
+// corners never show the floor as it turns.
+TEST(StartUp, ViewExtraCoversTheTableTurnedAnyWay) {
+    for (const auto& [w, h] : {std::pair{720, 1280}, {1280, 720}, {400, 600}, {2000, 1800}}) {
+        TestDeviceOptions o;
+        o.w = w;
+        o.h = h;
+        TestDevice d(o);
+        ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+        const Game& g = d.G();
+        const double reach = g.MaxTable / 2 + g.ViewExtra;  // from the table's centre
+        double farthest = 0;
+        for (int deg = 0; deg < 360; deg += 5) {
+            const double a = deg * M_PI / 180;
+            for (const auto& [cx, cy] :
+                 {std::pair{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}}) {
+                const double x = cx * g.TableW / 2, y = cy * g.TableH / 2;
+                farthest = std::max(farthest, std::abs(x * std::cos(a) - y * std::sin(a)));
+            }
+        }
+        EXPECT_NEAR(farthest, reach, 1e-6) << w << "x" << h;
+        EXPECT_GT(g.ViewExtra, 0);
+    }
 }
 
 TEST(Settings, ServerIdReconciliation) {
@@ -193,6 +281,30 @@ TEST(Rooms, OrientThenInitThenTitle) {
     EXPECT_DOUBLE_EQ(d.G().TableH, 864);
 }
 
+// The title fills the window upright whichever way the device is held, and turning back
+// shows it exactly as it first was.
+TEST(Title, TurningAndTurningBackShowsTheTitleAsAtFirst) {
+    TestDevice d;
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    d.Frames(1);
+    const ObjTitle* t = d.G().First<ObjTitle>();
+    ASSERT_NE(t, nullptr);
+    const double xs = t->xscale, ys = t->yscale, angle = t->angle, x = t->x, y = t->y;
+    const uint32_t a = d.Pixel(150, 600), b = d.Pixel(460, 400);
+    d.Turn(0, 1280, 720);
+    d.Frames(1);
+    EXPECT_NE(t->angle, angle);
+    d.Turn(1, 720, 1280);
+    d.Frames(1);
+    EXPECT_DOUBLE_EQ(t->xscale, xs);
+    EXPECT_DOUBLE_EQ(t->yscale, ys);
+    EXPECT_EQ(t->angle, angle);
+    EXPECT_DOUBLE_EQ(t->x, x);
+    EXPECT_DOUBLE_EQ(t->y, y);
+    EXPECT_EQ(d.Pixel(150, 600), a);
+    EXPECT_EQ(d.Pixel(460, 400), b);
+}
+
 TEST(Title, GoesToTheTableAfterSixSeconds) {
     TestDevice d;
     ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
@@ -233,8 +345,7 @@ TEST(PointerCodes, ReachTheDispatcher) {
     EXPECT_EQ(d.G().MouseEventCode, 2);
     d.Move(110, 100);
     EXPECT_EQ(d.G().MouseEventCode, 1);
-    d.P().SetPointer(1, true, 300, 300);
-    d.Frames(1);
+    d.Press(300, 300, 1);
     EXPECT_EQ(d.G().MouseEventCode, 1 + 8);
     d.Frames(1);
     EXPECT_EQ(d.G().MouseEventCode, 1 + 4);
