@@ -54,12 +54,14 @@ int Channel(uint32_t argb, int shift) {
 
 // Where a point at (dx, dy) from the window's centre shows when the cached images are
 // turned by `degrees` (counter-clockwise on the screen) and scaled by `zoom` about it.
-std::array<int, 2> Turned(const Game& g, double sx, double sy, double degrees, double zoom) {
+// With pan offsets (ox, oy) the whole is moved by them too.
+std::array<int, 2> Turned(const Game& g, double sx, double sy, double degrees, double zoom,
+                          double ox = 0, double oy = 0) {
     const double cx = g.WinW / 2.0, cy = g.WinH / 2.0;
     const double dx = (sx - cx) * zoom, dy = (sy - cy) * zoom;
     const double a = degrees * M_PI / 180;
-    return {static_cast<int>(std::lround(cx + dx * std::cos(a) + dy * std::sin(a))),
-            static_cast<int>(std::lround(cy - dx * std::sin(a) + dy * std::cos(a)))};
+    return {static_cast<int>(std::lround(cx + ox + dx * std::cos(a) + dy * std::sin(a))),
+            static_cast<int>(std::lround(cy + oy - dx * std::sin(a) + dy * std::cos(a)))};
 }
 
 // A device at the table of a user who has seen the first-run panels, so that nothing but
@@ -220,12 +222,14 @@ TEST_F(Layers, OuterImageTurnsWithTheTableImage) {
         const char* what;
         int orientation, w, h;
         double gesture;  // the two-finger turn, degrees
+        double ox, oy;   // and the pan the fingers make meanwhile, pixels
     };
     const Case cases[] = {
-        {"portrait, turned left", 1, 720, 1280, 30},
-        {"portrait, turned right", 1, 720, 1280, -25},
-        {"landscape, turned left", 0, 1280, 720, 30},
-        {"flipped landscape, turned right", 2, 1280, 720, -40},
+        {"portrait, turned left", 1, 720, 1280, 30, 0, 0},
+        {"portrait, turned right while panning", 1, 720, 1280, -25, 60, -40},
+        {"landscape, turned left", 0, 1280, 720, 30, 0, 0},
+        {"landscape, turned left while panning", 0, 1280, 720, 20, -50, 30},
+        {"flipped landscape, turned right", 2, 1280, 720, -40, 0, 0},
     };
     ObjProbe& inside = g.Create<ObjProbe>(0, 0);
     ObjProbe& outside = g.Create<ObjProbe>(0, 0);
@@ -249,11 +253,13 @@ TEST_F(Layers, OuterImageTurnsWithTheTableImage) {
         table->State = 2;
         g.ZoomAngle = c.gesture;
         g.ZoomScale = 0.5;
+        g.ZoomX = c.ox;
+        g.ZoomY = c.oy;
         d.Frames(1);
         for (const ObjProbe* p : {&inside, &outside}) {
             const auto at = ScrGetWinPos(g, p->x, p->y);
-            const auto want = Turned(g, at[0], at[1], c.gesture, 0.5);
-            const auto mirrored = Turned(g, at[0], at[1], -c.gesture, 0.5);
+            const auto want = Turned(g, at[0], at[1], c.gesture, 0.5, c.ox, c.oy);
+            const auto mirrored = Turned(g, at[0], at[1], -c.gesture, 0.5, c.ox, c.oy);
             const char* which = p == &inside ? "inside the view" : "beyond its edge";
             EXPECT_TRUE(IsReddish(d.Pixel(want[0], want[1]))) << c.what << ", " << which;
             EXPECT_FALSE(IsReddish(d.Pixel(mirrored[0], mirrored[1]))) << c.what << ", " << which;
@@ -261,6 +267,7 @@ TEST_F(Layers, OuterImageTurnsWithTheTableImage) {
         table->State = 1;
         g.ZoomAngle = 0;
         g.ZoomScale = 1;
+        g.ZoomX = g.ZoomY = 0;
     }
 }
 

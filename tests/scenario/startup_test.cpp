@@ -256,6 +256,24 @@ TEST(Settings, DamagedFileIsSetAsideAndTheAppStillStarts) {
     RemoveTree(seed);
 }
 
+// Without its images the app does not start a blank screen: the start-up stops with the
+// reason, naming where it looked.
+TEST(StartUp, MissingImagesStopTheStartWithAReason) {
+    const std::string folder = MakeTempFolder("noassets");
+    plat::HeadlessPlatform platform(720, 1280, folder + "/no-such-assets");
+    GameConfig config;
+    config.storageRoot = folder;
+    config.seed = 1;
+    config.broadcastAddr = "127.255.255.255";
+    {
+        Game g(platform, config);
+        std::string error;
+        EXPECT_FALSE(ScrBoot(g, &error));
+        EXPECT_NE(error.find("no-such-assets"), std::string::npos) << error;
+    }
+    RemoveTree(folder);
+}
+
 TEST(StartUp, TempBuffIsEmptiedAtStart) {
     const std::string seed = MakeTempFolder("seed");
     fs::create_directories(seed + "/TempBuff");

@@ -65,15 +65,35 @@ TEST_F(TableRoom, TurningToLandscapeTurnsTheViewAndSwapsItsSides) {
     EXPECT_DOUBLE_EQ(g().TableView.h, h);
 }
 
-TEST_F(TableRoom, TurnWaitsUntilTheWindowHasTurned) {
-    d.P().SetOrientation(0);  // the device says landscape, the window is still portrait
-    d.Frames(3);
-    EXPECT_EQ(g().Orient, 1);
-    EXPECT_EQ(g().TableView.angle, 0);
-    d.P().SetWindow(1280, 720);
-    d.Frames(1);
-    EXPECT_EQ(g().Orient, 0);
-    EXPECT_EQ(g().TableView.angle, -90);
+// While the device turns, the window's sides may still be those of the old way: the view
+// turns only once the window agrees with the device, whichever way it turns.
+TEST(Turning, WaitsUntilTheWindowHasTurned) {
+    struct Case {
+        int from, fromW, fromH, to, toW, toH;
+    };
+    const Case cases[] = {
+        {1, 720, 1280, 0, 1280, 720}, {1, 720, 1280, 2, 1280, 720}, {0, 1280, 720, 1, 720, 1280},
+        {0, 1280, 720, 3, 720, 1280}, {2, 1280, 720, 3, 720, 1280}, {3, 720, 1280, 0, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        TestDeviceOptions o;
+        o.w = c.fromW;
+        o.h = c.fromH;
+        TestDevice d(o);
+        d.GoToTable();
+        d.Turn(c.from, c.fromW, c.fromH);
+        d.Frames(2);
+        const double before = d.G().TableView.angle;
+        const std::string what = std::to_string(c.from) + " to " + std::to_string(c.to);
+        d.P().SetOrientation(c.to);  // the device has turned, the window not yet
+        d.Frames(3);
+        EXPECT_EQ(d.G().Orient, c.from) << what;
+        EXPECT_EQ(d.G().TableView.angle, before) << what;
+        d.P().SetWindow(c.toW, c.toH);
+        d.Frames(1);
+        EXPECT_EQ(d.G().Orient, c.to) << what;
+        EXPECT_EQ(d.G().TableView.angle, before + ScrOrientTurn(c.to, c.from)) << what;
+    }
 }
 
 TEST_F(TableRoom, ResizedDesktopWindowKeepsTheViewsAspect) {
@@ -184,6 +204,19 @@ TEST_F(TableRoom, WholeTableInViewShowsItsBorderAlongTheEdges) {
             best = std::min(best, Distance(c, gold));
         }
         EXPECT_LE(best, 8) << e.x << "," << e.y;
+    }
+    // And at each corner, where the corner pieces join the sides.
+    for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, {W, 0.0}, {W, H}, {0.0, H}}) {
+        const double ix = cx == 0 ? 1 : -1, iy = cy == 0 ? 1 : -1;  // into the table
+        const Rgb floor = at(cx + ix * 40, cy + iy * 40);
+        const rt::Colour gold{
+            static_cast<uint8_t>(std::lround(BorderGold.r * double(floor.r) / TableBlue.r)),
+            static_cast<uint8_t>(std::lround(BorderGold.g * double(floor.g) / TableBlue.g)),
+            static_cast<uint8_t>(std::lround(BorderGold.b * double(floor.b) / TableBlue.b))};
+        int best = 1 << 20;
+        for (double k = 0; k <= 15; k += 0.5)
+            best = std::min(best, Distance(at(cx + ix * k, cy + iy * k), gold));
+        EXPECT_LE(best, 8) << "corner " << cx << "," << cy;
     }
     // Beyond the table and in its middle: the table colour.
     for (auto [tx, ty] : {std::pair{-40.0, g().TableH / 2}, {g().TableW / 2, g().TableH / 2}}) {

@@ -63,7 +63,8 @@ TEST(GridDeleteLine, RemovesTheRowAndOrdersTheRestStably) {
 }
 
 TEST(GridDeleteLine, OutOfRangeRowChangesNothing) {
-    rt::Grid g = KeyedGrid({{-1, "a"}, {1, "b"}});
+    rt::Grid g = KeyedGrid({{5, "a"}, {1, "b"}});  // out of order: not even sorted
+    ScrGridDeleteLine(g, 0, 2);                    // one past the last row
     ScrGridDeleteLine(g, 0, 5);
     ScrGridDeleteLine(g, 0, -1);
     EXPECT_EQ(Labels(g), "ab");
