@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
+#include "runtime/MapFile.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"
@@ -29,19 +29,13 @@ std::string DefaultDataDir() {
     return "tavlio-data";
 }
 
-// Creates a folder and its parents.
-bool MakeDirs(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec);
-}
-
 int Run(const AppOptions& o) {
     GameConfig config;
     config.storageRoot = o.data.empty() ? DefaultDataDir() : o.data;
-    if (!MakeDirs(config.storageRoot)) {
-        std::fprintf(stderr, "tavlio: cannot create the data folder %s\n",
-                     config.storageRoot.c_str());
+    // Private to the user: it holds the player's identity and saved tables.
+    if (std::string why; !rt::MakePrivateFolders(config.storageRoot, &why)) {
+        std::fprintf(stderr, "tavlio: cannot create the data folder %s: %s\n",
+                     config.storageRoot.c_str(), why.c_str());
         return 1;
     }
     config.seed = o.seed;
@@ -86,9 +80,13 @@ int Run(const AppOptions& o) {
         std::fprintf(stderr, "tavlio: %s\n", error.c_str());
         return 1;
     }
+    bool shotAsked = false;
     for (long frame = 0; !g.Ended(); ++frame) {
         const bool last = o.frames > 0 && frame + 1 >= o.frames;
-        if (last && !o.screenshot.empty()) g.ScreenshotPath = o.screenshot;
+        if (last && !o.screenshot.empty()) {
+            g.ScreenshotPath = o.screenshot;
+            shotAsked = true;
+        }
         g.RunFrame();
         if (last) break;
     }
@@ -98,6 +96,18 @@ int Run(const AppOptions& o) {
         return 1;
     }
     g.End();
+    if (!o.screenshot.empty()) {
+        // RunFrame clears the path once it has tried to save the frame.
+        if (!shotAsked || !g.ScreenshotPath.empty()) {
+            std::fprintf(stderr,
+                         "tavlio: no screenshot was taken (it is the last of --frames N)\n");
+            return 1;
+        }
+        if (g.ScreenshotFailed) {
+            std::fprintf(stderr, "tavlio: cannot write the screenshot %s\n", o.screenshot.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
 
