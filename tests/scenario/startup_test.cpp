@@ -337,12 +337,34 @@ TEST(Title, GoesToTheTableOneFrameAfterARelease) {
     ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
     d.Frames(10);
     d.Press(300, 500);
-    d.Frames(20);  // holding does nothing
+    d.Hold(0.5);  // holding does nothing
     EXPECT_EQ(d.G().Room(), RoomTitle);
     d.Release();  // the frame that sees the release
     EXPECT_EQ(d.G().Room(), RoomTitle);
     d.Frames(1);
     EXPECT_EQ(d.G().Room(), RoomTable);
+}
+
+// Whatever the first finger does on the title, its lift moves on to the table.
+TEST(Title, EveryGestureMovesOnWhenTheFingerLifts) {
+    struct Case {
+        const char* what;
+        void (*gesture)(TestDevice&);
+    };
+    const Case cases[] = {
+        {"tap", [](TestDevice& d) { d.Tap(200, 300); }},
+        {"drag", [](TestDevice& d) { d.Drag(100, 900, 600, 200); }},
+        {"long press", [](TestDevice& d) { d.LongPress(360, 640, 2); }},
+        {"pinch", [](TestDevice& d) { d.Pinch(360, 640, 100, 250); }},
+        {"two-finger turn", [](TestDevice& d) { d.TwoFingerTurn(360, 640, 150, 60); }},
+    };
+    for (const Case& c : cases) {
+        TestDevice d;
+        ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+        c.gesture(d);
+        d.Frames(2);
+        EXPECT_EQ(d.G().Room(), RoomTable) << c.what;
+    }
 }
 
 TEST(Title, BackKeyOnTheTitleEndsTheAppAndOnTheTableReturnsToTheTitle) {
