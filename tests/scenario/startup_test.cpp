@@ -39,9 +39,16 @@ TEST(FirstLaunch, WritesEveryKeyWithItsDefault) {
     for (const auto& [k, v] : s) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"MyName", "HandLayout", "MyId", "TempId", "TableLock",
                                               "HandView", "GotId", "Jokers", "Tutorial"}));
-    EXPECT_EQ(s.Text("MyName"), "");
-    EXPECT_EQ(s.Real("TableLock"), 1);
-    EXPECT_EQ(s.Real("Tutorial"), 0);
+    EXPECT_EQ(s.Text("MyName", "?"), "");
+    // No server id yet, and none accepted: a first launch trusts no id but its own.
+    for (const auto& [key, want] : {std::pair{"HandLayout", 0},
+                                    {"MyId", 0},
+                                    {"TableLock", 1},
+                                    {"HandView", 0},
+                                    {"GotId", 0},
+                                    {"Jokers", 0},
+                                    {"Tutorial", 0}})
+        EXPECT_EQ(s.Real(key, -99), want) << key;
     const double temp = s.Real("TempId");
     EXPECT_GE(temp, 4026531840.0);
     EXPECT_LE(temp, 4294967295.0);
