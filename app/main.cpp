@@ -12,7 +12,7 @@
 #include "app/Options.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
-#include "shell/Game.h"
+#include "game/Game.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"

@@ -7,7 +7,7 @@
 
 #include "platform/HeadlessPlatform.h"
 #include "runtime/Udp.h"
-#include "shell/Game.h"
+#include "game/Game.h"
 
 namespace {
 
