@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/View.h"
+#include "game/View.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
