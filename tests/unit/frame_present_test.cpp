@@ -280,3 +280,54 @@ TEST(FramePresent, TheWindowLosingItsImageShowsTheSameFrameAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FramePresent, ASurfaceMadeInPlaceOfAFreedOneTakesItsOwnDraws) {
+    // Freed while it is the target, as a resize does with the window-sized surfaces, then
+    // made again (SDL may hand out the same texture memory).
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Screen s;
+        s.r.SetTarget(s.surf);
+        s.r.Clear(Red, 1);
+        s.r.FreeSurface(s.surf);
+        s.surf = s.r.CreateSurface(16, 16);
+        s.Paint(s.surf, round % 2 ? Blue : Green);
+        Frame{}.Draw(s);
+        s.r.Present();
+        EXPECT_EQ(s.Pixel(18, 18), Rgb(round % 2 ? Blue : Green));
+        EXPECT_EQ(s.Pixel(2, 2), Rgb(rt::Black));
+    }
+}
+
+TEST(FramePresent, OutlineMarksAreDrawnWhereAskedAndShownWhenTheyMove) {
+    plat::HeadlessPlatform p{64, 48, ""};
+    plat::SdlRenderer& r = static_cast<plat::SdlRenderer&>(p.Render());
+    auto frame = [&](float x) {
+        r.SetTarget(-1);
+        r.Clear(rt::Black, 1);
+        r.DrawRing(x, 24, 10, rt::White, 1);
+        r.DrawLine(x - 5, 24, x + 5, 24, Red, 1);
+        r.Present();
+    };
+    auto pixel = [&](int x, int y) {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        r.ReadScreen(px, w, h);
+        uint32_t v;
+        std::memcpy(&v, &px[(static_cast<size_t>(y) * w + x) * 4], 4);
+        return v & 0xffffff;
+    };
+    frame(30);
+    const uint64_t shown = r.Presented();
+    EXPECT_EQ(pixel(40, 24), 0xffffffu);  // on the ring, right of the centre
+    EXPECT_EQ(pixel(30, 24), Rgb(Red));   // the line through the centre
+    EXPECT_EQ(pixel(30, 30), 0u);         // inside the ring, off the line
+    frame(30);
+    EXPECT_EQ(r.Presented(), shown);
+    frame(31);
+    EXPECT_EQ(r.Presented(), shown + 1);
+}
+
+}  // namespace
