@@ -146,10 +146,9 @@ void SdlRenderer::LoseSurfaces() {
             s = {};
         }
     }
-    // Recorded draws of lost surfaces would draw nothing; the window's image is gone too.
+    // Recorded draws of lost surfaces would draw nothing; the window's image may be gone too.
     pending_.clear();
     replayed_ = 0;
-    shown_.clear();
     holdsShown_ = false;
     forced_ = true;
 }

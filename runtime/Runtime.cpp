@@ -173,7 +173,7 @@ void Runtime::ResizeTableSurface(int w, int h) {
 
 void Runtime::DrawLayer(void (Instance::*event)(Game&)) {
     // Deeper first; equal depths in creation order. The list keeps its room from frame to
-    // frame, and the sort needs no buffer, so a frame's drawing allocates nothing.
+    // frame, and the sort needs no buffer: the pass itself allocates nothing once warm.
     std::vector<Instance*>& order = drawOrder_;
     order.clear();
     for (auto& p : instances_)

@@ -257,8 +257,10 @@ TEST(FramePresent, TheWindowLosingItsImageShowsTheSameFrameAgain) {
          }},
         {"render targets lost",
          [](Screen& s) {
-             s.p.LoseSurfaces();
+             s.p.LoseSurfaces();  // their owners make them again
              s.surf = s.r.CreateSurface(16, 16);
+             s.other = s.r.CreateSurface(16, 16);
+             s.Paint(s.other, Green);
              s.Paint(s.surf, Red);
          }},
     };
