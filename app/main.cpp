@@ -1,18 +1,21 @@
 // Tavlio: a free-form card table. Parses the command line, picks the platform, and runs the
 // frame loop.
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "app/Options.h"
+#include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
-#include "game/Game.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"
@@ -26,6 +29,22 @@ std::string DefaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/tavlio";
     return "tavlio-data";
+}
+
+// A seed that no other launch shares: the system's entropy source mixed with the wall clock.
+// It cannot come from the platform's clock: the headless clock is virtual and starts at the
+// same time in every run, so every headless device would draw the same ids.
+uint64_t FreshSeed() {
+    uint64_t seed =
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    seed *= 0x9E3779B97F4A7C15ull;
+    try {
+        std::random_device entropy;
+        seed ^= (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+    } catch (const std::exception&) {
+        // No entropy source: the wall clock alone still differs from launch to launch.
+    }
+    return seed != 0 ? seed : 1;  // 0 would ask the game to seed itself from its clock
 }
 
 // Creates a folder and its parents.
@@ -43,7 +62,8 @@ int Run(const AppOptions& o) {
                      config.storageRoot.c_str());
         return 1;
     }
-    config.seed = o.seed;
+    // A fixed seed replays the same table; without one every launch draws anew.
+    config.seed = o.seed != 0 ? o.seed : FreshSeed();
     if (!o.serverAddr.empty()) config.addrServ = o.serverAddr;
     if (o.serverPort != 0) config.portServ = o.serverPort;
     if (!o.broadcast.empty()) config.broadcastAddr = o.broadcast;

@@ -70,6 +70,7 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
         {{"--size", "0x100"}, "--size"},
         {{"--size", "720x1280junk"}, "--size"},
         {{"--seed", "-3"}, "--seed"},
+        {{"--seed", "0"}, "--seed"},  // 0 is no fixed seed; refused rather than ignored
         {{"--server", "host:"}, "server address"},
         {{"--server", "host:70000"}, "server address"},
         {{"--server", ":5833"}, "server address"},
