@@ -16,6 +16,7 @@
 #include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
+#include "runtime/Udp.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"
@@ -66,6 +67,9 @@ int Run(const AppOptions& o) {
     config.seed = o.seed != 0 ? o.seed : FreshSeed();
     if (!o.serverAddr.empty()) config.addrServ = o.serverAddr;
     if (o.serverPort != 0) config.portServ = o.serverPort;
+    // A test build sends only to this machine, so its discovery casts default to the
+    // loopback broadcast.
+    if (rt::UdpLoopbackOnly()) config.broadcastAddr = "127.255.255.255";
     if (!o.broadcast.empty()) config.broadcastAddr = o.broadcast;
 
     std::optional<plat::InputScript> script;
