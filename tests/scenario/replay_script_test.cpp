@@ -115,6 +115,60 @@ TEST(ReplayScript, TwoFingersPressedAndLiftedInOneFrameAreEachSeen) {
     }
 }
 
+TEST(ReplayScript, EveryVerbActsOnEitherPlatform) {
+    const plat::InputScript s = Script(
+        "0 key menu\r\n"  // a script written on Windows reads the same
+        "3 resize 500 300\n"
+        "5 orient 2\n"
+        "8 quit\n");
+    for (const PlatformCase& c : Platforms()) {
+        SCOPED_TRACE(c.name);
+        auto p = c.make(s);
+        rt::Platform& pf = *p;
+        ScriptedRun run(std::move(p));
+        run.Frames(1);
+        EXPECT_TRUE(pf.KeyPressed(rt::KeyMenu)) << "an event in frame 0 is played";
+        run.Frames(1);
+        EXPECT_FALSE(pf.KeyPressed(rt::KeyMenu));
+        run.Frames(3);
+        EXPECT_EQ(pf.WindowW(), 500);
+        EXPECT_EQ(pf.WindowH(), 300);
+        run.Frames(2);
+        EXPECT_EQ(pf.DeviceOrientation(), 2);
+        EXPECT_FALSE(run.game->Ended());
+        run.Frames(3);
+        EXPECT_TRUE(run.game->Ended()) << "quit in frame 8";
+    }
+}
+
+#ifdef TAVLIO_HAVE_SDL_PLATFORM
+// A mouse moved over the window during a replay neither lifts a scripted press nor takes
+// the pointers from the script until the script lets go.
+TEST(ReplayScript, LiveMouseMotionLeavesAScriptedPressDown) {
+    const plat::InputScript s = Script("2 down 1 100 120\n6 up 1\n");
+    ScriptedRun run(Platforms().back().make(s));
+    rt::Platform& pf = *run.platform;
+    auto moveMouse = [](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    };
+    run.Frames(3);
+    moveMouse(40, 50);
+    run.Frames(1);
+    ASSERT_TRUE(pf.Pointer(1).down);
+    EXPECT_NEAR(pf.Pointer(1).x, 100, 1e-3);
+    run.Frames(4);
+    EXPECT_FALSE(pf.Pointer(1).down);
+    EXPECT_NEAR(pf.Pointer(1).x, 100, 1e-3) << "lifted where the script lifted it";
+    moveMouse(60, 70);
+    run.Frames(1);
+    EXPECT_NEAR(pf.Pointer(0).x, 60, 1e-3) << "the mouse has the pointers again";
+}
+#endif
+
 // The example script of the README, exactly as the README shows it.
 std::string ReadmeExample() {
     std::ifstream in(std::string(TAVLIO_SOURCE_DIR) + "/README.md");
