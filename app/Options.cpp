@@ -88,6 +88,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
         if (!known) return fail("unknown option " + a);
         if (i + 1 >= args.size()) return fail(a + " needs a value");
         const std::string& v = args[++i];
+        // An empty value is a mistake (an unset shell variable, say), never the default.
+        if (v.empty()) return fail(a + " needs a value, not an empty one");
         long long n = 0;
         if (a == "--data")
             o.data = v;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -16,6 +15,7 @@
 #include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
+#include "runtime/MapFile.h"
 #include "runtime/Udp.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
@@ -48,19 +48,13 @@ uint64_t FreshSeed() {
     return seed != 0 ? seed : 1;  // 0 would ask the game to seed itself from its clock
 }
 
-// Creates a folder and its parents.
-bool MakeDirs(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec);
-}
-
 int Run(const AppOptions& o) {
     GameConfig config;
     config.storageRoot = o.data.empty() ? DefaultDataDir() : o.data;
-    if (!MakeDirs(config.storageRoot)) {
-        std::fprintf(stderr, "tavlio: cannot create the data folder %s\n",
-                     config.storageRoot.c_str());
+    // Private to the user: it holds the player's identity and saved tables.
+    if (std::string why; !rt::MakePrivateFolders(config.storageRoot, &why)) {
+        std::fprintf(stderr, "tavlio: cannot create the data folder %s: %s\n",
+                     config.storageRoot.c_str(), why.c_str());
         return 1;
     }
     // A fixed seed replays the same table; without one every launch draws anew.
@@ -109,13 +103,29 @@ int Run(const AppOptions& o) {
         std::fprintf(stderr, "tavlio: %s\n", error.c_str());
         return 1;
     }
+    bool shotAsked = false;
     for (long frame = 0; !g.Ended(); ++frame) {
         const bool last = o.frames > 0 && frame + 1 >= o.frames;
-        if (last && !o.screenshot.empty()) g.ScreenshotPath = o.screenshot;
+        if (last && !o.screenshot.empty()) {
+            g.ScreenshotPath = o.screenshot;
+            shotAsked = true;
+        }
         g.RunFrame();
         if (last) break;
     }
     g.End();
+    if (!o.screenshot.empty()) {
+        // RunFrame clears the path once it has tried to save the frame.
+        if (!shotAsked || !g.ScreenshotPath.empty()) {
+            std::fprintf(stderr,
+                         "tavlio: no screenshot was taken (it is the last of --frames N)\n");
+            return 1;
+        }
+        if (g.ScreenshotFailed) {
+            std::fprintf(stderr, "tavlio: cannot write the screenshot %s\n", o.screenshot.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
 

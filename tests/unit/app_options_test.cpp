@@ -82,4 +82,18 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
     }
 }
 
+// An empty value (an unset shell variable in a script, say) must not quietly mean the
+// default: --data "" would otherwise put the player's files in the default folder.
+TEST(AppOptions, EmptyValuesAreRefusedForEveryOption) {
+    for (const char* option : {"--data", "--assets", "--script", "--screenshot", "--frames",
+                               "--size", "--seed", "--server", "--broadcast"}) {
+        std::string error;
+        EXPECT_FALSE(
+            ParseAppOptions({"--headless", option, "", "--frames", "3"}, Env{}.Fn(), &error))
+            << option;
+        EXPECT_NE(error.find(std::string(option) + " needs a value"), std::string::npos)
+            << option << ": " << error;
+    }
+}
+
 }  // namespace
