@@ -31,7 +31,8 @@ std::string Endpoint(const Peer& p) {
     return p.addr + ":" + std::to_string(p.port);
 }
 
-// A strict dotted quad: four decimal numbers of at most three digits, each up to 255.
+// A strict dotted quad: four decimal numbers up to 255 without leading zeros, the form
+// the kernel reports.
 std::optional<uint32_t> ParseIPv4(std::string_view text) {
     uint32_t value = 0;
     size_t at = 0;
@@ -48,6 +49,7 @@ std::optional<uint32_t> ParseIPv4(std::string_view text) {
             ++digits;
         }
         if (digits == 0 || digits > 3 || octet > 255) return std::nullopt;
+        if (digits > 1 && text[at - digits] == '0') return std::nullopt;
         value = value << 8 | octet;
     }
     if (at != text.size()) return std::nullopt;

@@ -20,6 +20,8 @@ namespace {
 constexpr int kDrainBatch = 256;
 // A failed state write is retried at most this often, not on every datagram.
 constexpr double kSaveRetrySeconds = 1.0;
+// Bytes of receive buffer asked for.
+constexpr int kReceiveBuffer = 4 << 20;
 
 std::vector<std::string> InterfaceBroadcasts() {
     std::vector<std::string> found;
@@ -90,6 +92,10 @@ bool ServerLoop::Start(std::string& error) {
     // any datagram to a broadcast address, whatever its interface.
     int off = 0;
     ::setsockopt(socket_.Fd(), SOL_SOCKET, SO_BROADCAST, &off, sizeof(off));
+    // Room for bursts: a datagram dropped by the kernel is lost for honest devices and
+    // floods alike. The kernel caps this at net.core.rmem_max.
+    int room = kReceiveBuffer;
+    ::setsockopt(socket_.Fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof(room));
     broadcasts_ = InterfaceBroadcasts();
     return true;
 }

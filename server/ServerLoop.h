@@ -44,6 +44,7 @@ class ServerLoop {
     Output& Pending() { return out_; }
     // Every id issued so far lies below this recorded mark (0 while the state is unknown).
     uint32_t Mark() const { return mark_; }
+    const Rendezvous& Handler() const { return rdv_; }
 
   private:
     void TopUpIds(double now);
