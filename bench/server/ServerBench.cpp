@@ -213,6 +213,8 @@ long StatusKb(int pid, const std::string& key) {
 struct Honest {
     int asked = 0;
     int answered = 0;
+    int ids_asked = 0;
+    int ids_answered = 0;
     std::vector<double> waits_ms;
     double Rate() const { return asked ? 100.0 * answered / asked : 0; }
     double Median() const {
@@ -223,9 +225,9 @@ struct Honest {
     }
 };
 
-// The app's requests in turn, one every 100 ms for `seconds`: an id request, a
-// registration under the id it got, a keep-alive, a join by its own name. Each waits up
-// to a second for its answer, as the app waits before asking again.
+// The app's requests in turn, one every 100 ms for `seconds`, as a new device each round:
+// an id request, a registration under the id it got, a keep-alive, a join by its own
+// name. Each waits up to a second for its answer, as the app waits before asking again.
 Honest HonestDevice(uint16_t port, double seconds) {
     Honest h;
     rt::UdpSocket s;
@@ -254,6 +256,7 @@ Honest HonestDevice(uint16_t port, double seconds) {
         const auto sent = std::chrono::steady_clock::now();
         s.SendTo("127.0.0.1", port, msg.data(), msg.size());
         ++h.asked;
+        h.ids_asked += msg[0] == 1;
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 sent + std::chrono::seconds(1) - std::chrono::steady_clock::now());
@@ -266,7 +269,10 @@ Honest HonestDevice(uint16_t port, double seconds) {
             h.waits_ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
                     .count());
-            if (msg[0] == 1 && d->data[0] == 1) id = rvtest::IdFromAnswer(*d).value_or(0);
+            if (msg[0] == 1 && d->data[0] == 1) {
+                id = rvtest::IdFromAnswer(*d).value_or(0);
+                ++h.ids_answered;
+            }
             break;
         }
         std::this_thread::sleep_until(slot);
@@ -356,11 +362,12 @@ void BM_ServerDuringFlood(benchmark::State& state) {
         std::snprintf(
             line, sizeof(line),
             "flood of %.0f datagrams/s from 1000 addresses for %.1f s (%lld sent): honest "
-            "device answered %d/%d (%.1f%%, median %.2f ms); without flood %d/%d "
-            "(%.1f%%, median %.2f ms)",
+            "device answered %d/%d (%.1f%%, median %.2f ms; ids %d/%d); without flood %d/%d "
+            "(%.1f%%, median %.2f ms; ids %d/%d)",
             per_address * 1000, seconds + 0.5, static_cast<long long>(sent), during.answered,
-            during.asked, during.Rate(), during.Median(), quiet.answered, quiet.asked, quiet.Rate(),
-            quiet.Median());
+            during.asked, during.Rate(), during.Median(), during.ids_answered, during.ids_asked,
+            quiet.answered, quiet.asked, quiet.Rate(), quiet.Median(), quiet.ids_answered,
+            quiet.ids_asked);
         Notes().push_back(line);
         std::snprintf(line, sizeof(line),
                       "  server memory: %ld kB at start, %ld kB after the flood (peak %ld kB); "

@@ -126,11 +126,14 @@ TEST(RendezvousHandler, IdleRateBucketsAreDropped) {
     Bench b;
     for (int i = 0; i < 100; ++i) {
         b.Feed(rvtest::Ping(1), Peer{"10.3.0." + std::to_string(i), 5888, ""});
+        b.Feed(rvtest::IdRequest(), Peer{"10.3." + std::to_string(i + 1) + ".1", 5888, ""});
     }
-    EXPECT_EQ(b.rdv.BucketCount(), 100u);
+    EXPECT_EQ(b.rdv.BucketCount(), 200u);
+    EXPECT_EQ(b.rdv.NetworkCount(), 100u);
     b.now += 60;
-    b.Feed(rvtest::Ping(1), kClient);
+    b.Feed(rvtest::IdRequest(), kClient);
     EXPECT_EQ(b.rdv.BucketCount(), 1u);
+    EXPECT_EQ(b.rdv.NetworkCount(), 1u);
 }
 
 // Ids asked for by a flood from 1000 addresses, each at its own per-address rate, and
@@ -229,6 +232,49 @@ TEST(RendezvousHandler, RegistrationsPerAddressAreBoundedAndRefusalsSummarised) 
     EXPECT_NE(summary.find("10.9.0.1:4001"), std::string::npos) << summary;
 }
 
+// The server's own tables: registrations beyond the total get 5 with one log line, and
+// addresses beyond the rate table share one bucket instead of growing it.
+TEST(RendezvousHandler, FullTablesRefuseWithoutGrowing) {
+    rendezvous::Limits limits;
+    limits.max_hosts = 3;
+    limits.max_tracked = 4;
+    limits.answer_burst = 5;
+    limits.answers_per_second = 1;
+    Bench b(limits);
+    std::vector<int> codes;
+    size_t limit_lines = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Peer p{"10.4.0." + std::to_string(i + 1), 5888, ""};
+        for (int again = 0; again < 3; ++again) {
+            auto got = b.Feed(
+                rvtest::Register(60 + i * 3 + again, "host " + std::to_string(i * 3 + again)), p);
+            codes.insert(codes.end(), got.begin(), got.end());
+            for (const auto& l : b.last.log)
+                limit_lines += l.find("the limit") != std::string::npos;
+        }
+    }
+    EXPECT_EQ(codes, (std::vector<int>{4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(b.rdv.HostCount(), 3u);
+    EXPECT_EQ(limit_lines, 1u);
+    b.now += 11;
+    Output out;
+    b.rdv.Expire(b.now, out);
+    ASSERT_FALSE(out.log.empty());
+    EXPECT_NE(out.log.back().find("refused 9 registrations with the server full"),
+              std::string::npos)
+        << out.log.back();
+
+    // Twenty new addresses (the first ones have gone idle and were dropped): the table
+    // keeps four, with an answer each, and the other sixteen share one bucket of five.
+    size_t beyond = 0;
+    for (int i = 0; i < 20; ++i) {
+        const Peer p{"10.5.0." + std::to_string(i + 1), 5888, ""};
+        beyond += b.Feed(rvtest::Ping(1), p).size();
+    }
+    EXPECT_EQ(b.rdv.BucketCount(), 4u);
+    EXPECT_EQ(beyond, 4u + 5u);
+}
+
 // A name that looks like the rest of a log line must stay inside its quotes.
 TEST(RendezvousHandler, PeerTextCannotForgeLogLines) {
     struct Case {
@@ -269,6 +315,7 @@ TEST(RendezvousHandler, BroadcastMulticastAndUnspecifiedSourcesAreNeverAnswered)
         {"255.255.255.255", 5888, ""}, {"127.255.255.255", 5888, ""}, {"224.0.0.1", 5888, ""},
         {"239.255.255.250", 1900, ""}, {"240.0.0.1", 5888, ""},       {"0.0.0.0", 5888, ""},
         {"10.0.0.7", 0, ""},           {"not an address", 5888, ""},  {"10.0.0.256", 5888, ""},
+        {"010.0.0.1", 5888, ""},       {"10.0.0.1 ", 5888, ""},       {"10.0.0", 5888, ""},
     };
     for (const Peer& from : sources) {
         Bench b;
