@@ -280,44 +280,49 @@ Honest HonestDevice(uint16_t port, double seconds) {
     return h;
 }
 
-// 1000 source addresses on one socket: each round sends one datagram from every address;
-// `per_address` rounds a second. Its registrations use ids of the app's own random range,
-// so that they never take the id the honest device was just given.
+// 1000 source addresses on one socket, `per_address` datagrams a second from each, sent
+// evenly (a slice every millisecond) as datagrams from many machines arrive. Each address
+// in turn sends an id request, a registration of a new name, a join by a name and a
+// keep-alive; at any moment a quarter of the flood is id requests. Its registrations use
+// ids of the app's own random range, so that they never take the id the honest device
+// was just given.
 void Flood(uint16_t port, double per_address, const std::atomic<bool>& stop, int64_t& sent) {
     rt::UdpSocket s;
     if (!s.Bind("0.0.0.0", 0) || !s.EnableLocalAddress()) return;
+    constexpr uint32_t kSources = 1000;
     std::vector<std::string> sources;
-    for (int i = 0; i < 1000; ++i)
+    for (uint32_t i = 0; i < kSources; ++i)
         sources.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
     const std::string server = "127.0.0.1";
-    std::vector<std::vector<uint8_t>> msgs(sources.size());
-    std::vector<rt::UdpSocket::Outgoing> batch(sources.size());
-    const auto period = std::chrono::duration<double>(1.0 / per_address);
+    const auto per_ms = static_cast<size_t>(per_address * kSources / 1000);
+    std::vector<std::vector<uint8_t>> msgs(per_ms);
+    std::vector<rt::UdpSocket::Outgoing> batch(per_ms);
     auto next = std::chrono::steady_clock::now();
-    for (uint32_t round = 0; !stop.load(); ++round) {
-        for (size_t i = 0; i < sources.size(); ++i) {
-            const uint32_t n = round * 1000 + static_cast<uint32_t>(i) + 0xF0000000u;
-            switch (round % 4) {
+    for (uint32_t seq = 0; !stop.load();) {
+        for (size_t k = 0; k < per_ms; ++k, ++seq) {
+            const uint32_t i = seq % kSources, round = seq / kSources;
+            const uint32_t n = 0xF0000000u + (seq & 0x0FFFFFFFu);
+            switch ((i + round) % 4) {
                 case 0:
-                    msgs[i] = {1};
+                    msgs[k] = {1};
                     break;
                 case 1:
-                    msgs[i] = Base64Message(
-                        2, rt::IdField(n + 1) + rt::NameField("f" + std::to_string(n)));
+                    msgs[k] =
+                        Base64Message(2, rt::IdField(n) + rt::NameField("f" + std::to_string(n)));
                     break;
                 case 2:
-                    msgs[i] = Base64Message(3, rt::NameField("f" + std::to_string(n - 1000)));
+                    msgs[k] = Base64Message(3, rt::NameField("f" + std::to_string(n - 1)));
                     break;
                 default:
-                    msgs[i] = Base64Message(7, rt::IdField(n - 2000 + 1));
+                    msgs[k] = Base64Message(7, rt::IdField(n - 2));
                     break;
             }
-            batch[i] = {&sources[i], &server, port, msgs[i].data(), msgs[i].size()};
+            batch[k] = {&sources[i], &server, port, msgs[k].data(), msgs[k].size()};
         }
         sent += static_cast<int64_t>(s.SendBatch(batch));
         while (s.Receive()) {
         }
-        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+        next += std::chrono::milliseconds(1);
         std::this_thread::sleep_until(next);
     }
 }
