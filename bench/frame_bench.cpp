@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shell/View.h"
+#include "game/View.h"
+#include "shell/Orient.h"
+#include "table/TableLayer.h"
 #include "tests/support/TestDevice.h"
 
 namespace {

@@ -18,6 +18,10 @@ void ObjDelete::DrawTop(Game& g) {
     g.DrawSelf(*this);
 }
 
+void ObjDelete::Reorient(Game& g, int w, int h) {
+    ScrDeletePlace(g, *this, w, h);
+}
+
 void ScrCreateDelete(Game& g) {
     if (!g.First<ObjDelete>()) g.Create<ObjDelete>(0, 0);
 }

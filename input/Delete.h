@@ -1,13 +1,14 @@
 #pragma once
 // The trash target shown while things are carried.
 
+#include "game/Game.h"
 #include "runtime/Instance.h"
-#include "shell/Game.h"
 
 // Only one exists at a time. What a drop on it does comes with the context icons.
 struct ObjDelete : rt::Instance {
     void Create(Game& g) override;
     void DrawTop(Game& g) override;
+    void Reorient(Game& g, int w, int h) override;
 };
 
 // Creates the trash target unless one is there already.

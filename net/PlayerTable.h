@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/Game.h"
 #include "runtime/Grid.h"
-#include "shell/Game.h"
 
 // The first row whose cell in column GridX equals Val, or -1. A text Val compares with
 // each cell's text (so a numeric cell matches its decimal form); a number compares as a

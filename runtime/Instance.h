@@ -53,6 +53,9 @@ struct Instance {
     virtual void Destroy(Game&) {}
     virtual void RoomStart(Game&) {}
     virtual void GameEnd(Game&) {}
+    // The device turned or the window changed size: an instance that lives in window
+    // pixels, or depends on the window's shape, re-places itself for a window of w x h.
+    virtual void Reorient(Game&, int /*w*/, int /*h*/) {}
     virtual void Network(Game&, const NetEvent&) {}
 
     bool Alive() const { return !dead_; }

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/View.h"
 #include "input/Pointer.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
-#include "shell/View.h"
+#include "shell/Orient.h"
 #include "storage/Autosave.h"
 #include "storage/Files.h"
 #include "storage/Presets.h"
 #include "table/Hands.h"
+#include "table/TableLayer.h"
 #include "ui/Menus.h"
 #include "ui/Text.h"
 #include "ui/Tutorial.h"
@@ -54,7 +56,7 @@ void ReconcileIds(Game& g) {
 }
 
 void LoadSettings(Game& g) {
-    rt::MapFileLoad load = g.Files.LoadMap("favicon.ico");
+    rt::MapFileLoad load = g.Files.LoadMap("favicon.ico", rt::kSettingsFileMaxBytes);
     if (load.status == rt::MapFileStatus::Ok) {
         g.MapSettings = std::move(load.map);
     } else {
@@ -62,6 +64,11 @@ void LoadSettings(Game& g) {
             g.Report("The settings file was damaged and has been set aside (" +
                      (load.movedTo.empty() ? std::string("left in place") : load.movedTo) +
                      "): " + load.message);
+        if (load.status == rt::MapFileStatus::Unreadable)
+            g.Report(
+                "The settings file cannot be read and is not replaced; settings are not "
+                "saved until it can be read: " +
+                load.message);
         g.MapSettings = rt::DsMap();
     }
 }
@@ -131,59 +138,25 @@ void ScrPlayerRowReset(Game& g) {
 
 void ScrBegin(Game& g) {
     ScrEveryGameSetup(g, 1, 8, 0, 1, 0, -1, 1);
-    g.KeyboardExt = 0;  // desktops type with their own keyboard
 
     LoadSettings(g);
     AddMissingSettings(g);
     ReconcileIds(g);
 
-    g.MyHand = 0;
-    g.AddrServ = g.Config.addrServ;
-    g.PortServ = g.Config.portServ;
-    g.UdpServ = -1;
-    g.PortNum = 5888;
-    g.SeverState = 0;
-    g.BufferNet.Clear();
-    g.BufferMap.Clear();
-    g.ServerWait = 0;
-    g.NetType = 0;
-    g.HostName.clear();
-    g.HostAddress.clear();
-    g.HostPort = 0;
-    g.HostId = 0;
-    g.MsgNumSend = 0;
-    g.MsgNumRcv = 0;
-    g.PendingMap.Clear();
-    g.PendingTimer.Clear();
-    g.MsgMax = 0;
-    g.RejectedClients.Clear();
+    // Every other global starts at the value given where it is declared (game/Game.h);
+    // these follow from the platform, the configuration and the settings.
     ScrDeleteAllFiles(g, "TempBuff/");
 
     g.WinW = g.P.WindowW();
     g.WinH = g.P.WindowH();
-    g.Orient = -1;
-    g.InitAngle = 0, g.InitScale = 1, g.InitX = 0, g.InitY = 0;
-    g.ZoomAngle = 0, g.ZoomScale = 1, g.ZoomX = 0, g.ZoomY = 0;
-    g.MouseButton = 0, g.MouseButton2 = 0;
-    g.MouseSelect = rt::None;
-    g.SelectTimer = 0;
-    g.SelectCol = {164, 120, 58};
-    g.KeepList.Clear();
-    g.BgCol = {36, 93, 136};
     g.TableClearColour = g.BgCol;
-    g.ReturnText.clear();
-    g.HandsPos = 3;
-    g.HandInfo = 1;
     SetTableSize(g);
-    g.ViewFeedback = 0;
 
-    g.Facebook = 0;
     g.Shader = g.P.Render().SupportsPremultiplied() ? 1 : 0;
 
     ScrTextSetup(g);
 
     ScrPlayerRowReset(g);
-    g.MsgGrid.Resize(5, 1);
 
     g.GuiScale = ScrGuiScaleFor(g.WinW, g.WinH, g.P.Display().dpi);
     g.HandSpacing = 5 * g.SpriteW(g.Spr.SprCardBlank) * g.GuiScale;
@@ -311,6 +284,23 @@ void ObjTitle::Step(Game& g) {
 
 void ObjTitle::Alarm(Game& g, int n) {
     if (n == 0) g.GotoRoom(RoomTable);
+}
+
+void ObjTitle::Reorient(Game& g, int w, int h) {
+    const rt::View& v = g.TableView;
+    y = v.h / 2;
+    const double iw = g.SpriteW(sprite), ih = g.SpriteH(sprite);
+    if (w >= h) {
+        xscale = v.w / iw;
+        yscale = v.h / ih;
+        angle = 0;
+    } else {
+        // Turned a quarter to fill the tall view. A negative y scale on top of the turn
+        // would mirror the title, so the scale stays positive.
+        xscale = v.h / iw;
+        yscale = v.w / ih;
+        angle = 270;
+    }
 }
 
 void ObjTitle::DrawTable(Game& g) {

@@ -2,8 +2,8 @@
 // Start-up: the rooms from launch to the table, the settings file, the globals, and the
 // game controller that samples the pointer every frame.
 
+#include "game/Game.h"
 #include "runtime/Instance.h"
-#include "shell/Game.h"
 
 // ---- pure rules, kept apart so that they can be checked on their own ----
 
@@ -50,6 +50,7 @@ struct ObjTitle : rt::Instance {
     void Alarm(Game& g, int n) override;
     void DrawTable(Game& g) override;
     void DrawTop(Game& g) override;
+    void Reorient(Game& g, int w, int h) override;
 };
 
 // Loads the images, names the sprites, lays out the rooms and enters the first one.

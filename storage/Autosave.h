@@ -1,7 +1,7 @@
 #pragma once
 // The table's autosave and its restore.
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 // A full pack of card numbers in random order: 0..51, or 0..53 with the jokers.
 std::vector<double> ScrShuffledPack(Game& g);

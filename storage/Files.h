@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 // Deletes every file in a storage folder ("TempBuff/", "SaveFiles/").
 void ScrDeleteAllFiles(Game& g, const std::string& Folder);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 // Writes the three preset layouts on the first run. Still to be built: layouts need cards
 // and decks.

@@ -1,7 +1,7 @@
 #pragma once
 // Hands along the screen's edges.
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 // Places every hand along the screen's edges. Hands are still to be built: nothing to do.
 void ScrHandsArrange(Game& g);

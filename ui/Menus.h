@@ -1,7 +1,7 @@
 #pragma once
 // The device's menu and back keys, and the menus they open.
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 // The menu key. The main menu is still to be built; the key does nothing yet.
 void ScrPressMenu(Game& g);

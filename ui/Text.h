@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 // The glyph sheet frame of a character: digits 0-9, letters A-Z 10-35 and a-z 36-61,
 // "." 62, "?" 63, apostrophe 64, anything else the blank 65.

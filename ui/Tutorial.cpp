@@ -12,15 +12,14 @@ void ScrCreateTutorial(Game& g, double x, double y, int image) {
     t.depth = -9500;
 }
 
-void ScrTutorialPlace(Game& g, double w, double h, bool landscape) {
-    for (ObjTutorial* t : g.All<ObjTutorial>()) {
-        const bool first = t->Image == 0 || t->Image == 2;
-        if (landscape) {
-            t->x = (first ? 0.25 : 0.75) * w;
-            t->y = 0.5 * h;
-        } else {
-            t->x = 0.5 * w;
-            t->y = (first ? 0.25 : 0.75) * h;
-        }
+void ObjTutorial::Reorient(Game& g, int w, int h) {
+    (void)g;
+    const bool first = Image == 0 || Image == 2;
+    if (w >= h) {
+        x = (first ? 0.25 : 0.75) * w;
+        y = 0.5 * h;
+    } else {
+        x = 0.5 * w;
+        y = (first ? 0.25 : 0.75) * h;
     }
 }

@@ -5,9 +5,11 @@
 
 #include <cmath>
 
+#include "game/View.h"
 #include "input/Delete.h"
+#include "shell/Orient.h"
 #include "shell/Start.h"
-#include "shell/View.h"
+#include "table/TableLayer.h"
 #include "tests/support/TestDevice.h"
 
 namespace {

@@ -1,9 +1,12 @@
 #include "tests/support/TestDevice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
+#include "game/View.h"
 #include "shell/Start.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +24,15 @@ void RemoveTree(const std::string& path) {
     fs::remove_all(path, ec);
 }
 
+GameConfig LoopbackConfig(const std::string& storageRoot, uint64_t seed) {
+    GameConfig config;
+    config.storageRoot = storageRoot;
+    config.seed = seed;
+    config.broadcastAddr = "127.255.255.255";
+    config.addrServ = "127.0.0.1";
+    return config;
+}
+
 TestDevice::TestDevice(const TestDeviceOptions& o) {
     folder_ = MakeTempFolder("device");
     if (!o.seedFolder.empty())
@@ -28,9 +40,7 @@ TestDevice::TestDevice(const TestDeviceOptions& o) {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     platform_ = std::make_unique<plat::HeadlessPlatform>(o.w, o.h, TAVLIO_ASSET_DIR);
     platform_->SetDpi(o.dpi);
-    GameConfig config;
-    config.storageRoot = folder_;
-    config.seed = o.seed;
+    GameConfig config = LoopbackConfig(folder_, o.seed);
     config.broadcastAddr = o.broadcast;
     config.addrServ = o.addrServ;
     config.portServ = o.portServ;
@@ -56,9 +66,13 @@ bool TestDevice::RunUntilRoom(rt::RoomId room, int maxFrames) {
 }
 
 void TestDevice::GoToTable() {
-    RunUntilRoom(RoomTitle);
+    if (!RunUntilRoom(RoomTitle))
+        throw std::runtime_error("the title room was never reached (room " +
+                                 std::to_string(game_->Room()) + ")");
     Tap(10, 10);
-    RunUntilRoom(RoomTable, 10);
+    if (!RunUntilRoom(RoomTable, 10))
+        throw std::runtime_error("a tap on the title did not lead to the table room (room " +
+                                 std::to_string(game_->Room()) + ")");
     Frames(2);  // the orientation is applied in the first frame of the room
 }
 
@@ -81,6 +95,74 @@ void TestDevice::Release(int pointer) {
 void TestDevice::Tap(float x, float y) {
     Press(x, y);
     Release();
+}
+
+void TestDevice::MoveTo(float x, float y, int steps, int pointer) {
+    const auto p = platform_->Pointer(pointer);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        Move(p.x + (x - p.x) * t, p.y + (y - p.y) * t, pointer);
+    }
+}
+
+void TestDevice::Drag(float x0, float y0, float x1, float y1, int steps) {
+    Press(x0, y0);
+    MoveTo(x1, y1, steps);
+    Release();
+}
+
+void TestDevice::Hold(double seconds) {
+    Frames(Game::Frames(seconds));
+}
+
+void TestDevice::LongPress(float x, float y, double seconds) {
+    Press(x, y);
+    Hold(seconds);
+    Release();
+}
+
+void TestDevice::TwoFingers(float cx, float cy, float r0, float r1, double a0, double a1, int steps,
+                            int liftFirst) {
+    auto place = [&](float r, double a) {
+        const double rad = a * M_PI / 180.0;
+        const float dx = static_cast<float>(r * std::cos(rad));
+        const float dy = static_cast<float>(-r * std::sin(rad));
+        platform_->SetPointer(0, true, cx + dx, cy + dy);
+        platform_->SetPointer(1, true, cx - dx, cy - dy);
+        Frames(1);
+    };
+    place(r0, a0);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        place(static_cast<float>(r0 + (r1 - r0) * t), a0 + (a1 - a0) * t);
+    }
+    Release(liftFirst);
+    Release(1 - liftFirst);
+}
+
+void TestDevice::Pinch(float cx, float cy, float r0, float r1, int steps) {
+    TwoFingers(cx, cy, r0, r1, 0, 0, steps);
+}
+
+void TestDevice::TwoFingerTurn(float cx, float cy, float r, double degrees, int steps) {
+    TwoFingers(cx, cy, r, r, 0, degrees, steps);
+}
+
+std::array<float, 2> TestDevice::OnScreen(double tx, double ty) const {
+    const auto p = ScrGetWinPos(*game_, tx, ty);
+    return {static_cast<float>(p[0]), static_cast<float>(p[1])};
+}
+
+void TestDevice::TapTable(double tx, double ty) {
+    const auto p = OnScreen(tx, ty);
+    Tap(p[0], p[1]);
+}
+
+void TestDevice::DragTable(double tx0, double ty0, double tx1, double ty1, int steps) {
+    const auto a = OnScreen(tx0, ty0), b = OnScreen(tx1, ty1);
+    Drag(a[0], a[1], b[0], b[1], steps);
 }
 
 void TestDevice::Key(int code) {

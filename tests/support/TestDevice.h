@@ -3,13 +3,18 @@
 // folder, driven by frames, touches and keys. Several can be stepped together in one
 // process, as devices on one network would be.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
-#include "shell/Game.h"
+
+// A configuration whose every address is on this machine: the loopback broadcast and a
+// loopback rendezvous server. Every device a test makes starts from it.
+GameConfig LoopbackConfig(const std::string& storageRoot, uint64_t seed);
 
 struct TestDeviceOptions {
     int w = 720, h = 1280;
@@ -39,12 +44,40 @@ class TestDevice {
     void Frames(int n = 1);
     // Runs frames until the game is in the room, at most maxFrames; false if it never gets there.
     bool RunUntilRoom(rt::RoomId room, int maxFrames = 2000);
+    // Walks from the title to the table room as a user does (a tap on the title). Throws,
+    // failing the test loudly, when the table room is never reached.
     void GoToTable();
 
+    // ---- touches, each followed by one frame; positions in window pixels ----
     void Press(float x, float y, int pointer = 0);
     void Move(float x, float y, int pointer = 0);
     void Release(int pointer = 0);
     void Tap(float x, float y);
+
+    // ---- gestures built from touches ----
+    // Slides a pointer that is down to (x, y) in `steps` even moves, a frame each.
+    void MoveTo(float x, float y, int steps = 10, int pointer = 0);
+    // Press at (x0, y0), slide to (x1, y1) in `steps` moves, release.
+    void Drag(float x0, float y0, float x1, float y1, int steps = 10);
+    // Keeps every pointer as it is for a while (a still finger, or nothing down).
+    void Hold(double seconds);
+    // Press at (x, y), keep the finger still for `seconds`, release.
+    void LongPress(float x, float y, double seconds);
+    // Two fingers about the centre (cx, cy), at distance r0 from it each and at angle a0
+    // (degrees, counter-clockwise, y down) for the first finger, the second opposite. They
+    // go down, move to distance r1 and angle a1 in `steps` frames, and lift (the second
+    // first unless liftFirst is 0).
+    void TwoFingers(float cx, float cy, float r0, float r1, double a0, double a1, int steps = 12,
+                    int liftFirst = 1);
+    // Zooms by spreading two fingers from r0 to r1 about (cx, cy).
+    void Pinch(float cx, float cy, float r0, float r1, int steps = 12);
+    // Turns the table by circling two fingers by `degrees` about (cx, cy).
+    void TwoFingerTurn(float cx, float cy, float r, double degrees, int steps = 12);
+
+    // ---- table units: where a table point shows in the window, and touches there ----
+    std::array<float, 2> OnScreen(double tx, double ty) const;
+    void TapTable(double tx, double ty);
+    void DragTable(double tx0, double ty0, double tx1, double ty1, int steps = 10);
     void Key(int code);
     void Turn(int orientation, int w, int h);
 

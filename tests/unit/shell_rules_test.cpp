@@ -5,9 +5,11 @@
 
 #include <cmath>
 
+#include "game/View.h"
 #include "runtime/Runtime.h"
+#include "shell/Orient.h"
 #include "shell/Start.h"
-#include "shell/View.h"
+#include "table/TableLayer.h"
 
 namespace {
 

@@ -70,7 +70,7 @@ struct Game : rt::Runtime {
     double MaxTable = 0, ViewExtra = 0;
     rt::Colour BgCol{36, 93, 136};
     rt::Colour SelectCol{164, 120, 58};
-    int KeyboardExt = 0;
+    int KeyboardExt = 0;  // 0: desktops type with their own keyboard
     int Shader = 0;
     // Display set-up chosen at start.
     int MultisampleLevel = 0, VectorSmoothing = 1, VSync = 0, TexInterpolation = 1;
@@ -101,13 +101,19 @@ struct Game : rt::Runtime {
     int Facebook = 0;
     std::vector<double> TextSizes;
 
+    // ---- cards, decks and the animation of moves ----
+
+    // ---- text, pop-ups, notices and text input ----
+
+    // ---- hands, hand cards and the tutorial ----
+
     // ---- players and queued pop-ups ----
     rt::Grid PGrid{9, 1};
     rt::Grid MsgGrid{5, 1};
 
     // ---- network ----
-    std::string AddrServ;
-    int PortServ = 5833;
+    std::string AddrServ = Config.addrServ;
+    int PortServ = Config.portServ;
     int UdpServ = -1;
     int PortNum = 5888;
     int SeverState = 0;

@@ -1,72 +1,15 @@
-#include "shell/View.h"
+#include "table/TableLayer.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "game/View.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
-#include "net/Network.h"
 #include "net/PlayerTable.h"
-#include "shell/Start.h"
 #include "table/Hands.h"
-#include "ui/Tutorial.h"
 
 namespace {
-
-rt::ViewMap TableMap(const Game& g) {
-    return {g.TableView, static_cast<double>(g.WinW), static_cast<double>(g.WinH)};
-}
-
-void TurnView(Game& g, int next, int prev) {
-    if (g.Room() != RoomTable) return;
-    g.TableView.angle += ScrOrientTurn(next, prev);
-}
-
-// Fits the views and images to a window of W x H that is landscape or portrait.
-void Refit(Game& g, int W, int H, bool landscape) {
-    g.ResizeTableSurface(W, H);
-    if (g.Room() == RoomTitle) {
-        rt::View& v = g.TableView;
-        v.h = H * (v.w / W);
-        if (ObjTitle* t = g.First<ObjTitle>()) {
-            t->y = v.h / 2;
-            const double iw = g.SpriteW(t->sprite), ih = g.SpriteH(t->sprite);
-            if (landscape) {
-                t->xscale = v.w / iw;
-                t->yscale = v.h / ih;
-                t->angle = 0;
-            } else {
-                // Turned a quarter to fill the tall view. A negative y scale on top of the
-                // turn would mirror the title, so the scale stays positive.
-                t->xscale = v.h / iw;
-                t->yscale = v.w / ih;
-                t->angle = 270;
-            }
-        }
-    } else if (g.Room() == RoomTable) {
-        rt::View& v = g.TableView;
-        const double cx = v.CentreX(), cy = v.CentreY();
-        // The longer side goes along the window's longer side. The other side follows the
-        // window's aspect, so that one scale serves both axes even after a desktop window
-        // was resized to another shape.
-        v.w = landscape ? std::max(v.w, v.h) : std::min(v.w, v.h);
-        v.h = v.w * H / W;
-        v.x = cx - v.w / 2;
-        v.y = cy - v.h / 2;
-    }
-    ScrTutorialPlace(g, W, H, landscape);
-}
-
-// Screen-layer objects that depend on the window's size.
-void ReplaceScreenObjects(Game& g, int W, int H) {
-    for (ObjIconParent* icon : g.All<ObjIconParent>()) g.Destroy(*icon);
-    for (ObjIconResizer* r : g.All<ObjIconResizer>()) g.Destroy(*r);
-    for (ObjDelete* d : g.All<ObjDelete>()) ScrDeletePlace(g, *d, W, H);
-    for (ObjSignal* s : g.All<ObjSignal>()) {
-        s->x = W;
-        s->y = H;
-    }
-}
 
 // A border image at (x, y), turned, stretched along its length, in SelectCol.
 void BorderPiece(Game& g, int spr, double x, double y, double angle, double xscale) {
@@ -74,98 +17,6 @@ void BorderPiece(Game& g, int spr, double x, double y, double angle, double xsca
 }
 
 }  // namespace
-
-std::array<double, 2> ScrGetWinPos(const Game& g, double X, double Y, int ViewNum) {
-    (void)ViewNum;  // every caller maps through the table view
-    std::array<double, 2> out{};
-    TableMap(g).ToTarget(X, Y, out[0], out[1]);
-    return out;
-}
-
-std::array<double, 2> ScrGetViewPos(const Game& g, double X, double Y, int ViewNum) {
-    (void)ViewNum;
-    std::array<double, 2> out{};
-    TableMap(g).FromTarget(X, Y, out[0], out[1]);
-    return out;
-}
-
-double ScrOrientTurn(int next, int prev) {
-    // Rows: the new orientation; columns: the previous one.
-    static constexpr double Turn[4][4] = {
-        {0, -90, -180, 90},
-        {90, 0, -90, 180},
-        {180, 90, 0, -90},
-        {-90, -180, 90, 0},
-    };
-    if (next < 0 || next > 3 || prev < 0 || prev > 3) return 0;
-    return Turn[next][prev];
-}
-
-void ScrOrientLand(Game& g, int Previous) {
-    TurnView(g, 0, Previous);
-}
-void ScrOrientPort(Game& g, int Previous) {
-    TurnView(g, 1, Previous);
-}
-void ScrOrientLandFlip(Game& g, int Previous) {
-    TurnView(g, 2, Previous);
-}
-void ScrOrientPortFlip(Game& g, int Previous) {
-    TurnView(g, 3, Previous);
-}
-void ScrOrientLandBoth(Game& g, int W, int H) {
-    Refit(g, W, H, true);
-}
-void ScrOrientPortBoth(Game& g, int W, int H) {
-    Refit(g, W, H, false);
-}
-
-int ScrOrientChange(Game& g, int Orientation) {
-    const int W = g.P.WindowW(), H = g.P.WindowH();
-    g.WinW = W;
-    g.WinH = H;
-    const int o = Orientation;
-    if (((o == 0 || o == 2) && W < H) || ((o == 1 || o == 3) && W > H)) return g.Orient;
-    switch (o) {
-        case 0:
-            ScrOrientLand(g, g.Orient);
-            ScrOrientLandBoth(g, W, H);
-            break;
-        case 2:
-            ScrOrientLandFlip(g, g.Orient);
-            ScrOrientLandBoth(g, W, H);
-            break;
-        case 1:
-            ScrOrientPort(g, g.Orient);
-            ScrOrientPortBoth(g, W, H);
-            break;
-        case 3:
-            ScrOrientPortFlip(g, g.Orient);
-            ScrOrientPortBoth(g, W, H);
-            break;
-        default:
-            return g.Orient;
-    }
-    ReplaceScreenObjects(g, W, H);
-    rt::Renderer& r = g.P.Render();
-    r.FreeSurface(g.GuiSurface);
-    g.GuiSurface = -1;
-    r.FreeSurface(g.SurfOuter);
-    g.SurfOuter = -1;
-    ScrHandsArrange(g);
-    g.TableRedraw = true;
-    ScrGuiDrawEnable(g, 1);
-    return o;
-}
-
-void ScrGuiDrawEnable(Game& g, int Mode) {
-    if (Mode == 1) {
-        // A plain redraw request never ends the mode in which hands go into the table image.
-        g.GuiDraw = (g.HandsOnSurface == 1 || g.GuiDraw == -1) ? -1 : 1;
-    } else {
-        g.GuiDraw = (Mode > 0) - (Mode < 0);
-    }
-}
 
 void ScrSelectGuiSurface(Game& g, rt::Instance& self) {
     g.TableRedraw = true;
@@ -300,6 +151,14 @@ void ObjTable::DrawOverlay(Game& g) {
     g.DrawSurfaceStretched(cache, 0, 0, g.WinW, g.WinH);
 }
 
+void ObjTable::Reorient(Game& g, int w, int h) {
+    (void)w;
+    (void)h;
+    // The outer image is made again at the next pan, for the new view.
+    g.P.Render().FreeSurface(g.SurfOuter);
+    g.SurfOuter = -1;
+}
+
 void ObjTable::DrawTop(Game& g) {
     if (g.Find<ObjIconResizer>(g.MouseSelect)) DrawBorderScreen(g);
 }
@@ -324,6 +183,13 @@ void ObjGuiLayerBegin::DrawScreen(Game& g) {
     r.SetBlend(rt::BlendMode::Normal);
     r.Clear(rt::Black, 0);
     ScrCarriedToPickUpPose(g);
+}
+
+void ObjGuiLayerBegin::Reorient(Game& g, int w, int h) {
+    (void)w;
+    (void)h;
+    g.P.Render().FreeSurface(g.GuiSurface);
+    g.GuiSurface = -1;
 }
 
 void ObjGuiLayerEnd::Create(Game& g) {
