@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "game/View.h"
+#include "runtime/MapFile.h"
 #include "shell/Start.h"
 
 namespace fs = std::filesystem;
@@ -24,17 +25,31 @@ void RemoveTree(const std::string& path) {
     fs::remove_all(path, ec);
 }
 
+GameConfig LoopbackConfig(const std::string& storageRoot, uint64_t seed) {
+    GameConfig config;
+    config.storageRoot = storageRoot;
+    config.seed = seed;
+    config.broadcastAddr = "127.255.255.255";
+    config.addrServ = "127.0.0.1";
+    return config;
+}
+
 TestDevice::TestDevice(const TestDeviceOptions& o) {
     folder_ = MakeTempFolder("device");
     if (!o.seedFolder.empty())
         fs::copy(o.seedFolder, folder_,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (!o.settings.empty()) {
+        const std::string path = folder_ + "/favicon.ico";
+        rt::DsMap kept;
+        if (fs::exists(path)) kept = rt::LoadMapFile(path).map;
+        for (const auto& [key, value] : o.settings) kept.Set(key, value);
+        if (!rt::SaveMapFile(path, kept)) throw std::runtime_error("cannot write " + path);
+    }
     platform_ = std::make_unique<plat::HeadlessPlatform>(o.w, o.h, TAVLIO_ASSET_DIR);
     platform_->SetDpi(o.dpi);
     platform_->SetSystem(o.system, o.systemVersion);
-    GameConfig config;
-    config.storageRoot = folder_;
-    config.seed = o.seed;
+    GameConfig config = LoopbackConfig(folder_, o.seed);
     config.broadcastAddr = o.broadcast;
     config.addrServ = o.addrServ;
     config.portServ = o.portServ;

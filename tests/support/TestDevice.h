@@ -8,9 +8,15 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
+
+// A configuration whose every address is on this machine: the loopback broadcast and a
+// loopback rendezvous server. Every device a test makes starts from it.
+GameConfig LoopbackConfig(const std::string& storageRoot, uint64_t seed);
 
 struct TestDeviceOptions {
     int w = 720, h = 1280;
@@ -18,6 +24,9 @@ struct TestDeviceOptions {
     uint64_t seed = 12345;
     // An existing storage folder to start from (its files are copied in); "" = empty.
     std::string seedFolder;
+    // Settings the device has kept from earlier launches (written into its settings file
+    // before it starts), e.g. {"Tutorial", 1} for a user who has seen the first-run panels.
+    std::vector<std::pair<std::string, rt::Value>> settings;
     // Stop in the start-up room sequence: false = boot only, true = also walk to the table.
     bool toTable = false;
     std::string broadcast = "127.255.255.255";

@@ -21,11 +21,12 @@ struct Env {
 TEST(AppOptions, ReadsEveryOption) {
     Env env;
     std::string error;
-    auto o =
-        ParseAppOptions({"--headless", "--data", "/tmp/d", "--frames", "90", "--size", "1280x720",
-                         "--seed", "7", "--script", "s.txt", "--screenshot", "o.png", "--server",
-                         "10.1.2.3:6000", "--broadcast", "127.255.255.255"},
-                        env.Fn(), &error);
+    auto o = ParseAppOptions(
+        {"--headless",  "--data",          "/tmp/d",        "--frames", "90",
+         "--size",      "1280x720",        "--seed",        "7",        "--script",
+         "s.txt",       "--screenshot",    "o.png",         "--server", "10.1.2.3:6000",
+         "--broadcast", "127.255.255.255", "--frame-stats", "--dump",   "s.dump"},
+        env.Fn(), &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->data, "/tmp/d");
@@ -35,9 +36,11 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->seed, 7u);
     EXPECT_EQ(o->script, "s.txt");
     EXPECT_EQ(o->screenshot, "o.png");
+    EXPECT_EQ(o->dump, "s.dump");
     EXPECT_EQ(o->serverAddr, "10.1.2.3");
     EXPECT_EQ(o->serverPort, 6000);
     EXPECT_EQ(o->broadcast, "127.255.255.255");
+    EXPECT_TRUE(o->frameStats);
 }
 
 TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
@@ -54,6 +57,7 @@ TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
     auto none = ParseAppOptions({}, Env{}.Fn(), nullptr);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->serverAddr.empty());
+    EXPECT_FALSE(none->frameStats);
 }
 
 TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
@@ -70,6 +74,7 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
         {{"--size", "0x100"}, "--size"},
         {{"--size", "720x1280junk"}, "--size"},
         {{"--seed", "-3"}, "--seed"},
+        {{"--seed", "0"}, "--seed"},  // 0 is no fixed seed; refused rather than ignored
         {{"--server", "host:"}, "server address"},
         {{"--server", "host:70000"}, "server address"},
         {{"--server", ":5833"}, "server address"},
