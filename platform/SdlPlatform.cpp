@@ -41,20 +41,11 @@ std::string SoundName(const std::string& line) {
     return name;
 }
 
-void Ring(SDL_Renderer* r, float x, float y, float radius) {
-    constexpr int kSteps = 24;
-    SDL_FPoint pts[kSteps + 1];
-    for (int i = 0; i <= kSteps; ++i) {
-        const float a = static_cast<float>(i) * 6.2831853f / kSteps;
-        pts[i] = {x + radius * std::cos(a), y + radius * std::sin(a)};
-    }
-    SDL_RenderDrawLinesF(r, pts, kSteps + 1);
-}
-
 }  // namespace
 
 // The platform's renderer as the runtime sees it: the shared SDL renderer, with the marks of
-// the mouse's second finger drawn on top just before each frame is shown.
+// the mouse's second finger drawn on top just before each frame is shown (they are window
+// draws like the others, so a frame whose marks moved is shown again).
 class SdlPlatform::MarkedRenderer final : public rt::Renderer {
   public:
     MarkedRenderer(SdlPlatform& p, SdlRenderer& r) : p_(p), r_(r) {}
@@ -84,6 +75,8 @@ class SdlPlatform::MarkedRenderer final : public rt::Renderer {
         r_.Present();
         r_.SetTarget(keep);
     }
+    void ForceRedraw() override { r_.ForceRedraw(); }
+    uint64_t Presented() const override { return r_.Presented(); }
     bool SaveScreenshot(const std::string& path) override { return r_.SaveScreenshot(path); }
     bool ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) override {
         return r_.ReadScreen(argb, w, h);
@@ -96,8 +89,8 @@ class SdlPlatform::MarkedRenderer final : public rt::Renderer {
 
 // ---------------------------------------------------------------- life
 
-SdlPlatform::SdlPlatform(const SdlOptions& options)
-    : assetDir_(options.assetDir), script_(options.script) {
+SdlPlatform::SdlPlatform(const SdlOptions& options) : assetDir_(options.assetDir) {
+    if (options.script) script_.emplace(*options.script);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Touch arrives as fingers; mouse events SDL makes from touch are skipped where they come
@@ -229,7 +222,7 @@ void SdlPlatform::PumpEvents() {
     ReadSizes();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
-    ApplyScript();
+    if (script_) script_->Play(frame_, *this);
     ReadSizes();
     turn_.Tick(outW_, outH_);
     keys_ = std::move(pendingKeys_);
@@ -249,6 +242,7 @@ void SdlPlatform::Handle(const SDL_Event& e) {
         case SDL_APP_DIDENTERFOREGROUND:
             if (paused_) resumed_ = true;
             paused_ = false;
+            renderer_->ForceRedraw();
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(e.window);
@@ -281,9 +275,14 @@ void SdlPlatform::Handle(const SDL_Event& e) {
 
 void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The window's image was lost (uncovered, or shown by the system afresh).
+            renderer_->ForceRedraw();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             ReadSizes();
+            renderer_->ForceRedraw();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             paused_ = true;
@@ -293,6 +292,7 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
             if (paused_) resumed_ = true;
             paused_ = false;
+            renderer_->ForceRedraw();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key and button releases that happen elsewhere never reach the window.
@@ -310,6 +310,7 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e) {
         }
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             ReadDpi();
+            renderer_->ForceRedraw();
             break;
         default:
             break;
@@ -369,6 +370,7 @@ void SdlPlatform::HandleFinger(const SDL_TouchFingerEvent& e) {
             fingers_.Up(e.touchId, e.fingerId, x, y);
             break;
     }
+    scriptHolds_ = false;
     UpdatePointers();
 }
 
@@ -386,52 +388,31 @@ void SdlPlatform::HandleMouse(const SDL_Event& e) {
         mouse_.Button(b.button == SDL_BUTTON_RIGHT, e.type == SDL_MOUSEBUTTONDOWN,
                       static_cast<float>(b.x) * sx, static_cast<float>(b.y) * sy);
     }
+    scriptHolds_ = false;
     UpdatePointers();
 }
 
-void SdlPlatform::ApplyScript() {
-    if (!script_) return;
-    for (const ScriptEvent& e : script_->EventsAt(frame_)) {
-        using K = ScriptEvent::Kind;
-        switch (e.kind) {
-            case K::Down:
-            case K::Move:
-                scripted_[e.pointer] = {true, e.x, e.y};
-                break;
-            case K::Up:
-                scripted_[e.pointer].down = false;
-                break;
-            case K::Key:
-                pendingKeys_.insert(e.code);
-                break;
-            case K::Orient:
-                TurnDevice(e.code);
-                break;
-            case K::Resize: {
-                // The script gives pixels; the window is sized in window units.
-                const double sx = outW_ > 0 ? double(winW_) / outW_ : 1;
-                const double sy = outH_ > 0 ? double(winH_) / outH_ : 1;
-                SDL_SetWindowSize(window_, std::max(1, static_cast<int>(std::lround(e.w * sx))),
-                                  std::max(1, static_cast<int>(std::lround(e.h * sy))));
-                break;
-            }
-            case K::Pause:
-                resumed_ = true;
-                break;
-            case K::Quit:
-                quit_ = true;
-                break;
-        }
-    }
+void SdlPlatform::ScriptPointer(int, const rt::PointerState&) {
+    scriptHolds_ = true;
     UpdatePointers();
 }
 
-// Touch has the pointers while a finger is down, then a replayed script, then the mouse.
+void SdlPlatform::ScriptResize(int w, int h) {
+    // The script gives pixels; the window is sized in window units.
+    const double sx = outW_ > 0 ? double(winW_) / outW_ : 1;
+    const double sy = outH_ > 0 ? double(winH_) / outH_ : 1;
+    SDL_SetWindowSize(window_, std::max(1, static_cast<int>(std::lround(w * sx))),
+                      std::max(1, static_cast<int>(std::lround(h * sy))));
+}
+
+// Touch has the pointers while a finger is down, then a replayed script, then the mouse. The
+// script keeps them after its last release (so that the release is seen where the script
+// lifted) until the mouse or a finger moves.
 void SdlPlatform::UpdatePointers() {
-    const bool scripted = scripted_[0].down || scripted_[1].down;
+    const bool scripted = script_ && (scriptHolds_ || script_->AnyDown());
     for (int i = 0; i < 2; ++i) {
         latch_.Set(i, fingers_.AnyDown() ? fingers_.Pointer(i)
-                      : scripted         ? scripted_[i]
+                      : scripted         ? script_->Pointer(i)
                                          : mouse_.Pointer(i));
     }
 }
@@ -520,21 +501,17 @@ void SdlPlatform::DrawGestureMarks() {
     if (fingers_.AnyDown() || mouse_.CurrentMode() == MouseGesture::Mode::One) return;
     const rt::PointerState p1 = mouse_.Pointer(1);
     if (!p1.down) return;
-    SDL_Renderer* r = renderer_->Raw();
+    SdlRenderer& r = *renderer_;
     const float radius = std::max(10.f, 0.3f * mouse_.Reach());
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 160);
-    Ring(r, p1.x, p1.y, radius + 1.5f);
-    SDL_SetRenderDrawColor(r, 255, 255, 255, 220);
-    Ring(r, p1.x, p1.y, radius);
+    r.DrawRing(p1.x, p1.y, radius + 1.5f, rt::Black, 160 / 255.f);
+    r.DrawRing(p1.x, p1.y, radius, rt::White, 220 / 255.f);
     if (mouse_.CurrentMode() == MouseGesture::Mode::Mirror) {
         const float cx = mouse_.CentreX(), cy = mouse_.CentreY(), arm = 0.5f * radius;
         for (int shade = 0; shade < 2; ++shade) {
             const float d = shade == 0 ? 1.f : 0.f;  // a dark shadow first, so it shows on white
-            const Uint8 c = shade == 0 ? 0 : 255;
-            SDL_SetRenderDrawColor(r, c, c, c, 200);
-            SDL_RenderDrawLineF(r, cx - arm + d, cy + d, cx + arm + d, cy + d);
-            SDL_RenderDrawLineF(r, cx + d, cy - arm + d, cx + d, cy + arm + d);
+            const rt::Colour c = shade == 0 ? rt::Black : rt::White;
+            r.DrawLine(cx - arm + d, cy + d, cx + arm + d, cy + d, c, 200 / 255.f);
+            r.DrawLine(cx + d, cy - arm + d, cx + d, cy + arm + d, c, 200 / 255.f);
         }
     }
 }

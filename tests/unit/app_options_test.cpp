@@ -24,7 +24,7 @@ TEST(AppOptions, ReadsEveryOption) {
     auto o =
         ParseAppOptions({"--headless", "--data", "/tmp/d", "--frames", "90", "--size", "1280x720",
                          "--seed", "7", "--script", "s.txt", "--screenshot", "o.png", "--server",
-                         "10.1.2.3:6000", "--broadcast", "127.255.255.255"},
+                         "10.1.2.3:6000", "--broadcast", "127.255.255.255", "--frame-stats"},
                         env.Fn(), &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -38,6 +38,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->serverAddr, "10.1.2.3");
     EXPECT_EQ(o->serverPort, 6000);
     EXPECT_EQ(o->broadcast, "127.255.255.255");
+    EXPECT_TRUE(o->frameStats);
 }
 
 TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
@@ -54,6 +55,7 @@ TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
     auto none = ParseAppOptions({}, Env{}.Fn(), nullptr);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->serverAddr.empty());
+    EXPECT_FALSE(none->frameStats);
 }
 
 TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
@@ -70,6 +72,7 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
         {{"--size", "0x100"}, "--size"},
         {{"--size", "720x1280junk"}, "--size"},
         {{"--seed", "-3"}, "--seed"},
+        {{"--seed", "0"}, "--seed"},  // 0 is no fixed seed; refused rather than ignored
         {{"--server", "host:"}, "server address"},
         {{"--server", "host:70000"}, "server address"},
         {{"--server", ":5833"}, "server address"},
@@ -78,6 +81,20 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(ParseAppOptions(c.args, Env{}.Fn(), &error)) << c.args[0];
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+// An empty value (an unset shell variable in a script, say) must not quietly mean the
+// default: --data "" would otherwise put the player's files in the default folder.
+TEST(AppOptions, EmptyValuesAreRefusedForEveryOption) {
+    for (const char* option : {"--data", "--assets", "--script", "--screenshot", "--frames",
+                               "--size", "--seed", "--server", "--broadcast"}) {
+        std::string error;
+        EXPECT_FALSE(
+            ParseAppOptions({"--headless", option, "", "--frames", "3"}, Env{}.Fn(), &error))
+            << option;
+        EXPECT_NE(error.find(std::string(option) + " needs a value"), std::string::npos)
+            << option << ": " << error;
     }
 }
 
