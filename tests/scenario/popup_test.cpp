@@ -248,6 +248,16 @@ TEST_F(PopupScene, TwoNoticesAreShownOneAfterTheOther) {
     EXPECT_EQ(b.y, by);
     EXPECT_FALSE(FindInk(d, 210, 325, 510, 475).Empty());
     EXPECT_TRUE(FindInk(d, 210, 725, 510, 875).Empty());
+    // The box spans its 300 pixels: pale just inside both sides, the table just outside.
+    auto pale = [](uint32_t p) {
+        return ((p >> 16) & 255) > 180 && ((p >> 8) & 255) > 180 && (p & 255) > 180;
+    };
+    const int midY = static_cast<int>(a.y + 75);
+    EXPECT_TRUE(pale(d.Pixel(static_cast<int>(a.x) + 12, midY)));
+    EXPECT_TRUE(pale(d.Pixel(static_cast<int>(a.x) + 288, midY)));
+    EXPECT_FALSE(pale(d.Pixel(static_cast<int>(a.x) - 6, midY)));
+    EXPECT_FALSE(pale(d.Pixel(static_cast<int>(a.x) + 306, midY)));
+    EXPECT_FALSE(pale(d.Pixel(static_cast<int>(b.x) + 12, static_cast<int>(b.y + 75))));
     int frames = 11;
     while (g().Find(aId) && frames < 10 * life) {
         d.Frames(1);
