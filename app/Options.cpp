@@ -15,7 +15,8 @@ const char* const AppUsage = R"(usage: tavlio [options]
   --script FILE          replay a list of timed touches and keys (see README)
   --screenshot FILE      save the last frame as PNG
   --size WxH             the window size (headless default 720x1280)
-  --seed N               a fixed random seed (a replay gives the same table)
+  --seed N               a fixed random seed from 1 (a replay gives the same
+                         table); without it every launch draws its own
   --server ADDR[:PORT]   the rendezvous server (default 127.0.0.1:5833;
                          also TAVLIO_SERVER)
   --broadcast ADDR       where local discovery casts go (default
@@ -87,6 +88,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
         if (!known) return fail("unknown option " + a);
         if (i + 1 >= args.size()) return fail(a + " needs a value");
         const std::string& v = args[++i];
+        // An empty value is a mistake (an unset shell variable, say), never the default.
+        if (v.empty()) return fail(a + " needs a value, not an empty one");
         long long n = 0;
         if (a == "--data")
             o.data = v;
@@ -105,7 +108,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
                 return fail("--frames takes a whole number from 1");
             o.frames = static_cast<long>(n);
         } else if (a == "--seed") {
-            if (!ParseWhole(v, 0, (1LL << 62), n)) return fail("--seed takes a whole number");
+            if (!ParseWhole(v, 1, (1LL << 62), n))
+                return fail("--seed takes a whole number from 1");
             o.seed = static_cast<uint64_t>(n);
         } else if (a == "--size") {
             if (!ParseSize(v, o.w, o.h)) return fail("--size takes WxH, for example 720x1280");

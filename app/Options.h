@@ -13,7 +13,7 @@ struct AppOptions {
     bool help = false;
     long frames = -1;
     int w = 0, h = 0;
-    uint64_t seed = 0;
+    uint64_t seed = 0;  // --seed; 0 = none given, every launch draws its own
     // The rendezvous server and the discovery broadcast; empty = the defaults.
     std::string serverAddr;
     int serverPort = 0;

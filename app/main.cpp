@@ -1,18 +1,22 @@
 // Tavlio: a free-form card table. Parses the command line, picks the platform, and runs the
 // frame loop.
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "app/Options.h"
+#include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
-#include "game/Game.h"
+#include "runtime/MapFile.h"
+#include "runtime/Udp.h"
 #include "shell/Start.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"
@@ -28,24 +32,38 @@ std::string DefaultDataDir() {
     return "tavlio-data";
 }
 
-// Creates a folder and its parents.
-bool MakeDirs(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec);
+// A seed that no other launch shares: the system's entropy source mixed with the wall clock.
+// It cannot come from the platform's clock: the headless clock is virtual and starts at the
+// same time in every run, so every headless device would draw the same ids.
+uint64_t FreshSeed() {
+    uint64_t seed =
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    seed *= 0x9E3779B97F4A7C15ull;
+    try {
+        std::random_device entropy;
+        seed ^= (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+    } catch (const std::exception&) {
+        // No entropy source: the wall clock alone still differs from launch to launch.
+    }
+    return seed != 0 ? seed : 1;  // 0 would ask the game to seed itself from its clock
 }
 
 int Run(const AppOptions& o) {
     GameConfig config;
     config.storageRoot = o.data.empty() ? DefaultDataDir() : o.data;
-    if (!MakeDirs(config.storageRoot)) {
-        std::fprintf(stderr, "tavlio: cannot create the data folder %s\n",
-                     config.storageRoot.c_str());
+    // Private to the user: it holds the player's identity and saved tables.
+    if (std::string why; !rt::MakePrivateFolders(config.storageRoot, &why)) {
+        std::fprintf(stderr, "tavlio: cannot create the data folder %s: %s\n",
+                     config.storageRoot.c_str(), why.c_str());
         return 1;
     }
-    config.seed = o.seed;
+    // A fixed seed replays the same table; without one every launch draws anew.
+    config.seed = o.seed != 0 ? o.seed : FreshSeed();
     if (!o.serverAddr.empty()) config.addrServ = o.serverAddr;
     if (o.serverPort != 0) config.portServ = o.serverPort;
+    // A test build sends only to this machine, so its discovery casts default to the
+    // loopback broadcast.
+    if (rt::UdpLoopbackOnly()) config.broadcastAddr = "127.255.255.255";
     if (!o.broadcast.empty()) config.broadcastAddr = o.broadcast;
 
     std::optional<plat::InputScript> script;
@@ -85,13 +103,29 @@ int Run(const AppOptions& o) {
         std::fprintf(stderr, "tavlio: %s\n", error.c_str());
         return 1;
     }
+    bool shotAsked = false;
     for (long frame = 0; !g.Ended(); ++frame) {
         const bool last = o.frames > 0 && frame + 1 >= o.frames;
-        if (last && !o.screenshot.empty()) g.ScreenshotPath = o.screenshot;
+        if (last && !o.screenshot.empty()) {
+            g.ScreenshotPath = o.screenshot;
+            shotAsked = true;
+        }
         g.RunFrame();
         if (last) break;
     }
     g.End();
+    if (!o.screenshot.empty()) {
+        // RunFrame clears the path once it has tried to save the frame.
+        if (!shotAsked || !g.ScreenshotPath.empty()) {
+            std::fprintf(stderr,
+                         "tavlio: no screenshot was taken (it is the last of --frames N)\n");
+            return 1;
+        }
+        if (g.ScreenshotFailed) {
+            std::fprintf(stderr, "tavlio: cannot write the screenshot %s\n", o.screenshot.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
 

@@ -30,43 +30,16 @@ void HeadlessPlatform::SetWindow(int w, int h) {
 }
 
 void HeadlessPlatform::SetPointer(int index, bool down, float x, float y) {
-    if (index < 0 || index > 1) return;
-    pointers_[index] = {down, x, y};
+    latch_.Set(index, {down, x, y});
 }
 
-void HeadlessPlatform::ApplyScript() {
-    if (!script_) return;
-    for (const ScriptEvent& e : script_->EventsAt(frame_)) {
-        using K = ScriptEvent::Kind;
-        switch (e.kind) {
-            case K::Down:
-            case K::Move:
-                SetPointer(e.pointer, true, e.x, e.y);
-                break;
-            case K::Up:
-                pointers_[e.pointer].down = false;
-                break;
-            case K::Key:
-                pendingKeys_.insert(e.code);
-                break;
-            case K::Orient:
-                orientation_ = e.code;
-                break;
-            case K::Resize:
-                SetWindow(e.w, e.h);
-                break;
-            case K::Pause:
-                pendingResume_ = true;
-                break;
-            case K::Quit:
-                quit_ = true;
-                break;
-        }
-    }
+void HeadlessPlatform::ScriptPointer(int index, const rt::PointerState& s) {
+    latch_.Set(index, s);
 }
 
 void HeadlessPlatform::PumpEvents() {
-    ApplyScript();
+    if (script_) script_->Play(frame_, *this);
+    latch_.Sample();
     keys_ = std::move(pendingKeys_);
     pendingKeys_.clear();
     resumed_ = resumed_ || pendingResume_;
@@ -114,8 +87,7 @@ int HeadlessPlatform::DeviceOrientation() const {
 }
 
 rt::PointerState HeadlessPlatform::Pointer(int index) const {
-    if (index < 0 || index > 1) return {};
-    return pointers_[index];
+    return latch_.Pointer(index);
 }
 
 bool HeadlessPlatform::TakeResumed() {

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "platform/InputScript.h"
+#include "platform/PointerTracker.h"
 #include "platform/SdlRenderer.h"
 #include "runtime/Platform.h"
 
 namespace plat {
 
-class HeadlessPlatform final : public rt::Platform {
+class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
   public:
     HeadlessPlatform(int w, int h, std::string assetDir);
     ~HeadlessPlatform() override;
@@ -26,12 +27,14 @@ class HeadlessPlatform final : public rt::Platform {
     // Reports this orientation from now on; without it the orientation follows the sides.
     void SetOrientation(int code) { orientation_ = code; }
     void SetDpi(float dpi) { dpi_ = dpi; }
+    // Pointer changes go through the same latch as the real platform's, so a press and a
+    // release before one frame are seen as a down frame and then an up frame.
     void SetPointer(int index, bool down, float x, float y);
     void PressKey(int code) { pendingKeys_.insert(code); }
     void PauseAndResume() { pendingResume_ = true; }
     void SetNetworkUp(bool up) { networkUp_ = up; }
     void SetClock(double seconds) { clock_ = seconds; }
-    void UseScript(InputScript script) { script_ = std::move(script); }
+    void UseScript(InputScript script) { script_.emplace(std::move(script)); }
     // Drops every off-screen surface, as a device that lost its render targets does.
     void LoseSurfaces() { renderer_->LoseSurfaces(); }
 
@@ -85,13 +88,19 @@ class HeadlessPlatform final : public rt::Platform {
     std::string AssetDir() const override { return assetDir_; }
 
   private:
-    void ApplyScript();
+    // ---- ScriptTarget ----
+    void ScriptPointer(int index, const rt::PointerState& s) override;
+    void ScriptKey(int code) override { pendingKeys_.insert(code); }
+    void ScriptOrient(int code) override { orientation_ = code; }
+    void ScriptResize(int w, int h) override { SetWindow(w, h); }
+    void ScriptPause() override { pendingResume_ = true; }
+    void ScriptQuit() override { quit_ = true; }
 
     int w_, h_;
     std::string assetDir_;
     std::optional<int> orientation_;
     float dpi_ = 160;
-    rt::PointerState pointers_[2];
+    PointerLatch latch_;
     std::set<int> pendingKeys_, keys_;
     bool pendingResume_ = false, resumed_ = false;
     bool networkUp_ = true;
@@ -105,7 +114,7 @@ class HeadlessPlatform final : public rt::Platform {
     std::string system_ = "Linux";
     int systemVersion_ = 0;
     bool testRunner_ = false;
-    std::optional<InputScript> script_;
+    std::optional<ScriptPlayer> script_;
     std::vector<std::string> sounds_, addresses_;
     SDL_Surface* base_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;

@@ -1,54 +1,61 @@
 #include "platform/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
-
-#include "runtime/Platform.h"
 
 namespace plat {
 
 namespace {
 
-bool ParseLine(const std::string& line, ScriptEvent& ev) {
+constexpr int kMaxSide = 16384;
+
+// Reads one event; on a malformed line returns what is wrong with it.
+std::string ParseLine(const std::string& line, ScriptEvent& ev) {
     std::istringstream in(line);
     std::string verb;
-    if (!(in >> ev.frame >> verb) || ev.frame < 0) return false;
+    if (!(in >> ev.frame) || ev.frame < 0) return "the line must start with a frame number from 0";
+    if (!(in >> verb)) return "a verb must follow the frame number";
     using K = ScriptEvent::Kind;
-    bool ok = true;
+    auto pointer = [&]() {
+        return static_cast<bool>(in >> ev.pointer) && ev.pointer >= 0 && ev.pointer <= 1;
+    };
     if (verb == "down" || verb == "move") {
         ev.kind = verb == "down" ? K::Down : K::Move;
-        ok = static_cast<bool>(in >> ev.pointer >> ev.x >> ev.y) && ev.pointer >= 0 &&
-             ev.pointer <= 1;
+        if (!pointer() || !(in >> ev.x >> ev.y) || !std::isfinite(ev.x) || !std::isfinite(ev.y))
+            return "\"" + verb + "\" takes a pointer (0 or 1) and x y in window pixels";
     } else if (verb == "up") {
         ev.kind = K::Up;
-        ok = static_cast<bool>(in >> ev.pointer) && ev.pointer >= 0 && ev.pointer <= 1;
+        if (!pointer()) return "\"up\" takes a pointer (0 or 1)";
     } else if (verb == "key") {
         ev.kind = K::Key;
         std::string name;
-        ok = static_cast<bool>(in >> name);
+        in >> name;
         if (name == "menu")
             ev.code = rt::KeyMenu;
         else if (name == "back")
             ev.code = rt::KeyBack;
         else
-            ok = false;
+            return "\"key\" takes menu or back";
     } else if (verb == "orient") {
         ev.kind = K::Orient;
-        ok = static_cast<bool>(in >> ev.code) && ev.code >= 0 && ev.code <= 3;
+        if (!(in >> ev.code) || ev.code < 0 || ev.code > 3)
+            return "\"orient\" takes 0 (landscape), 1 (portrait), 2 or 3 (flipped)";
     } else if (verb == "resize") {
         ev.kind = K::Resize;
-        ok = static_cast<bool>(in >> ev.w >> ev.h) && ev.w > 0 && ev.h > 0 && ev.w <= 16384 &&
-             ev.h <= 16384;
+        if (!(in >> ev.w >> ev.h) || ev.w <= 0 || ev.h <= 0 || ev.w > kMaxSide || ev.h > kMaxSide)
+            return "\"resize\" takes a width and a height from 1 to " + std::to_string(kMaxSide);
     } else if (verb == "pause") {
         ev.kind = K::Pause;
     } else if (verb == "quit") {
         ev.kind = K::Quit;
     } else {
-        return false;
+        return "unknown verb \"" + verb + "\" (down, move, up, key, orient, resize, pause, quit)";
     }
     std::string rest;
-    return ok && !(in >> rest);
+    if (in >> rest) return "unexpected \"" + rest + "\" after the event";
+    return {};
 }
 
 }  // namespace
@@ -60,12 +67,16 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A comment runs from # to the end of the line, after an event or on its own.
+        const std::string event = line.substr(0, line.find('#'));
+        if (event.find_first_not_of(" \t") == std::string::npos) continue;
         ScriptEvent ev;
-        if (!ParseLine(line, ev)) {
+        const std::string why = ParseLine(event, ev);
+        if (!why.empty()) {
             if (error)
-                *error = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+                *error =
+                    "script line " + std::to_string(number) + ": " + why + ": \"" + line + "\"";
             return false;
         }
         events.push_back(ev);
@@ -84,18 +95,58 @@ bool InputScript::Load(const std::string& path, std::string* error) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return Parse(ss.str(), error);
+    if (Parse(ss.str(), error)) return true;
+    if (error) *error = path + ": " + *error;
+    return false;
 }
 
 std::vector<ScriptEvent> InputScript::EventsAt(long frame) const {
+    const auto first = std::lower_bound(events_.begin(), events_.end(), frame,
+                                        [](const ScriptEvent& e, long f) { return e.frame < f; });
     std::vector<ScriptEvent> out;
-    for (const auto& e : events_)
-        if (e.frame == frame) out.push_back(e);
+    for (auto it = first; it != events_.end() && it->frame == frame; ++it) out.push_back(*it);
     return out;
 }
 
 long InputScript::LastFrame() const {
     return events_.empty() ? -1 : events_.back().frame;
+}
+
+void ScriptPlayer::Play(long frame, ScriptTarget& target) {
+    using K = ScriptEvent::Kind;
+    for (const ScriptEvent& e : script_.EventsAt(frame)) {
+        switch (e.kind) {
+            case K::Down:
+            case K::Move:
+                pointers_[e.pointer] = {true, e.x, e.y};
+                target.ScriptPointer(e.pointer, pointers_[e.pointer]);
+                break;
+            case K::Up:
+                pointers_[e.pointer].down = false;
+                target.ScriptPointer(e.pointer, pointers_[e.pointer]);
+                break;
+            case K::Key:
+                target.ScriptKey(e.code);
+                break;
+            case K::Orient:
+                target.ScriptOrient(e.code);
+                break;
+            case K::Resize:
+                target.ScriptResize(e.w, e.h);
+                break;
+            case K::Pause:
+                target.ScriptPause();
+                break;
+            case K::Quit:
+                target.ScriptQuit();
+                break;
+        }
+    }
+}
+
+rt::PointerState ScriptPlayer::Pointer(int index) const {
+    if (index < 0 || index > 1) return {};
+    return pointers_[index];
 }
 
 }  // namespace plat

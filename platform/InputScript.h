@@ -11,10 +11,13 @@
 //   <frame> pause                      the app goes to the background and comes back
 //   <frame> quit                       the app is closed
 //
-// Blank lines and lines starting with # are ignored. Frames count from 0, the first frame.
+// A # starts a comment, on a line of its own or after an event; blank lines are ignored.
+// Frames count from 0, the first frame.
 
 #include <string>
 #include <vector>
+
+#include "runtime/Platform.h"
 
 namespace plat {
 
@@ -30,7 +33,8 @@ struct ScriptEvent {
 
 class InputScript {
   public:
-    // Reads the script; on a malformed line returns false with the line number in error.
+    // Reads the script; on a malformed line returns false, and error names the line, its
+    // number and what is wrong with it, and the script stays as it was.
     bool Parse(const std::string& text, std::string* error);
     bool Load(const std::string& path, std::string* error);
     // The events of one frame, in file order.
@@ -40,6 +44,37 @@ class InputScript {
 
   private:
     std::vector<ScriptEvent> events_;
+};
+
+// What a replayed script acts on: the platform playing it.
+class ScriptTarget {
+  public:
+    virtual ~ScriptTarget() = default;
+    // A scripted pointer changed. Called once for every event, never for a frame's sum, so
+    // that a press and a release in one frame reach the platform's PointerLatch as two
+    // transitions and the app sees the tap.
+    virtual void ScriptPointer(int index, const rt::PointerState& s) = 0;
+    virtual void ScriptKey(int code) = 0;
+    virtual void ScriptOrient(int code) = 0;
+    // In pixels, as the window's renderer counts them.
+    virtual void ScriptResize(int w, int h) = 0;
+    virtual void ScriptPause() = 0;
+    virtual void ScriptQuit() = 0;
+};
+
+// Plays a script for a platform: both platforms apply scripted events through this one path.
+class ScriptPlayer {
+  public:
+    explicit ScriptPlayer(InputScript script) : script_(std::move(script)) {}
+    // Applies the events of one frame, in file order.
+    void Play(long frame, ScriptTarget& target);
+    // The scripted pointers as the events so far left them (an `up` keeps its position).
+    rt::PointerState Pointer(int index) const;
+    bool AnyDown() const { return pointers_[0].down || pointers_[1].down; }
+
+  private:
+    InputScript script_;
+    rt::PointerState pointers_[2];
 };
 
 }  // namespace plat

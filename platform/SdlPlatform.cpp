@@ -96,8 +96,8 @@ class SdlPlatform::MarkedRenderer final : public rt::Renderer {
 
 // ---------------------------------------------------------------- life
 
-SdlPlatform::SdlPlatform(const SdlOptions& options)
-    : assetDir_(options.assetDir), script_(options.script) {
+SdlPlatform::SdlPlatform(const SdlOptions& options) : assetDir_(options.assetDir) {
+    if (options.script) script_.emplace(*options.script);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // Touch arrives as fingers; mouse events SDL makes from touch are skipped where they come
@@ -229,7 +229,7 @@ void SdlPlatform::PumpEvents() {
     ReadSizes();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
-    ApplyScript();
+    if (script_) script_->Play(frame_, *this);
     ReadSizes();
     turn_.Tick(outW_, outH_);
     keys_ = std::move(pendingKeys_);
@@ -369,6 +369,7 @@ void SdlPlatform::HandleFinger(const SDL_TouchFingerEvent& e) {
             fingers_.Up(e.touchId, e.fingerId, x, y);
             break;
     }
+    scriptHolds_ = false;
     UpdatePointers();
 }
 
@@ -386,52 +387,31 @@ void SdlPlatform::HandleMouse(const SDL_Event& e) {
         mouse_.Button(b.button == SDL_BUTTON_RIGHT, e.type == SDL_MOUSEBUTTONDOWN,
                       static_cast<float>(b.x) * sx, static_cast<float>(b.y) * sy);
     }
+    scriptHolds_ = false;
     UpdatePointers();
 }
 
-void SdlPlatform::ApplyScript() {
-    if (!script_) return;
-    for (const ScriptEvent& e : script_->EventsAt(frame_)) {
-        using K = ScriptEvent::Kind;
-        switch (e.kind) {
-            case K::Down:
-            case K::Move:
-                scripted_[e.pointer] = {true, e.x, e.y};
-                break;
-            case K::Up:
-                scripted_[e.pointer].down = false;
-                break;
-            case K::Key:
-                pendingKeys_.insert(e.code);
-                break;
-            case K::Orient:
-                TurnDevice(e.code);
-                break;
-            case K::Resize: {
-                // The script gives pixels; the window is sized in window units.
-                const double sx = outW_ > 0 ? double(winW_) / outW_ : 1;
-                const double sy = outH_ > 0 ? double(winH_) / outH_ : 1;
-                SDL_SetWindowSize(window_, std::max(1, static_cast<int>(std::lround(e.w * sx))),
-                                  std::max(1, static_cast<int>(std::lround(e.h * sy))));
-                break;
-            }
-            case K::Pause:
-                resumed_ = true;
-                break;
-            case K::Quit:
-                quit_ = true;
-                break;
-        }
-    }
+void SdlPlatform::ScriptPointer(int, const rt::PointerState&) {
+    scriptHolds_ = true;
     UpdatePointers();
 }
 
-// Touch has the pointers while a finger is down, then a replayed script, then the mouse.
+void SdlPlatform::ScriptResize(int w, int h) {
+    // The script gives pixels; the window is sized in window units.
+    const double sx = outW_ > 0 ? double(winW_) / outW_ : 1;
+    const double sy = outH_ > 0 ? double(winH_) / outH_ : 1;
+    SDL_SetWindowSize(window_, std::max(1, static_cast<int>(std::lround(w * sx))),
+                      std::max(1, static_cast<int>(std::lround(h * sy))));
+}
+
+// Touch has the pointers while a finger is down, then a replayed script, then the mouse. The
+// script keeps them after its last release (so that the release is seen where the script
+// lifted) until the mouse or a finger moves.
 void SdlPlatform::UpdatePointers() {
-    const bool scripted = scripted_[0].down || scripted_[1].down;
+    const bool scripted = script_ && (scriptHolds_ || script_->AnyDown());
     for (int i = 0; i < 2; ++i) {
         latch_.Set(i, fingers_.AnyDown() ? fingers_.Pointer(i)
-                      : scripted         ? scripted_[i]
+                      : scripted         ? script_->Pointer(i)
                                          : mouse_.Pointer(i));
     }
 }

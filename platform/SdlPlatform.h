@@ -67,7 +67,7 @@ struct SdlOptions {
     std::optional<InputScript> script;
 };
 
-class SdlPlatform final : public rt::Platform {
+class SdlPlatform final : public rt::Platform, private ScriptTarget {
   public:
     // Throws std::runtime_error with SDL's message when no window or renderer can be made.
     explicit SdlPlatform(const SdlOptions& options);
@@ -118,7 +118,13 @@ class SdlPlatform final : public rt::Platform {
     void HandleKey(const SDL_KeyboardEvent& e);
     void HandleFinger(const SDL_TouchFingerEvent& e);
     void HandleMouse(const SDL_Event& e);
-    void ApplyScript();
+    // ---- ScriptTarget ----
+    void ScriptPointer(int index, const rt::PointerState& s) override;
+    void ScriptKey(int code) override { pendingKeys_.insert(code); }
+    void ScriptOrient(int code) override { TurnDevice(code); }
+    void ScriptResize(int w, int h) override;
+    void ScriptPause() override { resumed_ = true; }
+    void ScriptQuit() override { quit_ = true; }
     void UpdatePointers();
     void ReadSizes();
     void ReadDpi();
@@ -140,7 +146,6 @@ class SdlPlatform final : public rt::Platform {
     DeviceTurn turn_;
     FingerTracker fingers_;
     MouseGesture mouse_;
-    rt::PointerState scripted_[2];
     PointerLatch latch_;
     bool ctrlL_ = false, ctrlR_ = false, shiftL_ = false, shiftR_ = false;
 
@@ -150,7 +155,8 @@ class SdlPlatform final : public rt::Platform {
     bool paused_ = false, resumed_ = false;
     bool quit_ = false;
 
-    std::optional<InputScript> script_;
+    std::optional<ScriptPlayer> script_;
+    bool scriptHolds_ = false;  // the script moved a pointer after the last live input
     long frame_ = 0;
     FramePacer pacer_;
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -264,14 +265,6 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
-// Makes a rename or link in dir survive a power cut.
-void SyncFolder(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 fs::path ParentOf(const fs::path& p) {
     fs::path parent = p.parent_path();
     return parent.empty() ? fs::path(".") : parent;
@@ -347,77 +340,171 @@ std::optional<DsMap> DecodeMapFile(std::span<const uint8_t> bytes, std::string* 
     return map;
 }
 
-ReadStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
+UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.Release();
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+// Splits a path into its folder (opened, following links as any path does) and the last
+// name, for the *At forms.
+UniqueFd OpenParent(const std::string& path, std::string* name, std::string* error) {
+    const fs::path p(path);
+    *name = p.filename().string();
+    const fs::path dir = ParentOf(p);
+    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) {
+        const int e = errno;
+        SetError(error, Errno(("open folder " + dir.string()).c_str()));
+        errno = e;
+    }
+    return fd;
+}
+
+}  // namespace
+
+ReadStatus ReadFileAt(int dir, const std::string& name, std::vector<uint8_t>* out,
+                      std::string* error, size_t maxBytes) {
     out->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing;
+    const auto notAFile = [&](const struct stat& st) {
+        SetError(error, S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+        return ReadStatus::Failed;
+    };
+    // Looked at before it is opened, so a device is never opened at all (opening some has
+    // effects); the check is repeated on what was opened, in case the name changed between.
+    struct stat st;
+    if (::fstatat(dir, name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) return notAFile(st);
+    // O_NONBLOCK: even then a FIFO must not make the open wait for a writer.
+    UniqueFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.Valid()) {
+        const int e = errno;
+        if (e == ENOENT || e == ENOTDIR) return ReadStatus::Missing;
         SetError(error, Errno("open"));
+        return e == EACCES || e == EPERM ? ReadStatus::Unreadable : ReadStatus::Failed;
+    }
+    if (::fstat(fd.Get(), &st) != 0) {
+        SetError(error, Errno("fstat"));
         return ReadStatus::Failed;
     }
+    if (!S_ISREG(st.st_mode)) return notAFile(st);
+    const auto tooLarge = [&](uint64_t size) {
+        SetError(error, "too large (" + std::to_string(size) + " bytes; at most " +
+                            std::to_string(maxBytes) + " are read)");
+        return ReadStatus::Failed;
+    };
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooLarge(st.st_size);
+    out->reserve(static_cast<size_t>(st.st_size));
     uint8_t buf[64 * 1024];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd.Get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             SetError(error, Errno("read"));
-            ::close(fd);
             return ReadStatus::Failed;
         }
         if (n == 0) break;
         out->insert(out->end(), buf, buf + n);
+        // A file still growing while it is read is held to the same limit.
+        if (out->size() > maxBytes) return tooLarge(out->size());
     }
-    ::close(fd);
     return ReadStatus::Ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    const fs::path target(path);
-    const fs::path dir = ParentOf(target);
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) return SetError(error, "cannot create folder " + dir.string());
+ReadStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error,
+                         size_t maxBytes) {
+    return ReadFileAt(AT_FDCWD, path, out, error, maxBytes);
+}
 
-    // Hidden, so folder listings never show a half-written file left by a crash.
-    std::string base = target.filename().string().substr(0, 200);
-    std::string tmp = (dir / ("." + base + ".tmp-XXXXXX")).string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return SetError(error, Errno("create temporary file"));
-    ::fchmod(fd, 0644);
+bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> bytes,
+                 const std::string& shown, std::string* error) {
+    // A regular file we cannot read was never loaded: replacing it would lose it blind.
+    struct stat st;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        UniqueFd probe(::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!probe.Valid() && (errno == EACCES || errno == EPERM))
+            return SetError(error, shown + " cannot be read, so it is not replaced");
+    }
 
-    bool ok = WriteAll(fd, bytes) || SetError(error, Errno("write"));
-    ok = ok && (::fsync(fd) == 0 || SetError(error, Errno("fsync")));
-    ok = (::close(fd) == 0 || SetError(error, Errno("close"))) && ok;
-    ok = ok && (::rename(tmp.c_str(), path.c_str()) == 0 || SetError(error, Errno("rename")));
+    // Hidden, so folder listings never show a half-written file left by a crash. O_EXCL
+    // never opens anything already there, a link included.
+    const std::string base = "." + name.substr(0, 200) + ".tmp-";
+    std::string tmp;
+    UniqueFd fd;
+    uint64_t salt = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                    static_cast<uint64_t>(WallSeconds() * 1e6);
+    for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
+        salt = salt * 6364136223846793005ull + 1442695040888963407ull;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(salt));
+        tmp = base + std::string(hex, 6);
+        fd = UniqueFd(::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!fd.Valid() && errno != EEXIST) break;
+    }
+    if (!fd.Valid()) return SetError(error, Errno("create temporary file"));
+
+    bool ok = WriteAll(fd.Get(), bytes) || SetError(error, Errno("write"));
+    ok = ok && (::fsync(fd.Get()) == 0 || SetError(error, Errno("fsync")));
+    ok = (::close(fd.Release()) == 0 || SetError(error, Errno("close"))) && ok;
+    // rename replaces a link at name by the file; it never writes through the link.
+    ok = ok &&
+         (::renameat(dir, tmp.c_str(), dir, name.c_str()) == 0 || SetError(error, Errno("rename")));
     if (!ok) {
-        ::unlink(tmp.c_str());
+        ::unlinkat(dir, tmp.c_str(), 0);
         return false;
     }
-    SyncFolder(dir);
+    if (dir != AT_FDCWD) ::fsync(dir);  // the rename itself survives a power cut
     return true;
 }
 
-std::string MoveAside(const std::string& path, std::string* error) {
-    const fs::path source(path);
-    const fs::path dir = ParentOf(source);
-    const std::string stem =
-        "." + source.filename().string() + ".damaged-" + DateTimeStamp(DateTimeNow());
+bool MakePrivateFolders(const std::string& path, std::string* error) {
+    const fs::path p = fs::path(path).lexically_normal();
+    fs::path at;
+    for (const fs::path& part : p) {
+        at /= part;
+        if (part.empty() || part == "/" || part == "." || part == "..") continue;
+        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST)
+            return SetError(error, Errno(("create folder " + at.string()).c_str()));
+    }
+    std::error_code ec;
+    if (!fs::is_directory(p, ec)) return SetError(error, path + " is not a folder");
+    return true;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+    const fs::path dir = ParentOf(fs::path(path));
+    if (!MakePrivateFolders(dir.string(), error)) return false;
+    std::string name;
+    UniqueFd fd = OpenParent(path, &name, error);
+    return fd.Valid() && WriteFileAt(fd.Get(), name, bytes, path, error);
+}
+
+std::string MoveAsideAt(int dir, const std::string& name, std::string* error) {
+    const std::string stem = "." + name + ".damaged-" + DateTimeStamp(DateTimeNow());
     for (int n = 0; n < 10000; ++n) {
-        const fs::path to = dir / (n == 0 ? stem : stem + "-" + std::to_string(n));
+        const std::string to = n == 0 ? stem : stem + "-" + std::to_string(n);
         // link() refuses to replace an existing name, so an older kept file is safe even
-        // if another writer races us; then the old name is dropped.
-        if (::link(path.c_str(), to.c_str()) == 0) {
-            ::unlink(path.c_str());
-            SyncFolder(dir);
-            return to.string();
+        // if another writer races us; then the old name is dropped. Without
+        // AT_SYMLINK_FOLLOW a link is linked as itself.
+        if (::linkat(dir, name.c_str(), dir, to.c_str(), 0) == 0) {
+            ::unlinkat(dir, name.c_str(), 0);
+            if (dir != AT_FDCWD) ::fsync(dir);
+            return to;
         }
         if (errno == EEXIST) continue;
         // Folders and file systems without hard links: check, then rename.
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(to, ec))) continue;
-        if (::rename(path.c_str(), to.c_str()) == 0) {
-            SyncFolder(dir);
-            return to.string();
+        struct stat st;
+        if (::fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        if (::renameat(dir, name.c_str(), dir, to.c_str()) == 0) {
+            if (dir != AT_FDCWD) ::fsync(dir);
+            return to;
         }
         SetError(error, Errno("rename"));
         return {};
@@ -426,19 +513,33 @@ std::string MoveAside(const std::string& path, std::string* error) {
     return {};
 }
 
+std::string MoveAside(const std::string& path, std::string* error) {
+    std::string name;
+    UniqueFd fd = OpenParent(path, &name, error);
+    if (!fd.Valid()) return {};
+    const std::string to = MoveAsideAt(fd.Get(), name, error);
+    return to.empty() ? to : (ParentOf(fs::path(path)) / to).string();
+}
+
 bool SaveMapFile(const std::string& path, const DsMap& map, std::string* error) {
     std::vector<uint8_t> bytes = EncodeMapFile(map);
     return WriteFileAtomic(path, bytes, error);
 }
 
-MapFileLoad LoadMapFile(const std::string& path) {
+MapFileLoad LoadMapFileAt(int dir, const std::string& name, const std::string& shown,
+                          size_t maxBytes) {
     MapFileLoad r;
     std::vector<uint8_t> bytes;
     std::string why;
-    switch (ReadWholeFile(path, &bytes, &why)) {
+    switch (ReadFileAt(dir, name, &bytes, &why, maxBytes)) {
         case ReadStatus::Missing:
             r.status = MapFileStatus::Missing;
-            r.message = path + " does not exist";
+            r.message = shown + " does not exist";
+            return r;
+        case ReadStatus::Unreadable:
+            // Left where it is: it may be fine, only not ours to read.
+            r.status = MapFileStatus::Unreadable;
+            r.message = shown + " cannot be read (" + why + "); it is left in place";
             return r;
         case ReadStatus::Failed:
             break;
@@ -451,12 +552,27 @@ MapFileLoad LoadMapFile(const std::string& path) {
             break;
     }
     r.status = MapFileStatus::Damaged;
-    r.message = path + " is damaged: " + why;
+    r.message = shown + " is damaged: " + why;
     std::string moveError;
-    r.movedTo = MoveAside(path, &moveError);
+    const std::string to = MoveAsideAt(dir, name, &moveError);
+    if (!to.empty()) r.movedTo = (ParentOf(fs::path(shown)) / to).string();
     r.message += r.movedTo.empty() ? "; could not keep it aside (" + moveError + ")"
                                    : "; kept as " + r.movedTo;
     return r;
+}
+
+MapFileLoad LoadMapFile(const std::string& path, size_t maxBytes) {
+    std::string name, error;
+    UniqueFd fd = OpenParent(path, &name, &error);
+    if (!fd.Valid()) {
+        // No folder: nothing is there. Any other failure is a file we cannot reach.
+        MapFileLoad r;
+        r.status = errno == ENOENT || errno == ENOTDIR ? MapFileStatus::Missing
+                                                       : MapFileStatus::Unreadable;
+        r.message = path + (r.status == MapFileStatus::Missing ? " does not exist" : ": " + error);
+        return r;
+    }
+    return LoadMapFileAt(fd.Get(), name, path, maxBytes);
 }
 
 }  // namespace rt

@@ -19,6 +19,7 @@
 // whole file damaged; nothing is half-read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,20 +30,32 @@
 
 namespace rt {
 
-enum class MapFileStatus { Ok, Missing, Damaged };
+// Unreadable: the file is there but this user may not read it (permission denied). It is
+// left in place, and WriteFileAtomic refuses to replace it, so nothing is overwritten
+// that could not be read first.
+enum class MapFileStatus { Ok, Missing, Damaged, Unreadable };
+
+// Largest file LoadMapFile reads; anything bigger is set aside unread like a damaged file,
+// so a runaway or foreign file can neither fill memory nor stall start-up. Table saves
+// hold a few thousand cards of some dozen bytes each, far below this.
+inline constexpr size_t kMapFileMaxBytes = 64u << 20;
+// The settings file holds a few dozen short entries; a few MiB is already absurd.
+inline constexpr size_t kSettingsFileMaxBytes = 4u << 20;
 
 struct MapFileLoad {
     MapFileStatus status = MapFileStatus::Missing;
     DsMap map;            // the loaded map when Ok, else empty
-    std::string message;  // why it is Missing or Damaged, for the log and the tests
+    std::string message;  // why it is not Ok, for the log and the tests
     std::string movedTo;  // Damaged: where the damaged bytes are kept now ("" if they
                           // could not be moved, in which case they are still at path)
 };
 
 // Reads the map file at path. A damaged file is renamed to a new hidden name in the same
 // folder, ".<name>.damaged-YYYYMMDD-HHMMSS" (then "-1", "-2", ... so an older one is
-// never replaced), so the caller can write a fresh file at path at once.
-MapFileLoad LoadMapFile(const std::string& path);
+// never replaced), so the caller can write a fresh file at path at once. Anything that is
+// not a regular file (a FIFO, a device, a folder) or is larger than maxBytes counts as
+// damaged and is set aside unread; opening never waits on a FIFO.
+MapFileLoad LoadMapFile(const std::string& path, size_t maxBytes = kMapFileMaxBytes);
 
 // Writes map as a whole new file at path (see WriteFileAtomic): after a crash at any
 // moment path holds either the previous file or the new one.
@@ -57,21 +70,61 @@ std::optional<DsMap> DecodeMapFile(std::span<const uint8_t> bytes, std::string* 
 std::vector<uint8_t> SealMapFilePayload(std::span<const uint8_t> payload);
 
 // --- Whole-file helpers, shared with Storage ---
+// The *At forms work on a name inside an open folder (dir, or AT_FDCWD for a plain path)
+// and never look up the folder again, so a folder swapped for a link meanwhile is not
+// followed; shown is the path used in messages.
 
-// Creates missing parent folders, writes bytes to a hidden temporary file in the same
-// folder, flushes it to disk, renames it over path and flushes the folder, so the
-// rename itself survives a power cut. On failure path is untouched and the temporary
-// file is removed.
+// An owned file descriptor.
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& o) noexcept : fd_(o.Release()) {}
+    UniqueFd& operator=(UniqueFd&& o) noexcept;
+    ~UniqueFd();
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// Writes bytes to a hidden temporary file in the same folder, flushes it to disk, renames
+// it over path and flushes the folder, so the rename itself survives a power cut. A name
+// that is a link is replaced as a link, never written through. An existing regular file
+// that this user cannot read is not replaced. On failure path is untouched and the
+// temporary file is removed. WriteFileAtomic also creates missing parent folders (0700).
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes,
                      std::string* error = nullptr);
+bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> bytes,
+                 const std::string& shown, std::string* error = nullptr);
 
-enum class ReadStatus { Ok, Missing, Failed };
-// Reads the whole file; Missing when nothing is at path, Failed (with error) otherwise.
+// Unreadable: permission denied. Failed: not a regular file, larger than maxBytes, or a
+// read error.
+enum class ReadStatus { Ok, Missing, Unreadable, Failed };
+// Reads the whole file; Missing when nothing is at path, otherwise the reason in error.
 ReadStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, size_t maxBytes = kMapFileMaxBytes);
+ReadStatus ReadFileAt(int dir, const std::string& name, std::vector<uint8_t>* out,
+                      std::string* error, size_t maxBytes);
 
-// Renames path to ".<name>.damaged-<stamp>[-n]" next to it without replacing any file;
-// returns the new path, or "" with error.
+// Renames path to ".<name>.damaged-<stamp>[-n]" next to it without replacing any file (a
+// link is moved as the link); returns the new path, or "" with error.
 std::string MoveAside(const std::string& path, std::string* error = nullptr);
+// The same for name inside dir; returns the new name (not a path), or "".
+std::string MoveAsideAt(int dir, const std::string& name, std::string* error = nullptr);
+
+MapFileLoad LoadMapFileAt(int dir, const std::string& name, const std::string& shown,
+                          size_t maxBytes);
+
+// Creates the folder at path and any missing parents, each private to the user (0700);
+// folders already there are left as they are. False with error when path is not a folder
+// afterwards.
+bool MakePrivateFolders(const std::string& path, std::string* error = nullptr);
 
 }  // namespace rt

@@ -141,7 +141,7 @@ void Runtime::RunFrame() {
     DrawFrame();
     AfterDraw();
     if (!ScreenshotPath.empty()) {
-        P.Render().SaveScreenshot(ScreenshotPath);
+        if (!P.Render().SaveScreenshot(ScreenshotPath)) ScreenshotFailed = true;
         ScreenshotPath.clear();
     }
     P.Render().Present();

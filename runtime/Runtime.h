@@ -156,6 +156,8 @@ class Runtime {
     Colour TableClearColour{0, 0, 0};
     // When set, the frame drawn next is saved as PNG before it is shown.
     std::string ScreenshotPath;
+    // Set when a screenshot could not be written.
+    bool ScreenshotFailed = false;
 
     // ---- drawing (valid inside draw events) ----
     // Sprites are placed through the current layer's mapping: the table view while the

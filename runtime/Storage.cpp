@@ -1,15 +1,16 @@
 #include "runtime/Storage.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <cstring>
+#include <utility>
 
 namespace rt {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,9 +33,16 @@ bool ValidName(std::string_view name) {
     }
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// Splits a valid name into its folder part ("" for the root) and its last component.
+std::pair<std::string, std::string> SplitName(std::string_view name) {
+    const size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) return {"", std::string(name)};
+    return {std::string(name.substr(0, slash)), std::string(name.substr(slash + 1))};
+}
+
+bool SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return false;
 }
 
 }  // namespace
@@ -76,75 +84,169 @@ std::optional<std::string> Storage::FolderPath(std::string_view folder) const {
     return Path(folder);
 }
 
-bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes) {
-    auto path = Path(name);
-    return path && WriteFileAtomic(*path, bytes);
+UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* error) const {
+    while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+    if (!folder.empty() && !ValidName(folder)) {
+        SetError(error, "\"" + std::string(folder) + "\" is not a valid storage name");
+        errno = EINVAL;
+        return {};
+    }
+    // The root itself may be a link (the user's choice of where the data lives); below it
+    // every folder is opened without following links, one component at a time, so no
+    // name can lead out of the root.
+    UniqueFd fd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid() && errno == ENOENT && create) {
+        if (!MakePrivateFolders(root_, error)) return {};
+        fd = UniqueFd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!fd.Valid()) {
+        const int e = errno;
+        SetError(error, "cannot open the data folder " + root_ + ": " + std::strerror(e));
+        errno = e;
+        return {};
+    }
+    size_t start = 0;
+    while (start < folder.size()) {
+        size_t slash = std::min(folder.find('/', start), folder.size());
+        const std::string part(folder.substr(start, slash - start));
+        const std::string shown = root_ + "/" + std::string(folder.substr(0, slash));
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        UniqueFd next(::openat(fd.Get(), part.c_str(), kFlags));
+        if (!next.Valid() && errno == ENOENT && create) {
+            if (::mkdirat(fd.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) {
+                const int e = errno;
+                SetError(error, "cannot create the folder " + shown + ": " + std::strerror(e));
+                errno = e;
+                return {};
+            }
+            next = UniqueFd(::openat(fd.Get(), part.c_str(), kFlags));
+        }
+        if (!next.Valid()) {
+            const int e = errno;
+            struct stat st;
+            if (::fstatat(fd.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode)) {
+                SetError(error, shown +
+                                    " is a symbolic link; files are only written and deleted "
+                                    "inside the data folder, so it is not followed");
+                errno = ELOOP;
+            } else {
+                SetError(error, "cannot open the folder " + shown + ": " + std::strerror(e));
+                errno = e;
+            }
+            return {};
+        }
+        fd = std::move(next);
+        start = slash + 1;
+    }
+    return fd;
 }
 
-std::optional<std::vector<uint8_t>> Storage::Load(std::string_view name) const {
-    auto path = Path(name);
-    if (!path) return std::nullopt;
+bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error) {
+    if (!ValidName(name))
+        return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
+    auto [folder, base] = SplitName(name);
+    UniqueFd dir = OpenFolder(folder, true, error);
+    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error);
+}
+
+std::optional<std::vector<uint8_t>> Storage::Load(std::string_view name, size_t maxBytes) const {
+    if (!ValidName(name)) return std::nullopt;
+    auto [folder, base] = SplitName(name);
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(*path, &bytes) != ReadStatus::Ok) return std::nullopt;
+    if (!dir.Valid() || ReadFileAt(dir.Get(), base, &bytes, nullptr, maxBytes) != ReadStatus::Ok)
+        return std::nullopt;
     return bytes;
 }
 
 bool Storage::Exists(std::string_view name) const {
-    auto path = Path(name);
-    return path && IsRegularFile(*path);
+    if (!ValidName(name)) return false;
+    auto [folder, base] = SplitName(name);
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
+    struct stat st;
+    return dir.Valid() && ::fstatat(dir.Get(), base.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-bool Storage::Delete(std::string_view name) {
-    auto path = Path(name);
-    if (!path) return false;
-    if (::unlink(path->c_str()) == 0) return true;
-    return errno == ENOENT || errno == ENOTDIR;
+bool Storage::Delete(std::string_view name, std::string* error) {
+    if (!ValidName(name))
+        return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
+    auto [folder, base] = SplitName(name);
+    UniqueFd dir = OpenFolder(folder, false, error);
+    if (!dir.Valid()) return errno == ENOENT || errno == ENOTDIR;  // no folder: no file
+    // unlinkat removes a link itself, never what it points at.
+    if (::unlinkat(dir.Get(), base.c_str(), 0) == 0 || errno == ENOENT) return true;
+    return SetError(error, "cannot delete " + *Path(name) + ": " + std::strerror(errno));
 }
 
 std::vector<std::string> Storage::List(std::string_view folder, std::string_view pattern) const {
     std::vector<std::string> names;
-    auto dir = FolderPath(folder);
-    if (!dir) return names;
-    std::error_code ec;
-    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
+    if (!dir.Valid()) return names;
+    DIR* d = ::fdopendir(dir.Get());
+    if (!d) return names;
+    dir.Release();  // closedir closes it
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
         if (name.front() == '.' && (pattern.empty() || pattern.front() != '.')) continue;
-        if (!it->is_regular_file(ec) || !MatchPattern(pattern, name)) continue;
+        if (name == "." || name == ".." || !MatchPattern(pattern, name)) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         names.push_back(std::move(name));
     }
+    ::closedir(d);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-bool Storage::DeleteAll(std::string_view folder) {
-    auto dir = FolderPath(folder);
-    if (!dir) return false;
-    std::error_code ec;
-    bool clean = true;
-    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        if (::unlink(it->path().c_str()) != 0 && errno != ENOENT) clean = false;
+bool Storage::DeleteAll(std::string_view folder, std::string* error) {
+    UniqueFd dir = OpenFolder(folder, false, error);
+    // A folder that does not exist holds no files.
+    if (!dir.Valid()) return errno == ENOENT;
+    DIR* d = ::fdopendir(dir.Get());
+    if (!d) return SetError(error, "cannot list " + *FolderPath(folder));
+    dir.Release();
+    std::vector<std::string> doomed;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        // Files and links are removed as themselves; subfolders are left alone.
+        struct stat st;
+        if (::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            doomed.push_back(name);
     }
-    // A folder that does not exist holds no files; any other listing error does not
-    // prove the folder empty.
-    if (ec && ec != std::errc::no_such_file_or_directory) clean = false;
+    bool clean = true;
+    for (const std::string& name : doomed) {
+        if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0 && errno != ENOENT) {
+            clean = SetError(error, "cannot delete " + *FolderPath(folder) + "/" + name + ": " +
+                                        std::strerror(errno));
+        }
+    }
+    ::closedir(d);
     return clean;
 }
 
-bool Storage::SaveMap(std::string_view name, const DsMap& map) {
-    auto path = Path(name);
-    return path && SaveMapFile(*path, map);
+bool Storage::SaveMap(std::string_view name, const DsMap& map, std::string* error) {
+    return Save(name, EncodeMapFile(map), error);
 }
 
-MapFileLoad Storage::LoadMap(std::string_view name) const {
-    auto path = Path(name);
-    if (!path) {
-        MapFileLoad r;
-        r.status = MapFileStatus::Missing;
-        r.message = "\"" + std::string(name) + "\" is not a valid storage name";
+MapFileLoad Storage::LoadMap(std::string_view name, size_t maxBytes) const {
+    MapFileLoad r;
+    std::string error;
+    UniqueFd dir;
+    if (ValidName(name))
+        dir = OpenFolder(SplitName(name).first, false, &error);
+    else
+        error = "\"" + std::string(name) + "\" is not a valid storage name";
+    if (!dir.Valid()) {
+        // No folder: no file. A folder that is a link or cannot be opened: not readable.
+        r.status =
+            ValidName(name) && errno != ENOENT ? MapFileStatus::Unreadable : MapFileStatus::Missing;
+        r.message = error;
         return r;
     }
-    return LoadMapFile(*path);
+    return LoadMapFileAt(dir.Get(), SplitName(name).second, *Path(name), maxBytes);
 }
 
 }  // namespace rt

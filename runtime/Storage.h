@@ -1,7 +1,9 @@
 // The app's files, under one root folder. Every file is named by a storage name such as
 // "favicon.ico", "SaveFiles/Ring of Cards" or "TempBuff/12": "/"-separated components
 // below the root. Layout names typed by users become storage names, so the mapping
-// refuses anything that could leave the root (see Path).
+// refuses anything that could leave the root (see Path). Below the root no folder is
+// entered through a symbolic link, so nothing is read, written or deleted outside it;
+// a file that is a link is deleted or replaced as the link itself.
 #pragma once
 
 #include <cstdint>
@@ -30,27 +32,35 @@ class Storage {
     // Like Path, for a folder: "" and "/" alone name the root, a trailing "/" is allowed.
     std::optional<std::string> FolderPath(std::string_view folder) const;
 
-    // Whole-file atomic write (temporary file, flush, rename); creates missing folders.
-    bool Save(std::string_view name, std::span<const uint8_t> bytes);
-    std::optional<std::vector<uint8_t>> Load(std::string_view name) const;
+    // Whole-file atomic write (temporary file, flush, rename); creates missing folders
+    // (0700). Failures give the reason in error.
+    bool Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // The bytes of a regular file of at most maxBytes, else nullopt.
+    std::optional<std::vector<uint8_t>> Load(std::string_view name,
+                                             size_t maxBytes = kMapFileMaxBytes) const;
     // A regular file is there.
     bool Exists(std::string_view name) const;
     // True when no file of that name is there afterwards (also when there was none).
-    bool Delete(std::string_view name);
+    bool Delete(std::string_view name, std::string* error = nullptr);
 
     // Names (not paths) of the regular files in folder that match pattern, where "*"
     // matches any run of characters and "?" one character (neither matches a leading
     // "."), sorted byte-wise. Empty when the folder is missing.
     std::vector<std::string> List(std::string_view folder, std::string_view pattern = "*") const;
-    // Deletes every regular file in folder (hidden leftovers too, not subfolders);
-    // true when none is left.
-    bool DeleteAll(std::string_view folder);
+    // Deletes every regular file and link in folder (hidden leftovers too, not
+    // subfolders); true when none is left. A folder that is a link is refused.
+    bool DeleteAll(std::string_view folder, std::string* error = nullptr);
 
-    bool SaveMap(std::string_view name, const DsMap& map);
-    // An invalid name gives Missing, with the reason in message.
-    MapFileLoad LoadMap(std::string_view name) const;
+    bool SaveMap(std::string_view name, const DsMap& map, std::string* error = nullptr);
+    // An invalid name gives Missing, a folder that is a link Unreadable, with the reason
+    // in message.
+    MapFileLoad LoadMap(std::string_view name, size_t maxBytes = kMapFileMaxBytes) const;
 
   private:
+    // The folder below the root, opened without following links; create makes missing
+    // folders. Invalid on failure, with errno and the reason in error.
+    UniqueFd OpenFolder(std::string_view folder, bool create, std::string* error) const;
+
     std::string root_;
 };
 

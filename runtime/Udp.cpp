@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace rt {
@@ -25,6 +27,22 @@ std::string ToText(const in_addr& a) {
     char buf[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &a, buf, sizeof(buf));
     return buf;
+}
+
+// Lets a datagram go to this destination. A test build stops here, before the system call,
+// at the first destination beyond this machine.
+void CheckDestination(const sockaddr_in& to) {
+#ifdef TAVLIO_LOOPBACK_ONLY
+    if ((ntohl(to.sin_addr.s_addr) >> 24) == 127) return;
+    std::fprintf(stderr,
+                 "tavlio: refused to send a datagram to %s:%u: this is a test build "
+                 "(TAVLIO_LOOPBACK_ONLY), which sends only to loopback (127.0.0.0/8)\n",
+                 ToText(to.sin_addr).c_str(), static_cast<unsigned>(ntohs(to.sin_port)));
+    std::fflush(stderr);
+    std::abort();
+#else
+    (void)to;
+#endif
 }
 
 // Largest UDP payload over IPv4.
@@ -75,6 +93,7 @@ uint16_t UdpSocket::LocalPort() const {
 bool UdpSocket::SendTo(const std::string& addr, uint16_t port, const uint8_t* data, size_t size) {
     sockaddr_in sa;
     if (fd_ < 0 || !ToSockaddr(addr, port, sa)) return false;
+    CheckDestination(sa);
     ssize_t n;
     do {
         n = sendto(fd_, data, size, 0, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
@@ -97,6 +116,7 @@ bool UdpSocket::SendFrom(const std::string& local, const std::string& addr, uint
     if (fd_ < 0 || !ToSockaddr(addr, port, sa) ||
         inet_pton(AF_INET, local.c_str(), &info.ipi_spec_dst) != 1)
         return false;
+    CheckDestination(sa);
     iovec iov{const_cast<uint8_t*>(data), size};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
     msghdr msg{};
@@ -129,6 +149,7 @@ size_t UdpSocket::SendBatch(const std::vector<Outgoing>& batch) {
     size_t ready = 0;
     for (const Outgoing& o : batch) {
         if (!ToSockaddr(*o.addr, o.port, names[ready])) continue;
+        CheckDestination(names[ready]);
         iovs[ready] = {const_cast<uint8_t*>(o.data), o.size};
         msghdr& m = msgs[ready].msg_hdr;
         m = {};
@@ -208,12 +229,24 @@ std::optional<std::string> ResolveIPv4(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
+#ifdef TAVLIO_LOOPBACK_ONLY
+    // A name lookup may ask a server elsewhere; a test build resolves no names but this one.
+    if (host != "localhost") hints.ai_flags = AI_NUMERICHOST;
+#endif
     addrinfo* res = nullptr;
     if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res)
         return std::nullopt;
     std::string out = ToText(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr);
     freeaddrinfo(res);
     return out;
+}
+
+bool UdpLoopbackOnly() {
+#ifdef TAVLIO_LOOPBACK_ONLY
+    return true;
+#else
+    return false;
+#endif
 }
 
 }  // namespace rt

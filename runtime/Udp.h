@@ -1,6 +1,11 @@
 // A small non-blocking IPv4 UDP socket over POSIX, used by the app and by the
 // rendezvous server. Addresses are numeric dotted quads; the broadcast address is
 // always given by the caller (it is a setting), never chosen here.
+//
+// A test build (TAVLIO_LOOPBACK_ONLY) sends only to this machine: every send to an address
+// outside 127.0.0.0/8 is refused, named on stderr, and stops the process, so the test that
+// tried it fails where it happened and nothing leaves the machine. Such a build also
+// resolves only dotted quads and "localhost", so that no name lookup leaves it either.
 #pragma once
 
 #include <cstddef>
@@ -67,5 +72,8 @@ class UdpSocket {
 // Resolves a host name or dotted quad to a dotted quad (blocking; call it once, when a
 // setting changes, not in the frame loop).
 std::optional<std::string> ResolveIPv4(const std::string& host);
+
+// True in a test build, whose sockets send only to loopback.
+bool UdpLoopbackOnly();
 
 }  // namespace rt

@@ -57,7 +57,7 @@ void ReconcileIds(Game& g) {
 }
 
 void LoadSettings(Game& g) {
-    rt::MapFileLoad load = g.Files.LoadMap("favicon.ico");
+    rt::MapFileLoad load = g.Files.LoadMap("favicon.ico", rt::kSettingsFileMaxBytes);
     if (load.status == rt::MapFileStatus::Ok) {
         g.MapSettings = std::move(load.map);
     } else {
@@ -65,6 +65,11 @@ void LoadSettings(Game& g) {
             g.Report("The settings file was damaged and has been set aside (" +
                      (load.movedTo.empty() ? std::string("left in place") : load.movedTo) +
                      "): " + load.message);
+        if (load.status == rt::MapFileStatus::Unreadable)
+            g.Report(
+                "The settings file cannot be read and is not replaced; settings are not "
+                "saved until it can be read: " +
+                load.message);
         g.MapSettings = rt::DsMap();
     }
 }

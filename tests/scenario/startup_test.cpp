@@ -274,4 +274,42 @@ TEST(FreshTable, PackIsAShuffledFullSetOfCardNumbers) {
     }
 }
 
+// TempBuff is emptied at every start; when it is a link to a folder elsewhere, that
+// folder's files are not the app's to delete.
+TEST(StartUp, TempBuffLinkedElsewhereLeavesThatFolderAlone) {
+    const std::string elsewhere = MakeTempFolder("elsewhere");
+    for (const char* n : {"1", "thesis.txt"}) std::ofstream(elsewhere + "/" + n) << "keep";
+    TestDevice d;
+    fs::create_directory_symlink(elsewhere, d.Folder() + "/TempBuff");
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    for (const char* n : {"1", "thesis.txt"}) EXPECT_TRUE(fs::exists(elsewhere + "/" + n)) << n;
+    bool told = false;
+    for (const std::string& r : d.G().Reports)
+        told = told || (r.find("TempBuff") != std::string::npos &&
+                        r.find("symbolic link") != std::string::npos);
+    EXPECT_TRUE(told) << "the report names the link";
+    RemoveTree(elsewhere);
+}
+
+TEST(Settings, OversizedSettingsFileIsSetAsideAndTheAppStarts) {
+    const std::string seed = MakeTempFolder("seed");
+    {
+        std::ofstream(seed + "/favicon.ico") << "TVMF";
+        fs::resize_file(seed + "/favicon.ico", rt::kSettingsFileMaxBytes + 1);
+    }
+    TestDeviceOptions o;
+    o.seedFolder = seed;
+    TestDevice d(o);
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    EXPECT_EQ(ReadSettings(d.Folder()).Text("MyName", "?"), "") << "fresh defaults";
+    ASSERT_FALSE(d.G().Reports.empty());
+    EXPECT_NE(d.G().Reports.front().find("too large"), std::string::npos) << d.G().Reports.front();
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(d.Folder()))
+        kept += e.path().filename().string().rfind(".favicon.ico.damaged-", 0) == 0 &&
+                fs::file_size(e.path()) == rt::kSettingsFileMaxBytes + 1;
+    EXPECT_EQ(kept, 1);
+    RemoveTree(seed);
+}
+
 }  // namespace

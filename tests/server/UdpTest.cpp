@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "runtime/Udp.h"
 
@@ -70,6 +76,88 @@ TEST(UdpSocket, RejectsAddressesThatAreNotDottedQuads) {
     EXPECT_FALSE(a.SendTo("localhost", 5833, msg, 1));
     EXPECT_EQ(rt::ResolveIPv4("127.0.0.1"), "127.0.0.1");
     EXPECT_FALSE(rt::ResolveIPv4("").has_value());
+}
+
+// ---------------------------------------------------------------- loopback only
+
+// The three ways a datagram leaves a socket.
+enum class Path { To, From, Batch };
+constexpr Path kPaths[] = {Path::To, Path::From, Path::Batch};
+
+bool Send(rt::UdpSocket& s, Path path, const std::string& addr, uint16_t port,
+          const std::string& text) {
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    const std::string local = "127.0.0.1";
+    switch (path) {
+        case Path::To:
+            return s.SendTo(addr, port, data, text.size());
+        case Path::From:
+            return s.SendFrom(local, addr, port, data, text.size());
+        case Path::Batch:
+            return s.SendBatch({{&local, &addr, port, data, text.size()}}) == 1;
+    }
+    return false;
+}
+
+const char* PathName(Path p) {
+    return p == Path::To ? "SendTo" : p == Path::From ? "SendFrom" : "SendBatch";
+}
+
+// Moves this process into a network of its own, with no way out: a send the guard failed to
+// stop still goes nowhere.
+bool EnterOwnNetwork() {
+    return unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 || unshare(CLONE_NEWNET) == 0;
+}
+
+bool CanEnterOwnNetwork() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(EnterOwnNetwork() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(UdpLoopbackOnlyDeathTest, EverySendBeyondThisMachineStopsTheTestNamingTheAddress) {
+    ASSERT_TRUE(rt::UdpLoopbackOnly()) << "tests run only in a TAVLIO_LOOPBACK_ONLY build";
+    // Each attempt runs in a child process inside a network namespace of its own, so that
+    // even a broken guard sends nothing beyond this machine.
+    if (!CanEnterOwnNetwork()) GTEST_SKIP() << "no network namespace can be made here";
+    const char* const beyond[] = {"255.255.255.255", "8.8.8.8",   "0.0.0.0",
+                                  "126.255.255.255", "128.0.0.1", "192.168.1.255"};
+    for (const char* addr : beyond) {
+        for (Path path : kPaths) {
+            SCOPED_TRACE(std::string(PathName(path)) + " to " + addr);
+            std::string pattern = std::string("refused to send a datagram to ") + addr + ":9:";
+            for (size_t at = 0; (at = pattern.find('.', at)) != std::string::npos; at += 2)
+                pattern.insert(at, "\\");
+            EXPECT_DEATH(
+                {
+                    rt::UdpSocket s;
+                    if (!EnterOwnNetwork() || !s.Bind("0.0.0.0", 0) || !s.EnableLocalAddress())
+                        std::exit(0);
+                    Send(s, path, addr, 9, "x");
+                    std::exit(0);  // sent: the guard failed
+                },
+                pattern);
+        }
+    }
+}
+
+TEST(UdpLoopbackOnly, LoopbackDestinationsStillArriveByEveryPath) {
+    rt::UdpSocket listener, sender;
+    ASSERT_TRUE(listener.Bind("0.0.0.0", 0));
+    ASSERT_TRUE(sender.Bind("127.0.0.1", 0));
+    ASSERT_TRUE(sender.EnableLocalAddress());
+    for (const char* addr : {"127.0.0.1", "127.255.255.255", "127.1.2.3"}) {
+        for (Path path : kPaths) {
+            const std::string text = std::string(PathName(path)) + " to " + addr;
+            SCOPED_TRACE(text);
+            ASSERT_TRUE(Send(sender, path, addr, listener.LocalPort(), text));
+            auto got = WaitFor(listener);
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(std::string(got->data.begin(), got->data.end()), text);
+        }
+    }
 }
 
 }  // namespace

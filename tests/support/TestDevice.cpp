@@ -24,6 +24,15 @@ void RemoveTree(const std::string& path) {
     fs::remove_all(path, ec);
 }
 
+GameConfig LoopbackConfig(const std::string& storageRoot, uint64_t seed) {
+    GameConfig config;
+    config.storageRoot = storageRoot;
+    config.seed = seed;
+    config.broadcastAddr = "127.255.255.255";
+    config.addrServ = "127.0.0.1";
+    return config;
+}
+
 TestDevice::TestDevice(const TestDeviceOptions& o) {
     folder_ = MakeTempFolder("device");
     if (!o.seedFolder.empty())
@@ -32,9 +41,7 @@ TestDevice::TestDevice(const TestDeviceOptions& o) {
     platform_ = std::make_unique<plat::HeadlessPlatform>(o.w, o.h, TAVLIO_ASSET_DIR);
     platform_->SetDpi(o.dpi);
     platform_->SetSystem(o.system, o.systemVersion);
-    GameConfig config;
-    config.storageRoot = folder_;
-    config.seed = o.seed;
+    GameConfig config = LoopbackConfig(folder_, o.seed);
     config.broadcastAddr = o.broadcast;
     config.addrServ = o.addrServ;
     config.portServ = o.portServ;

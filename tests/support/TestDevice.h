@@ -12,6 +12,10 @@
 #include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 
+// A configuration whose every address is on this machine: the loopback broadcast and a
+// loopback rendezvous server. Every device a test makes starts from it.
+GameConfig LoopbackConfig(const std::string& storageRoot, uint64_t seed);
+
 struct TestDeviceOptions {
     int w = 720, h = 1280;
     float dpi = 160;

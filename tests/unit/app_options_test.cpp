@@ -70,6 +70,7 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
         {{"--size", "0x100"}, "--size"},
         {{"--size", "720x1280junk"}, "--size"},
         {{"--seed", "-3"}, "--seed"},
+        {{"--seed", "0"}, "--seed"},  // 0 is no fixed seed; refused rather than ignored
         {{"--server", "host:"}, "server address"},
         {{"--server", "host:70000"}, "server address"},
         {{"--server", ":5833"}, "server address"},
@@ -78,6 +79,20 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(ParseAppOptions(c.args, Env{}.Fn(), &error)) << c.args[0];
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+// An empty value (an unset shell variable in a script, say) must not quietly mean the
+// default: --data "" would otherwise put the player's files in the default folder.
+TEST(AppOptions, EmptyValuesAreRefusedForEveryOption) {
+    for (const char* option : {"--data", "--assets", "--script", "--screenshot", "--frames",
+                               "--size", "--seed", "--server", "--broadcast"}) {
+        std::string error;
+        EXPECT_FALSE(
+            ParseAppOptions({"--headless", option, "", "--frames", "3"}, Env{}.Fn(), &error))
+            << option;
+        EXPECT_NE(error.find(std::string(option) + " needs a value"), std::string::npos)
+            << option << ": " << error;
     }
 }
 

@@ -1,16 +1,22 @@
 // Protected map files: round trips, damage detection, setting damaged files aside, and
 // saves interrupted by a killed process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +359,162 @@ TEST(MapFileTest, EmptyFileIsDamaged) {
     MapFileLoad r = LoadMapFile(path);
     EXPECT_EQ(r.status, MapFileStatus::Damaged);
     EXPECT_FALSE(r.movedTo.empty());
+}
+
+// Opens the write end of a FIFO if a reader still waits on it after a grace period, so a
+// load that blocks in open() fails this test instead of hanging the whole run.
+class FifoUnblocker {
+  public:
+    explicit FifoUnblocker(std::string path) : path_(std::move(path)) {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_);
+            if (cv_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) return;
+            blocked_ = true;
+            int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        });
+    }
+    ~FifoUnblocker() {
+        if (thread_.joinable()) Finish();
+    }
+    // True when the reader had to be woken up.
+    bool Finish() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+        return blocked_;
+    }
+
+  private:
+    std::string path_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool blocked_ = false;
+    std::thread thread_;
+};
+
+// Whatever sits at the name of a map file that is not a map file of a sane size is read
+// at most up to the limit, never waited on, and set aside like a damaged file.
+TEST(MapFileTest, FifoDeviceFolderAndHugeFileAreSetAsideUnread) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;  // false: cannot be made here
+        size_t limit;
+        const char* says;
+    };
+    const std::vector<uint8_t> good = EncodeMapFile(SampleMap());
+    const Case cases[] = {
+        {"fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         kSettingsFileMaxBytes, "not a regular file"},
+        {"device",
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;  // like /dev/zero
+         },
+         kSettingsFileMaxBytes, "not a regular file"},
+        {"folder", [](const std::string& p) { return fs::create_directory(p); },
+         kSettingsFileMaxBytes, "folder"},
+        {"sparse file past the cap",
+         [](const std::string& p) {
+             std::ofstream(p) << "TVMF";
+             fs::resize_file(p, kMapFileMaxBytes + 1);
+             return true;
+         },
+         kMapFileMaxBytes, "too large"},
+        {"good map one byte over a given cap",
+         [&good](const std::string& p) {
+             WriteBytes(p, good);
+             return true;
+         },
+         good.size() - 1, "too large"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir / "favicon.ico";
+        if (!c.make(path)) {
+            ADD_FAILURE() << "cannot make a " << c.what << ": " << std::strerror(errno);
+            continue;
+        }
+        struct stat before;
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        FifoUnblocker unblock(path);
+        MapFileLoad r = LoadMapFile(path, c.limit);
+        EXPECT_FALSE(unblock.Finish()) << c.what << ": loading waited on it";
+        EXPECT_EQ(r.status, MapFileStatus::Damaged) << c.what;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << c.what << ": " << r.message;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.what << ": the name is free";
+        struct stat after;
+        ASSERT_EQ(::lstat(r.movedTo.c_str(), &after), 0) << c.what << ": " << r.message;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": the same thing is kept aside";
+    }
+    // At the cap exactly, the file is read.
+    TempDir dir;
+    WriteBytes(dir / "favicon.ico", good);
+    EXPECT_EQ(LoadMapFile(dir / "favicon.ico", good.size()).status, MapFileStatus::Ok);
+}
+
+// Runs body as an ordinary user (nobody) when the tests run as root, who may read
+// anything, in a child process; returns what body reports ("" for all well).
+std::string AsOrdinaryUser(const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? body() : "setuid failed";
+        if (::write(fds[1], out.data(), out.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+
+TEST(MapFileTest, UnreadableFileIsReportedLeftInPlaceAndNotReplaced) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);  // the other user may write the folder
+    const std::string path = dir / "favicon.ico";
+    ASSERT_TRUE(SaveMapFile(path, SampleMap()));
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    fs::permissions(path, fs::perms::none);
+
+    const std::string failures = AsOrdinaryUser([&] {
+        std::string f;
+        MapFileLoad r = LoadMapFile(path);
+        if (r.status != MapFileStatus::Unreadable)
+            f += "status " + std::to_string(static_cast<int>(r.status)) + " (" + r.message + "); ";
+        if (r.message.find("cannot be read") == std::string::npos)
+            f += "message: " + r.message + "; ";
+        if (!r.movedTo.empty()) f += "moved to " + r.movedTo + "; ";
+        std::string error;
+        if (SaveMapFile(path, DsMap(), &error))
+            f += "a fresh save replaced it; ";
+        else if (error.find("cannot be read") == std::string::npos)
+            f += "save said: " + error + "; ";
+        return f;
+    });
+    EXPECT_EQ(failures, "");
+    fs::permissions(path, fs::perms::owner_read);
+    EXPECT_EQ(ReadBytes(path), bytes) << "the file is as it was";
+    EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"favicon.ico"}));
+}
+
+TEST(MapFileTest, FoldersMadeForASaveArePrivate) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    ASSERT_TRUE(SaveMapFile(dir / "a/b/favicon.ico", SampleMap()));
+    for (const char* f : {"a", "a/b"})
+        EXPECT_EQ(fs::status(dir / f).permissions() & fs::perms::all, fs::perms(0700)) << f;
+    EXPECT_EQ(fs::status(dir.path()).permissions() & fs::perms::all, fs::perms(0755));
 }
 
 // A map of about a megabyte, so that one save takes long enough to be killed halfway.

@@ -5,9 +5,10 @@
 
 #include <poll.h>
 
+#include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "runtime/Udp.h"
-#include "game/Game.h"
+#include "tests/support/TestDevice.h"
 
 namespace {
 
@@ -44,12 +45,7 @@ struct ObjOther : rt::Instance {};
 class Bare : public ::testing::Test {
   protected:
     Bare() : p(64, 64, TAVLIO_ASSET_DIR), g(p, Config()) {}
-    static GameConfig Config() {
-        GameConfig c;
-        c.storageRoot = "/nonexistent-tavlio-test-root";
-        c.seed = 1;
-        return c;
-    }
+    static GameConfig Config() { return LoopbackConfig("/nonexistent-tavlio-test-root", 1); }
     plat::HeadlessPlatform p;
     Game g;
     Journal j;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -200,7 +201,9 @@ TEST_F(StorageTest, DeleteAllEmptiesOneFolder) {
     EXPECT_TRUE(store_->Exists("favicon.ico"));
 
     EXPECT_TRUE(store_->DeleteAll("NoSuchFolder/"));
-    EXPECT_FALSE(store_->DeleteAll("../"));
+    std::string why;
+    EXPECT_FALSE(store_->DeleteAll("../", &why));
+    EXPECT_NE(why.find("not a valid storage name"), std::string::npos) << why;
 }
 
 TEST_F(StorageTest, MapsGoThroughTheProtectedFormat) {
@@ -239,6 +242,93 @@ TEST_F(StorageTest, DamagedLayoutIsSetAsideOutOfTheList) {
     ASSERT_TRUE(store_->SaveMap("SaveFiles/Solitaire", layout));
     EXPECT_EQ(store_->LoadMap("SaveFiles/Solitaire").map, layout);
     EXPECT_TRUE(fs::exists(r.movedTo)) << "a fresh save leaves the kept copy alone";
+}
+
+// A folder elsewhere, reached from inside the root only through a symbolic link: nothing
+// the storage does may change what is in it.
+class StorageLinkTest : public StorageTest {
+  protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        outside_ = scratch_ / "outside";
+        fs::create_directories(outside_);
+        for (const char* f : {"1", "photo.jpg", "x"}) std::ofstream(outside_ / f) << "mine";
+        std::ofstream(outside_ / "damaged") << "not a map file";
+    }
+    std::vector<std::string> Outside() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(outside_))
+            names.push_back(e.path().filename().string() + "=" + Content(e.path()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string Content(const fs::path& p) {
+        std::string s;
+        std::getline(std::ifstream(p), s);
+        return s;
+    }
+    fs::path outside_;
+};
+
+TEST_F(StorageLinkTest, FolderLinkedOutOfTheRootIsNeitherEmptiedNorWritten) {
+    const std::vector<std::string> before = Outside();
+    fs::create_directories(root_ / "real");
+    struct Case {
+        const char* link;  // made inside the root, pointing at the outside folder
+        const char* folder;
+    };
+    const Case cases[] = {{"TempBuff", "TempBuff"}, {"real/deeper", "real/deeper"}};
+    for (const Case& c : cases) {
+        fs::create_directory_symlink(outside_, root_ / c.link);
+        const std::string f = c.folder;
+        std::string why;
+        EXPECT_FALSE(store_->DeleteAll(f + "/", &why)) << f;
+        EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
+        why.clear();
+        EXPECT_FALSE(store_->Delete(f + "/x", &why)) << f;
+        EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
+        EXPECT_FALSE(store_->Save(f + "/x", Bytes("theirs"))) << f;
+        EXPECT_FALSE(store_->Save(f + "/new", Bytes("theirs"))) << f;
+        EXPECT_FALSE(store_->SaveMap(f + "/new", DsMap())) << f;
+        // A damaged file there is not moved aside (that would be a write out there).
+        MapFileLoad r = store_->LoadMap(f + "/damaged");
+        EXPECT_NE(r.status, MapFileStatus::Ok) << f;
+        EXPECT_TRUE(r.movedTo.empty()) << r.movedTo;
+        EXPECT_EQ(Outside(), before) << f;
+        fs::remove(root_ / c.link);
+    }
+}
+
+TEST_F(StorageLinkTest, FileThatIsALinkIsRemovedOrReplacedAsTheLink) {
+    const std::vector<std::string> before = Outside();
+    Put("TempBuff/own");
+    fs::create_symlink(outside_ / "1", root_ / "TempBuff/1");
+    fs::create_symlink(outside_ / "photo.jpg", root_ / "TempBuff/photo");
+    fs::create_directory_symlink(outside_, root_ / "TempBuff/dir");
+    fs::create_symlink(outside_ / "x", root_ / "favicon.ico");
+    fs::create_symlink(outside_ / "x", root_ / "gone");
+
+    EXPECT_TRUE(store_->DeleteAll("TempBuff/"));
+    EXPECT_TRUE(fs::is_empty(root_ / "TempBuff")) << "the links themselves go";
+    EXPECT_TRUE(store_->Delete("gone"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "gone")));
+    ASSERT_TRUE(store_->SaveMap("favicon.ico", DsMap()));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root_ / "favicon.ico")));
+    EXPECT_EQ(Outside(), before);
+}
+
+TEST_F(StorageTest, FoldersItMakesArePrivate) {
+    fs::permissions(root_, fs::perms(0755));
+    ASSERT_TRUE(store_->Save("SaveFiles/Deep/Layout", Bytes("x")));
+    for (const char* f : {"SaveFiles", "SaveFiles/Deep"})
+        EXPECT_EQ(fs::status(root_ / f).permissions() & fs::perms::all, fs::perms(0700)) << f;
+    EXPECT_EQ(fs::status(root_).permissions() & fs::perms::all, fs::perms(0755))
+        << "a folder already there keeps its mode";
+
+    Storage fresh((scratch_ / "new/data").string());
+    ASSERT_TRUE(fresh.Save("favicon.ico", Bytes("x")));
+    for (const char* f : {"new", "new/data"})
+        EXPECT_EQ(fs::status(scratch_ / f).permissions() & fs::perms::all, fs::perms(0700)) << f;
 }
 
 }  // namespace

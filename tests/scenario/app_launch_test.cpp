@@ -1,0 +1,55 @@
+// The app as a separate process, started as a user or a script starts it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/MapFile.h"
+#include "tests/support/TestDevice.h"
+
+namespace {
+
+// Runs the app with these arguments and returns its exit status (-1 if it did not exit).
+int RunApp(std::vector<std::string> args) {
+    args.insert(args.begin(), TAVLIO_APP_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Launches the app headless on a fresh data folder and reads the id it drew for itself.
+double TempIdOfALaunch(const std::vector<std::string>& extra) {
+    const std::string folder = MakeTempFolder("launch");
+    std::vector<std::string> args{"--headless",      "--data",   folder + "/data",
+                                  "--frames",        "5",        "--broadcast",
+                                  "127.255.255.255", "--server", "127.0.0.1"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(RunApp(args), 0);
+    rt::MapFileLoad settings = rt::LoadMapFile(folder + "/data/favicon.ico");
+    RemoveTree(folder);
+    EXPECT_EQ(settings.status, rt::MapFileStatus::Ok) << settings.message;
+    return settings.map.Real("TempId");
+}
+
+TEST(AppLaunch, EveryLaunchWithoutASeedIsAnotherPlayerAndOneSeedRepeats) {
+    const double a = TempIdOfALaunch({}), b = TempIdOfALaunch({});
+    EXPECT_GE(a, 4026531840.0);
+    EXPECT_NE(a, b) << "two headless launches drew the same device id";
+    const double c = TempIdOfALaunch({"--seed", "42"}), d = TempIdOfALaunch({"--seed", "42"});
+    EXPECT_GE(c, 4026531840.0);
+    EXPECT_EQ(c, d) << "one seed, one id";
+    EXPECT_NE(c, TempIdOfALaunch({"--seed", "43"}));
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+# Runs the app headless where it must refuse to go on: each case must exit non-zero and
+# say why on stderr. Then a run into a new nested data folder, which must be private.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+
+function(expect_refusal name says)
+  execute_process(COMMAND ${APP} ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err
+                  OUTPUT_QUIET)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${name}: tavlio exited with 0")
+  endif()
+  if(NOT err MATCHES "${says}")
+    message(FATAL_ERROR "${name}: stderr does not say \"${says}\":\n${err}")
+  endif()
+endfunction()
+
+expect_refusal("empty data folder" "--data needs a value"
+               --headless --frames 2 --data "")
+expect_refusal("empty screenshot" "--screenshot needs a value"
+               --headless --frames 2 --data ${OUT}/data --screenshot "")
+expect_refusal("screenshot into a missing folder" "cannot write the screenshot"
+               --headless --frames 2 --data ${OUT}/data --screenshot ${OUT}/no/such/x.png)
+expect_refusal("screenshot over a folder" "cannot write the screenshot"
+               --headless --frames 2 --data ${OUT}/data --screenshot ${OUT})
+
+# The folders the app makes for its data are the user's alone; OUT itself is left as it was.
+execute_process(COMMAND ${APP} --headless --frames 2 --data ${OUT}/new/data RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "a run into a new data folder exited with ${rc}")
+endif()
+foreach(dir ${OUT}/new ${OUT}/new/data)
+  execute_process(COMMAND stat -c %a ${dir} OUTPUT_VARIABLE mode
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT mode STREQUAL "700")
+    message(FATAL_ERROR "${dir} has mode ${mode}, not 700")
+  endif()
+endforeach()
