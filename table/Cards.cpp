@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "game/View.h"
+#include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Popup.h"
 
 namespace {
 
@@ -108,7 +110,13 @@ void ObjCard::ProxyLook(Game& g, ObjTween& p) const {
 
 void ObjCard::Alarm(Game& g, int n) {
     if (n != 0) return;
-    (void)g;  // the stacked-cards notice
+    // Two cards were dropped on one place: say so once, over the card.
+    for (const ObjNotify* shown : g.All<ObjNotify>())
+        if (!shown->DrawText.empty() && shown->DrawText[0] == StackedNoticeFirstLine) return;
+    std::array<double, 2> at{x, y};
+    if (State != CardState::Carried) at = ScrGetWinPos(g, x, y);
+    ScrNotify(g, at[0], at[1], StackedNoticeText, g.GuiScale * 300, g.GuiScale * 150, 0, -1,
+              g.Frames(2));
 }
 
 void ObjDeck::Create(Game& g) {
@@ -222,8 +230,8 @@ void ObjDeck::Alarm(Game& g, int n) {
 // ---- hand cards in flight ----
 
 bool ScrHandCardFaceUp(Game& g, const ObjHandCard& card) {
-    if (g.Setting("HandView") == 1) return true;
-    return card.Facing == 1;
+    if (const ObjHand* hand = g.Find<ObjHand>(card.MyHand)) return ScrHandShowsFaces(g, *hand);
+    return g.Setting("HandView") == 1;
 }
 
 void ObjHandCard::ProxyLook(Game& g, ObjTween& p) const {

@@ -136,8 +136,8 @@ struct ObjShuffle : rt::Instance {
     void Reorient(Game& g, int w, int h) override;
 };
 
-// Whether a hand card shows its face: always with "HandView" 1, else the player's own
-// hand shows faces unless it is turned over, and the others the other way round.
+// Whether a hand card shows its face: by its hand's face rule (with no hand, only when
+// "HandView" is 1).
 bool ScrHandCardFaceUp(Game& g, const ObjHandCard& card);
 
 // The card images, looked up by name once.
@@ -171,3 +171,4 @@ void ScrSortCardsBySuit(Game& g, ObjDeck& self);
 
 // The text of the stacked-cards notice; its first line identifies it.
 constexpr const char* StackedNoticeText = "Cards stacked#in same place";
+constexpr const char* StackedNoticeFirstLine = "Cards stacked";

@@ -13,8 +13,11 @@
 #include "input/Delete.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
 #include "table/TableLayer.h"
 #include "tests/support/TestDevice.h"
+#include "ui/Popup.h"
 
 namespace {
 
@@ -196,9 +199,10 @@ TEST_F(Table, DeckOutlineLiesUnderEveryDeckAtRestInTheHighlightColour) {
     // Carried away, the deck leaves no outline behind.
     deck.State = CardState::Pressed;
     ScrGetCardsFromDeck(g(), deck, {Cx(), Cy()}, cx, cy);
-    deck.x += 400;
+    g().ZoomX = 300;  // the finger carried it to the right
     d.Frames(1);
     EXPECT_TRUE(IsTable(d.Pixel(cx, cy)));
+    EXPECT_FALSE(IsTable(d.Pixel(cx + 300, cy)));
 }
 
 // ---- taking cards off a deck ----
@@ -248,12 +252,11 @@ TEST_F(DeckPull, CarriedCardIsDrawnHighlightedOnTheScreenLayer) {
     deck.State = CardState::Pressed;
     Drag(deck);
     ObjCard& card = *g().First<ObjCard>();
-    card.x += 150;  // the finger moved it right of the deck
-    ScrGuiDrawEnable(g(), 1);
+    g().ZoomX = 150;  // the finger carried it right of the deck
     d.Frames(1);
     const int cy = g().WinH / 2;
     // The card's highlighted face where the finger is; the deck's white face stays put.
-    EXPECT_TRUE(IsHighlight(d.Pixel(static_cast<int>(card.x) - 70, cy - 100)));
+    EXPECT_TRUE(IsHighlight(d.Pixel(static_cast<int>(card.x) + 150 - 70, cy - 100)));
     EXPECT_TRUE(IsCardWhite(d.Pixel(g().WinW / 2 - 70, cy - 100)));
 }
 
@@ -292,6 +295,37 @@ TEST_F(DeckPull, UnconfirmedDeckGivesNothingAndAClientsCardsWaitForTheHost) {
     ASSERT_EQ(g().Count<ObjCard>(), 1);
     EXPECT_EQ(g().First<ObjCard>()->Valid, 0);
     EXPECT_EQ(deck.Valid, 0);
+}
+
+// ---- the stacked-cards notice ----
+
+TEST_F(Table, CardsStackedNoticeShowsOnceOverTheCardAndDriftsUp) {
+    ObjCard& a = g().Create<ObjCard>(Cx() - 40, Cy());
+    ObjCard& b = g().Create<ObjCard>(Cx() + 40, Cy());
+    d.Frames(1);
+    a.alarm[0] = g().Frames(0.5);  // as a drop within 15 units of another card does
+    d.Frames(g().Frames(0.5) - 1);
+    EXPECT_EQ(g().Count<ObjNotify>(), 0);
+    d.Frames(1);
+    ASSERT_EQ(g().Count<ObjNotify>(), 1);
+    const ObjNotify& n = *g().First<ObjNotify>();
+    EXPECT_EQ(n.DrawText, (std::vector<std::string>{"Cards stacked", "in same place"}));
+    const auto at = d.OnScreen(a.x, a.y);
+    const double w = g().GuiScale * 300, h = g().GuiScale * 150;
+    EXPECT_NEAR(n.x + n.BoxW / 2, at[0], 2);
+    EXPECT_NEAR(n.y + n.BoxH / 2, at[1], 2);
+    EXPECT_DOUBLE_EQ(n.BoxW, w);
+    EXPECT_DOUBLE_EQ(n.BoxH, h);
+    const double y0 = n.y;
+    b.alarm[0] = 1;  // a second stack while the notice shows: no second notice
+    d.Frames(10);
+    EXPECT_EQ(g().Count<ObjNotify>(), 1);
+    EXPECT_LT(n.y, y0 - 5);  // drifting upwards
+    d.Frames(g().Frames(2));
+    EXPECT_EQ(g().Count<ObjNotify>(), 0);
+    b.alarm[0] = 1;
+    d.Frames(1);
+    EXPECT_EQ(g().Count<ObjNotify>(), 1);
 }
 
 // ---- the shuffle animation ----
@@ -381,6 +415,7 @@ TEST(FreshTable, FirstStartShowsOneShuffledPackFaceDownAtTheCentreOfTheView) {
         d.RunUntilRoom(RoomTitle);
         d.G().MapSettings.Set("Jokers", jokers);
         d.GoToTable();
+        d.DismissTutorial();  // the first-run panels, two taps
         Game& g = d.G();
         ASSERT_EQ(g.Count<ObjDeck>(), 1);
         EXPECT_EQ(g.Count<ObjCard>(), 0);
@@ -404,6 +439,7 @@ TEST(FreshTable, FirstStartShowsOneShuffledPackFaceDownAtTheCentreOfTheView) {
         int left = cx;
         while (left > 0 && !IsTable(d.Pixel(left - 1, cy))) --left;
         EXPECT_NEAR(left, cx - 25 * s, 2);
+        if (jokers == 0) d.Screenshot(ArtefactFolder() + "/fresh_table.png");
     }
 }
 
@@ -480,6 +516,23 @@ TEST(DeckSort, ByNumberAndBySuit) {
         ScrSortCardsBySuit(d.G(), deck);
         EXPECT_EQ(deck.CardList.Items(), c.bySuit);
     }
+}
+
+TEST_F(Table, HandSortsByNumberTheSameWayAndDropsCardsThatAreGone) {
+    ObjHand& hand = ScrAddHand(g(), static_cast<int64_t>(g().Setting("TempId")), "Me");
+    for (int n : {13, 0, 53, 26, 1, 52, 40}) {
+        ObjCard& c = g().Create<ObjCard>(Cx(), Cy());
+        c.ImgNum = n;
+        ScrCard2Hand(g(), c, hand);
+    }
+    // A card that left the hand's list without the list knowing.
+    const rt::InstId gone = hand.CardList.Get(0, rt::None);
+    g().Destroy(gone);
+    hand.CardList.Insert(0, gone);
+    ScrSortCardsByNumber(g(), hand.CardList);
+    std::vector<int> numbers;
+    for (rt::InstId id : hand.CardList) numbers.push_back(g().Find<ObjHandCard>(id)->ImgNum);
+    EXPECT_EQ(numbers, (std::vector<int>{0, 13, 26, 1, 52, 53}));
 }
 
 TEST(DeckSort, FullPackByNumberRunsRankByRankJokersOnTop) {

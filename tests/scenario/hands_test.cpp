@@ -14,6 +14,8 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "tests/support/TestDevice.h"
+#include "ui/Input.h"
+#include "ui/Popup.h"
 
 namespace {
 
@@ -399,5 +401,106 @@ TEST_F(Hands, TurningTheDeviceClosesTheFullViewAndReplacesTheHands) {
     EXPECT_DOUBLE_EQ(h.y, 720);
     EXPECT_DOUBLE_EQ(CardsOf(h)[1]->x, 640);  // the middle card of the fan
 }
+
+// ---- PINs, typed as a user types them ----
+
+// A phone types with its on-screen keyboard, whose number pad lets a letter through; a
+// desktop types into the text-entry dialog, which takes digits only for a PIN.
+TestDeviceOptions Typing(const std::string& system) {
+    TestDeviceOptions o = Phone();
+    o.system = system;
+    o.systemVersion = system == "Android" ? 21 : 0;
+    return o;
+}
+
+// The question asked (a portrait phone shows its two lines apart).
+std::string Prompt(const ObjInput& in) {
+    return in.Instructions2.empty() ? in.Instructions : in.Instructions + "#" + in.Instructions2;
+}
+
+class HandPins : public Hands, public ::testing::WithParamInterface<std::string> {
+  protected:
+    HandPins() : Hands(Typing(GetParam())) {}
+    // Types an answer into the open text input and lets it reach the asker.
+    void Answer(const std::string& text) {
+        ASSERT_NE(g().First<ObjInput>(), nullptr) << "no question is open";
+        d.P().TypeText(text);
+        d.P().PressReturn();
+        d.Frames(4);
+    }
+};
+
+TEST_P(HandPins, ANonDigitAnswerIsAskedAgainAndAnEmptyOneGivesZero) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    ScrAskHandPin(g(), h, "Must be 4 digits");  // as the hand menu asks
+    ObjInput* in = g().First<ObjInput>();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(Prompt(*in), "Me,#please create a PIN for your hand");
+
+    Answer("12a4");
+    EXPECT_EQ(h.Pin, -1);
+    in = g().First<ObjInput>();
+    ASSERT_NE(in, nullptr) << "the question comes again";
+    EXPECT_EQ(in->DefText, "Must be 4 digits");
+    EXPECT_EQ(in->MaxLen, 4);
+
+    Answer("");
+    EXPECT_EQ(h.Pin, 0);
+    EXPECT_EQ(g().First<ObjInput>(), nullptr);
+}
+
+TEST_P(HandPins, FourZerosUnlockAPinOfZeroAndAWrongPinOnlySaysSo) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    ScrAskHandPin(g(), h, "Must be 4 digits");
+    Answer("");
+    ASSERT_EQ(h.Pin, 0);
+
+    ScrAskHandPinEntry(g(), h);  // the PIN icon
+    EXPECT_EQ(g().MyHand, 0);    // no hand shows its cards meanwhile
+    EXPECT_EQ(Prompt(*g().First<ObjInput>()), "Me,#please enter your PIN");
+    Answer("1234");
+    EXPECT_EQ(g().MyHand, 0);
+    ObjNotify* n = g().First<ObjNotify>();
+    ASSERT_NE(n, nullptr);
+    ASSERT_FALSE(n->DrawText.empty());
+    EXPECT_EQ(n->DrawText[0], "Incorrect PIN");
+    EXPECT_EQ(g().Count<ObjHand>(), 1);
+
+    ScrAskHandPinEntry(g(), h);
+    Answer("0000");
+    EXPECT_EQ(g().MyHand, 1);
+    EXPECT_EQ(h.State, CardState::Idle);
+    EXPECT_EQ(g().PGrid.Get(PCol::Hand, 0).Number(), 1);
+}
+
+TEST_P(HandPins, TheRightPinForASeatWhosePlayerHasLeftRemovesTheSeat) {
+    ObjHand& h = ScrAddHand(g(), 77, "Zed");  // nobody with that id at the table any more
+    d.Frames(2);
+    ScrAskHandPin(g(), h, "Must be 4 digits");
+    Answer("4321");
+    ASSERT_EQ(h.Pin, 4321);
+    ScrAskHandPinEntry(g(), h);
+    Answer("4321");
+    EXPECT_EQ(g().Count<ObjHand>(), 0);
+}
+
+TEST_P(HandPins, EveryOtherSeatOfThePlayerWithoutAPinIsAskedNext) {
+    ObjHand& a = ScrAddHand(g(), Me(), "Me");
+    ObjHand& b = ScrAddHand(g(), Me(), "Me too");
+    d.Frames(2);
+    ScrAskHandPin(g(), a, "Must be 4 digits");
+    Answer("1111");
+    EXPECT_EQ(a.Pin, 1111);
+    ObjInput* in = g().First<ObjInput>();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->MyObj, b.id);
+    Answer("2222");
+    EXPECT_EQ(b.Pin, 2222);
+    EXPECT_EQ(g().First<ObjInput>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, HandPins, ::testing::Values("Android", "Linux"));
 
 }  // namespace

@@ -1,0 +1,123 @@
+// Frames of a table with cards: idle (both cached images reused), with a redraw of both
+// images, and with twenty moves playing. An idle frame must cost the same whatever number of
+// cards lies on the table: BM_IdleFrameRatio times a table of 52 and one of 540 cards in
+// turn and reports the ratio of their frame times.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "game/View.h"
+#include "table/Cards.h"
+#include "table/Tween.h"
+#include "tests/support/TestDevice.h"
+
+namespace {
+
+// A table room holding `cards` cards: half in decks of up to 54, half loose, spread over the
+// table (ten packs of 54 make 540).
+std::unique_ptr<TestDevice> TableOf(int cards) {
+    auto d = std::make_unique<TestDevice>();
+    d->RunUntilRoom(RoomTitle);
+    d->G().MapSettings.Set("Tutorial", 1);
+    d->GoToTable();
+    Game& g = d->G();
+    for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
+    const int inDecks = cards / 2;
+    const double cx = g.TableView.CentreX(), cy = g.TableView.CentreY();
+    int n = 0, deckNo = 0;
+    while (n < inDecks) {
+        std::vector<double> list;
+        for (int i = 0; i < 54 && n < inDecks; ++i, ++n) list.push_back(i);
+        ObjDeck& deck = ScrCreateDeck(g, cx - 150 + 60 * (deckNo % 6), cy - 250, list);
+        deck.Facing = deckNo++ % 2;
+    }
+    for (int i = 0; n < cards; ++i, ++n) {
+        ObjCard& c = g.Create<ObjCard>(cx - 180 + 12 * (i % 30), cy - 150 + 25 * (i / 30));
+        c.ImgNum = i % 54;
+        c.Facing = i % 3 == 0;
+        c.angle = (i * 7) % 40 - 20;
+        c.depth = -i;
+    }
+    g.TableRedraw = true;
+    d->Frames(3);
+    return d;
+}
+
+void BM_IdleFrame(benchmark::State& state) {
+    auto d = TableOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) d->Frames(1);
+}
+BENCHMARK(BM_IdleFrame)->Arg(52)->Arg(540)->Unit(benchmark::kMicrosecond);
+
+void BM_RedrawFrame(benchmark::State& state) {
+    auto d = TableOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        d->G().TableRedraw = true;
+        ScrGuiDrawEnable(d->G(), 1);
+        d->Frames(1);
+    }
+}
+BENCHMARK(BM_RedrawFrame)->Arg(52)->Arg(540)->Unit(benchmark::kMicrosecond);
+
+// Both tables in one run, frame for frame in turn, so that both see the same machine load.
+void BM_IdleFrameRatio(benchmark::State& state) {
+    auto small = TableOf(52), large = TableOf(540);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration tSmall{}, tLarge{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        small->Frames(1);
+        auto t1 = Clock::now();
+        large->Frames(1);
+        auto t2 = Clock::now();
+        tSmall += t1 - t0;
+        tLarge += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double us52 = std::chrono::duration<double, std::micro>(tSmall).count() / n;
+    const double us540 = std::chrono::duration<double, std::micro>(tLarge).count() / n;
+    state.counters["us_52"] = us52;
+    state.counters["us_540"] = us540;
+    state.counters["ratio_540_to_52"] = us540 / us52;
+}
+BENCHMARK(BM_IdleFrameRatio)->Unit(benchmark::kMicrosecond);
+
+// Twenty cards moving at once across the screen (the later ones staggered, as every batch
+// of moves is), started again whenever they have all landed.
+void BM_TwentyProxiesPlaying(benchmark::State& state) {
+    auto d = TableOf(52);
+    Game& g = d->G();
+    std::vector<ObjCard*> movers;
+    for (int i = 0; i < 20; ++i) {
+        ObjCard& c = g.Create<ObjCard>(g.TableView.CentreX() - 100 + 10 * i, g.TableView.y + 60);
+        c.ImgNum = i;
+        c.Facing = i % 2;
+        movers.push_back(&c);
+    }
+    const int back = ScrCardSprites(g).SprCardBackBg;
+    const int duration = g.Frames(2);
+    auto start = [&] {
+        for (ObjCard* c : movers) {
+            const auto from = ScrGetWinPos(g, c->x, c->y);
+            ScrSetTween(g, *c, back, rt::EaseKind::QuartIn, duration,
+                        {{TweenProp::X, from[0], from[0] + 200},
+                         {TweenProp::Y, from[1], from[1] + 800},
+                         {TweenProp::Angle, 0, 90}});
+        }
+    };
+    start();
+    int64_t proxyFrames = 0;
+    for (auto _ : state) {
+        if (g.Count<ObjTween>() == 0) start();
+        proxyFrames += g.Count<ObjTween>();
+        d->Frames(1);
+    }
+    state.counters["proxies"] =
+        static_cast<double>(proxyFrames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TwentyProxiesPlaying)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
