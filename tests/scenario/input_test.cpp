@@ -20,7 +20,8 @@ namespace {
 constexpr int AnswerTimer = 5;
 
 std::string Artefact(const std::string& name) {
-    const std::string dir = std::string(TAVLIO_ASSET_DIR) + "/../test-artefacts";
+    const std::string dir =
+        (std::filesystem::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts").string();
     std::filesystem::create_directories(dir);
     return dir + "/" + name;
 }

@@ -315,7 +315,8 @@ TEST_F(PopupScene, QuestionOnTheTableReadsCentredAndUnclipped) {
     Ask("Allow Kimberly Ann#to join your game?");
     Settle();
     d.Frames(1);
-    const std::string dir = std::string(TAVLIO_ASSET_DIR) + "/../test-artefacts";
+    const std::string dir =
+        (std::filesystem::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts").string();
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(d.Screenshot(dir + "/question_popup.png"));
 
