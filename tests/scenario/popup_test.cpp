@@ -211,7 +211,11 @@ TEST_F(PopupScene, QueuedMessagesWaitBehindTheBadgeNewestFirst) {
     d.Frames(Game::Frames(1));
     d.Tap(static_cast<float>(badge->x + bw / 2), static_cast<float>(badge->y - bh / 2));
     Settle();
-    EXPECT_NE(dynamic_cast<ObjQuestion*>(Shown()), nullptr);  // any other ScrNo: a question
+    ObjPopupParent* question = Shown();
+    ASSERT_NE(dynamic_cast<ObjQuestion*>(question), nullptr);  // any other ScrNo: a question
+    d.Tap(static_cast<float>(0.25 * g().WinW),
+          static_cast<float>(question->y + 0.5 * HalfH(*question)));
+    EXPECT_EQ(asker->Got, (std::vector<std::string>{"yes:3", "no:2"}));
 }
 
 TEST_F(PopupScene, BadgeTappedOffItsEdgeOrWithNothingQueuedDoesNothing) {
