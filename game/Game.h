@@ -122,10 +122,10 @@ struct Game : rt::Runtime {
     rt::TextDialog Dialog{P};
 
     // ---- hands, hand cards and the tutorial ----
-    // The images of hands and overlays, looked up by name at first use.
+    // The images of hands and their cards, looked up by name at first use.
     struct HandSprites {
         bool Ready = false;
-        int SprHand = -1, SprPixel = -1, SprTutorial = -1;
+        int SprHand = -1;
         int SprCardFaces = -1, SprCardBack = -1, SprCardBackBg = -1, SprCardBlank = -1;
     };
     HandSprites HandSpr;

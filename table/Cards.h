@@ -118,6 +118,8 @@ struct ObjHandCard : ObjCardHandParent {
     void Create(Game& g) override;
     void Alarm(Game& g, int n) override;
     void Destroy(Game& g) override;
+    // After a turn its hand lays it out again for the new window.
+    void Reorient(Game& g, int w, int h) override;
     // In flight: a blank face if its hand shows faces, the back if not.
     void ProxyLook(Game& g, ObjTween& p) const override;
     int CardNumber() const override { return ImgNum; }

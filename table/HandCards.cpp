@@ -10,12 +10,12 @@
 
 namespace {
 
-// A move of a hand card from its previous pose into the place it has just been given: the
-// proxy copies the card's face or back over a plain card body.
-void AnimateIntoPlace(Game& g, ObjHandCard& c, bool faces, double px, double py, double pa) {
+// A move of a hand card from its previous pose into the place it has just been given. The
+// proxy flies with the card's back, or with a blank face when its hand shows faces.
+void AnimateIntoPlace(Game& g, ObjHandCard& c, double px, double py, double pa) {
     const Game::HandSprites& s = ScrHandSprites(g);
-    c.sprite = faces ? s.SprCardFaces : s.SprCardBack;
-    c.frame = faces ? c.ImgNum : 0;
+    c.sprite = s.SprCardBack;
+    c.frame = 0;
     ScrSetTween(
         g, c, s.SprCardBackBg, rt::EaseKind::QuartIn, Game::Frames(0.4),
         {{TweenProp::X, px, c.x}, {TweenProp::Y, py, c.y}, {TweenProp::Angle, pa, c.angle}});
@@ -56,8 +56,6 @@ const Game::HandSprites& ScrHandSprites(Game& g) {
     Game::HandSprites& s = g.HandSpr;
     if (!s.Ready) {
         s.SprHand = g.SpriteIndex("SprHand");
-        s.SprPixel = g.SpriteIndex("SprPixel");
-        s.SprTutorial = g.SpriteIndex("SprTutorial");
         s.SprCardFaces = g.SpriteIndex("SprCardFaces");
         s.SprCardBack = g.SpriteIndex("SprCardBack");
         s.SprCardBackBg = g.SpriteIndex("SprCardBackBg");
@@ -117,7 +115,6 @@ void ScrHandLayout(Game& g, ObjHand& self) {
     if (self.depth == 0) {
         ScrFullCardView(g, self);
     } else {
-        const bool faces = ScrHandShowsFaces(g, self);
         for (int i = n - 1; i >= 0; --i) {
             ObjHandCard* c = g.Find<ObjHandCard>(self.CardList.Get(i, rt::None));
             if (!c) continue;
@@ -130,7 +127,7 @@ void ScrHandLayout(Game& g, ObjHand& self) {
             c->y = p.y;
             c->angle = p.angle;
             if (c->Created == 1) {
-                AnimateIntoPlace(g, *c, faces, px, py, pa);
+                AnimateIntoPlace(g, *c, px, py, pa);
                 c->Created = 0;
             }
         }
@@ -150,7 +147,6 @@ void ScrFullCardView(Game& g, ObjHand& self) {
     CardSize(g, w, h);
     // The back button is not built yet: the grid starts below the top margin alone.
     const FullViewGrid grid = ScrFullViewGrid(n, g.WinW, g.WinH, w, h, 0);
-    const bool faces = ScrHandShowsFaces(g, self);
     double x = grid.x0, y = grid.y0;
     int placed = 0;
     for (int i = n - 1; i >= 0; --i) {
@@ -165,7 +161,7 @@ void ScrFullCardView(Game& g, ObjHand& self) {
         c->Facing = self.Facing;
         // Created stays 1, so that closing the view animates the cards back into the fan.
         c->Created = 1;
-        AnimateIntoPlace(g, *c, faces, px, py, pa);
+        AnimateIntoPlace(g, *c, px, py, pa);
         if (++placed % grid.F == 0) {
             x = grid.x0;
             y += grid.Y;
@@ -279,4 +275,9 @@ void ObjHandCard::Destroy(Game& g) {
         hand->alarm[1] = 1;
     }
     ScrGuiDrawEnable(g, 1);
+}
+
+void ObjHandCard::Reorient(Game& g, int w, int h) {
+    (void)w, (void)h;
+    if (ObjHand* hand = g.Find<ObjHand>(MyHand)) hand->alarm[1] = 1;
 }

@@ -260,7 +260,9 @@ void ObjHand::Alarm(Game& g, int n) {
 }
 
 void ObjHand::DrawScreen(Game& g) {
-    if (g.GuiDraw == 0 || alpha <= 0) return;
+    // While things are carried (GuiDraw -1) the hands are in the table image instead, so
+    // that the screen-layer image can follow the finger without them.
+    if (g.GuiDraw <= 0 || alpha <= 0) return;
     const auto& L = LenDir;
     if (CardList.Size() < 2) {
         // A place-holder: the hand's own image twice, fanned.

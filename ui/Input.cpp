@@ -4,6 +4,7 @@
 
 #include "game/View.h"
 #include "runtime/TextEntry.h"
+#include "table/Hands.h"
 #include "ui/Popup.h"
 #include "ui/Text.h"
 
@@ -202,7 +203,9 @@ void ObjInput::End(Game& g) {
     if (ended_) return;
     ended_ = true;
     g.P.LockOrientation(false);
-    // The menu button comes back here once the menus exist.
+    // The screen buttons come back: the badge now (it goes again at once when nothing
+    // waits); the menu button here once the menus exist.
+    ScrCreateMsgBadge(g);
     g.ReturnText = ScrCleanInput(MyText);
     if (rt::Instance* caller = g.Find(MyObj))
         if (MyObjAlarm >= 0 && MyObjAlarm < static_cast<int>(caller->alarm.size()))
@@ -245,10 +248,20 @@ ObjName& ScrCreateName(Game& g, rt::InstId hand, double x, double y) {
 }
 
 void ObjName::Alarm(Game& g, int n) {
-    (void)g;
-    (void)n;
+    if (n != 0) return;
+    // The dealer's hand wears the dealer's label.
+    const ObjHand* hand = g.Find<ObjHand>(HandObj);
+    bool dealer = false;
+    if (hand)
+        for (int row = 0; row < g.PGrid.Height(); ++row)
+            if (g.PGrid.Get(PCol::Deal, row).Number() == 1 &&
+                g.PGrid.Get(PCol::Hand, row).Number() == hand->HandNumber)
+                dealer = true;
+    sprite = g.SpriteIndex(dealer ? "SprNameDeal" : "SprName");
 }
 
 void ObjName::DrawTop(Game& g) {
     g.DrawSelf(*this);
+    if (const ObjHand* hand = g.Find<ObjHand>(HandObj))
+        ScrTextDraw(g, hand->HandName, TextH, TextW, angle, x, y, alpha);
 }

@@ -32,6 +32,7 @@ void ScrTutorialStart(Game& g) {
 
 void ObjTutorial::Create(Game& g) {
     sprite = g.SpriteIndex("SprTutorial");
+    VeilSprite = g.SpriteIndex("SprPixel");
     depth = -9500;  // above everything of the final pass
 }
 
@@ -80,7 +81,7 @@ void ObjTutorial::DrawTop(Game& g) {
         vh = H / 2;
         vy = H / 2;
     }
-    g.DrawSpriteStretched(g.SpriteIndex("SprPixel"), 0, vx, vy, vw, vh, rt::White, 0.9);
+    g.DrawSpriteStretched(VeilSprite, 0, vx, vy, vw, vh, rt::White, 0.9);
     const double s = PictureScale(g);
     g.DrawSprite(sprite, Image, x, y, s, s, 0, rt::White, 1);
 }

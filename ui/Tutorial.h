@@ -7,7 +7,8 @@
 #include "runtime/Instance.h"
 
 struct ObjTutorial : rt::Instance {
-    int Image = 0;  // the picture: 0 and 1 the first pair, 2 and 3 the second
+    int Image = 0;        // the picture: 0 and 1 the first pair, 2 and 3 the second
+    int VeilSprite = -1;  // a one-pixel image stretched over the panel's half
     void Create(Game& g) override;
     void Alarm(Game& g, int n) override;
     void DrawTop(Game& g) override;

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
+#include "table/Hands.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Input.h"
@@ -17,7 +20,8 @@ namespace {
 constexpr int AnswerTimer = 5;
 
 std::string Artefact(const std::string& name) {
-    const std::string dir = std::string(TAVLIO_ASSET_DIR) + "/../test-artefacts";
+    const std::string dir =
+        (std::filesystem::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts").string();
     std::filesystem::create_directories(dir);
     return dir + "/" + name;
 }
@@ -137,6 +141,19 @@ TEST_P(InputScene, PrefilledTextIsEditedAndAnAnswerForAGoneCallerFiresNothing) {
     EXPECT_EQ(g().Count<ObjInput>(), 0);
 }
 
+TEST_P(InputScene, TheBadgeStepsAsideWhileTypingAndComesBack) {
+    ScrMsgQueue(g(), rt::Value(asker->id), "TestYes", NoScript, 1, "Message from#Bo#hi");
+    d.Frames(1);
+    ASSERT_EQ(g().Count<ObjMsg>(), 1);
+    AskName();
+    EXPECT_EQ(g().Count<ObjMsg>(), 0);
+    Type("Kim");
+    Return();
+    d.Frames(1);
+    ASSERT_EQ(g().Count<ObjMsg>(), 1);
+    EXPECT_EQ(g().First<ObjMsg>()->MsgCount, 1);
+}
+
 TEST_P(InputScene, TapsDoNothingWhileTyping) {
     ScrPopUp(g(), PopupKind::Popup, rt::Value(asker->id), "TestYes", NoScript, 1, "Hello");
     DefineTestScripts(g());
@@ -208,9 +225,18 @@ TEST(InputDialog, TheHintIsShownButNeverAnswered) {
     TestDevice d(TableOptions());
     WalkToTable(d);
     ObjAsker& a = d.G().Create<ObjAsker>(0, 0);
+    const uint32_t before = d.Pixel(360, 1100);
     ScrGetInput(d.G(), a, "Max 20 characters", 5, 20, 0, "Please enter your name");
     d.Frames(1);
     EXPECT_EQ(d.G().Dialog.Hint(), "Max 20 characters");
+    // The table is dimmed under the dialog; its message stands centred in the box's upper
+    // half (the box is 0.9 of the width, centred at 0.3 of the height).
+    const uint32_t after = d.Pixel(360, 1100);
+    EXPECT_LT(((after >> 8) & 255) + 20, (before >> 8) & 255);
+    const InkBox message = FindInk(d, 40, 226, 680, 380);
+    ASSERT_FALSE(message.Empty());
+    EXPECT_NEAR(message.CentreX(), 360, 12);
+    EXPECT_NEAR(message.CentreY(), 384 - 0.25 * 324, 20);
     EXPECT_EQ(d.G().Dialog.Text(), "");
     d.Screenshot(Artefact("input_dialog.png"));
     // The dialog shows its message and hint in ink on the screen.
@@ -268,6 +294,25 @@ TEST(InputKeyboard, TwoLinePromptInPortraitOneLineInLandscape) {
     }
 }
 
+TEST(InputKeyboard, TurningTheDeviceRestretchesTheScreenAndItsText) {
+    TestDevice d(Phone());
+    WalkToTable(d);
+    ObjAsker& a = d.G().Create<ObjAsker>(0, 0);
+    ScrGetInput(d.G(), a, "Max 20 characters", 5, 20, 0, "Enter your name");
+    d.Frames(1);
+    d.Turn(0, 1280, 720);
+    d.Frames(2);
+    ObjInput* in = d.G().First<ObjInput>();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->xscale, 1280);
+    EXPECT_EQ(in->yscale, 720);
+    // The hint, centred on the new width at twice the new text offset.
+    const InkBox hint = FindInk(d, 0, 108, 1279, 180);
+    ASSERT_FALSE(hint.Empty());
+    EXPECT_NEAR(hint.CentreX(), 640, 12);
+    EXPECT_NEAR(hint.CentreY(), 144, 12);
+}
+
 // ---- rules ----
 
 TEST(InputRules, KeyboardIsUsedOnIosAndOnNewerAndroidOutsideTheTestRunner) {
@@ -318,3 +363,60 @@ TEST(InputRules, PinRule) {
 }
 
 }  // namespace
+
+// ---- the hand-name label ----
+
+TEST(NameLabel, FadesInStaysAndFadesOutShowingTheNameAndTheDealersImage) {
+    TestDevice d(TableOptions());
+    WalkToTable(d);
+    Game& g = d.G();
+    ObjHand& hand = ScrAddHand(g, static_cast<int64_t>(g.Setting("TempId")), "Kim");
+    d.Frames(Game::Frames(1));  // the hand slides in and is laid out
+    ObjName* label = g.Find<ObjName>(hand.MyNameObj);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->HandObj, hand.id);
+
+    ScrHandsArrange(g);  // laying out all hands shows every label again
+    std::vector<double> seen;
+    bool shownWithInk = false;
+    for (int i = 0; i < 60; ++i) {
+        d.Frames(1);
+        seen.push_back(label->visible ? label->alpha : -1);
+        if (label->visible && label->alpha >= 1 && !shownWithInk) {
+            const double w = g.SpriteW(label->sprite) * label->xscale;
+            const double h = g.SpriteH(label->sprite) * label->yscale;
+            const InkBox ink =
+                FindInk(d, static_cast<int>(label->x - w), static_cast<int>(label->y - h),
+                        static_cast<int>(label->x + w), static_cast<int>(label->y + h));
+            shownWithInk = !ink.Empty();
+            if (shownWithInk && std::abs(std::fmod(label->angle, 180.0)) < 1e-9) {
+                EXPECT_NEAR(ink.CentreX(), label->x, 4);
+            }
+        }
+    }
+    EXPECT_TRUE(shownWithInk);
+    // In over about 10 frames, fully opaque for about 20, out over about 10, then hidden.
+    const auto firstFull = std::find(seen.begin(), seen.end(), 1.0);
+    ASSERT_NE(firstFull, seen.end());
+    EXPECT_NEAR(firstFull - seen.begin(), 9, 2);
+    const long full = std::count(seen.begin(), seen.end(), 1.0);
+    EXPECT_NEAR(full, 20, 2);
+    EXPECT_EQ(seen.back(), -1);
+    const auto hidden = std::find(seen.begin(), seen.end(), -1.0);
+    EXPECT_NEAR(hidden - seen.begin(), 9 + 20 + 10, 3);
+    EXPECT_TRUE(std::all_of(hidden, seen.end(), [](double a) { return a == -1; }));
+
+    // The label of the seat with the dealer right wears the dealer's image.
+    const bool dealer = g.PGrid.Get(PCol::Deal, 0).Number() == 1 &&
+                        g.PGrid.Get(PCol::Hand, 0).Number() == hand.HandNumber;
+    EXPECT_EQ(label->sprite, g.SpriteIndex(dealer ? "SprNameDeal" : "SprName"));
+    g.PGrid.Set(PCol::Hand, 0, hand.HandNumber);
+    g.PGrid.Set(PCol::Deal, 0, 1);
+    label->alarm[0] = 1;  // as the dealer button does for every label
+    d.Frames(1);
+    EXPECT_EQ(label->sprite, g.SpriteIndex("SprNameDeal"));
+    g.PGrid.Set(PCol::Deal, 0, 0);
+    label->alarm[0] = 1;
+    d.Frames(1);
+    EXPECT_EQ(label->sprite, g.SpriteIndex("SprName"));
+}
