@@ -88,7 +88,7 @@ void OnScreenKeyboard::Poll() {
 
 int TextDialog::Ask(const std::string& message, const std::string& initial, const std::string& hint,
                     bool numeric) {
-    if (!open_) p_.StartTextInput(numeric);
+    p_.StartTextInput(numeric);  // a replaced dialog may have asked for the other kind
     p_.TakeTypedText();
     request_ = next_++;
     open_ = true;

@@ -20,7 +20,8 @@ namespace {
 constexpr int AnswerTimer = 5;
 
 std::string Artefact(const std::string& name) {
-    const std::string dir = std::string(TAVLIO_ASSET_DIR) + "/../test-artefacts";
+    const std::string dir =
+        (std::filesystem::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts").string();
     std::filesystem::create_directories(dir);
     return dir + "/" + name;
 }
@@ -224,9 +225,18 @@ TEST(InputDialog, TheHintIsShownButNeverAnswered) {
     TestDevice d(TableOptions());
     WalkToTable(d);
     ObjAsker& a = d.G().Create<ObjAsker>(0, 0);
+    const uint32_t before = d.Pixel(360, 1100);
     ScrGetInput(d.G(), a, "Max 20 characters", 5, 20, 0, "Please enter your name");
     d.Frames(1);
     EXPECT_EQ(d.G().Dialog.Hint(), "Max 20 characters");
+    // The table is dimmed under the dialog; its message stands centred in the box's upper
+    // half (the box is 0.9 of the width, centred at 0.3 of the height).
+    const uint32_t after = d.Pixel(360, 1100);
+    EXPECT_LT(((after >> 8) & 255) + 20, (before >> 8) & 255);
+    const InkBox message = FindInk(d, 40, 226, 680, 380);
+    ASSERT_FALSE(message.Empty());
+    EXPECT_NEAR(message.CentreX(), 360, 12);
+    EXPECT_NEAR(message.CentreY(), 384 - 0.25 * 324, 20);
     EXPECT_EQ(d.G().Dialog.Text(), "");
     d.Screenshot(Artefact("input_dialog.png"));
     // The dialog shows its message and hint in ink on the screen.

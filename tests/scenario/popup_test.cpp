@@ -211,7 +211,11 @@ TEST_F(PopupScene, QueuedMessagesWaitBehindTheBadgeNewestFirst) {
     d.Frames(Game::Frames(1));
     d.Tap(static_cast<float>(badge->x + bw / 2), static_cast<float>(badge->y - bh / 2));
     Settle();
-    EXPECT_NE(dynamic_cast<ObjQuestion*>(Shown()), nullptr);  // any other ScrNo: a question
+    ObjPopupParent* question = Shown();
+    ASSERT_NE(dynamic_cast<ObjQuestion*>(question), nullptr);  // any other ScrNo: a question
+    d.Tap(static_cast<float>(0.25 * g().WinW),
+          static_cast<float>(question->y + 0.5 * HalfH(*question)));
+    EXPECT_EQ(asker->Got, (std::vector<std::string>{"yes:3", "no:2"}));
 }
 
 TEST_F(PopupScene, BadgeTappedOffItsEdgeOrWithNothingQueuedDoesNothing) {
@@ -248,6 +252,16 @@ TEST_F(PopupScene, TwoNoticesAreShownOneAfterTheOther) {
     EXPECT_EQ(b.y, by);
     EXPECT_FALSE(FindInk(d, 210, 325, 510, 475).Empty());
     EXPECT_TRUE(FindInk(d, 210, 725, 510, 875).Empty());
+    // The box spans its 300 pixels: pale just inside both sides, the table just outside.
+    auto pale = [](uint32_t p) {
+        return ((p >> 16) & 255) > 180 && ((p >> 8) & 255) > 180 && (p & 255) > 180;
+    };
+    const int midY = static_cast<int>(a.y + 75);
+    EXPECT_TRUE(pale(d.Pixel(static_cast<int>(a.x) + 12, midY)));
+    EXPECT_TRUE(pale(d.Pixel(static_cast<int>(a.x) + 288, midY)));
+    EXPECT_FALSE(pale(d.Pixel(static_cast<int>(a.x) - 6, midY)));
+    EXPECT_FALSE(pale(d.Pixel(static_cast<int>(a.x) + 306, midY)));
+    EXPECT_FALSE(pale(d.Pixel(static_cast<int>(b.x) + 12, static_cast<int>(b.y + 75))));
     int frames = 11;
     while (g().Find(aId) && frames < 10 * life) {
         d.Frames(1);
@@ -305,7 +319,8 @@ TEST_F(PopupScene, QuestionOnTheTableReadsCentredAndUnclipped) {
     Ask("Allow Kimberly Ann#to join your game?");
     Settle();
     d.Frames(1);
-    const std::string dir = std::string(TAVLIO_ASSET_DIR) + "/../test-artefacts";
+    const std::string dir =
+        (std::filesystem::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts").string();
     std::filesystem::create_directories(dir);
     ASSERT_TRUE(d.Screenshot(dir + "/question_popup.png"));
 
