@@ -212,6 +212,14 @@ TEST(InputDialog, NumberFieldTakesDigitsOnlyAndKeepsLeadingZeros) {
     ScrGetInput(d.G(), a, "Must be 4 digits", 3, 4, 1, "Kim,#please enter your PIN");
     d.Frames(1);
     EXPECT_TRUE(d.P().OrientationLocked());
+    // A message of two lines: one above the other in the box's upper half.
+    const InkBox first = FindInk(d, 40, 226, 680, 302);
+    const InkBox second = FindInk(d, 40, 304, 680, 380);
+    ASSERT_FALSE(first.Empty());
+    ASSERT_FALSE(second.Empty());
+    EXPECT_NEAR(first.CentreX(), 360, 12);
+    EXPECT_NEAR(second.CentreX(), 360, 12);
+    EXPECT_LT(first.bottom, second.top + 8);
     d.P().TypeText("0a0x4-2");
     d.Frames(1);
     EXPECT_EQ(d.G().Dialog.Text(), "0042");
