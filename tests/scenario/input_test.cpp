@@ -295,6 +295,14 @@ TEST(InputKeyboard, TwoLinePromptInPortraitOneLineInLandscape) {
             inBand = ink;
         }
         EXPECT_EQ(bands, c.lines);
+        const ObjInput* in = d.G().First<ObjInput>();
+        ASSERT_NE(in, nullptr);
+        if (c.lines == 2) {
+            EXPECT_EQ(in->Instructions, "Enter a message to be");
+            EXPECT_EQ(in->Instructions2, "sent to all players.");
+        } else {
+            EXPECT_EQ(in->Instructions, "Enter a message to be#sent to all players.");
+        }
         const InkBox hint =
             FindInk(d, 0, static_cast<int>(1.5 * off), c.w - 1, static_cast<int>(2.5 * off));
         ASSERT_FALSE(hint.Empty());  // "Max 50 characters" while nothing is typed

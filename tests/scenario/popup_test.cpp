@@ -359,6 +359,16 @@ TEST_F(PopupScene, QuestionOnTheTableReadsCentredAndUnclipped) {
         EXPECT_GT(ink.top, y0);     // room above the glyphs
         EXPECT_LT(ink.bottom, y1);  // and below
     }
+    // Lines stand 0.85 of a third of the box's height apart (two lines and the answers).
+    {
+        auto centre = [&](int i) {
+            const double cy = q->y + (i + 0.5 - q->MyTextLines / 2.0) * q->MyLineH;
+            return FindInk(d, static_cast<int>(l) + 12, static_cast<int>(cy - 0.45 * q->MyLineH),
+                           static_cast<int>(r) - 12, static_cast<int>(cy + 0.45 * q->MyLineH))
+                .CentreY();
+        };
+        EXPECT_NEAR(centre(1) - centre(0), (b - t) / 3 * 0.85, 8);
+    }
     // The answer line: "No" over the left half, "Yes" over the right half.
     const double ay = q->y + (2.5 - q->MyTextLines / 2.0) * q->MyLineH;
     const int a0 = static_cast<int>(ay - 0.4 * q->MyLineH),
