@@ -21,6 +21,8 @@ const char* const AppUsage = R"(usage: tavlio [options]
                          also TAVLIO_SERVER)
   --broadcast ADDR       where local discovery casts go (default
                          255.255.255.255; also TAVLIO_BROADCAST)
+  --frame-stats          report frames run and frames shown once a second
+                         (an unchanged frame is not shown again)
 )";
 
 namespace {
@@ -78,6 +80,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
         }
         if (a == "--headless") {
             o.headless = true;
+            continue;
+        }
+        if (a == "--frame-stats") {
+            o.frameStats = true;
             continue;
         }
         static const char* const valued[] = {"--data",       "--assets", "--script",

@@ -11,6 +11,8 @@ struct AppOptions {
     std::string data, assets, script, screenshot;
     bool headless = false;
     bool help = false;
+    // Once a second, report on stderr how many frames ran and how many were shown.
+    bool frameStats = false;
     long frames = -1;
     int w = 0, h = 0;
     uint64_t seed = 0;  // --seed; 0 = none given, every launch draws its own

@@ -32,6 +32,30 @@ std::string DefaultDataDir() {
     return "tavlio-data";
 }
 
+// Counts frames run and frames shown, and reports them once a second of the platform's
+// clock.
+struct FrameStats {
+    double since = -1;
+    long frames = 0;
+    uint64_t presentedBefore = 0;
+    void Count(rt::Platform& p) {
+        const double now = p.Now();
+        const uint64_t presented = p.Render().Presented();
+        if (since < 0) {
+            since = now;
+            presentedBefore = presented;
+            return;
+        }
+        ++frames;
+        if (now - since < 1 - 1e-3) return;  // a second, give or take the clock's rounding
+        std::fprintf(stderr, "tavlio: frame stats: %ld frames, %llu presented\n", frames,
+                     static_cast<unsigned long long>(presented - presentedBefore));
+        since = now;
+        frames = 0;
+        presentedBefore = presented;
+    }
+};
+
 // A seed that no other launch shares: the system's entropy source mixed with the wall clock.
 // It cannot come from the platform's clock: the headless clock is virtual and starts at the
 // same time in every run, so every headless device would draw the same ids.
@@ -103,6 +127,7 @@ int Run(const AppOptions& o) {
         std::fprintf(stderr, "tavlio: %s\n", error.c_str());
         return 1;
     }
+    FrameStats stats;
     bool shotAsked = false;
     for (long frame = 0; !g.Ended(); ++frame) {
         const bool last = o.frames > 0 && frame + 1 >= o.frames;
@@ -111,6 +136,7 @@ int Run(const AppOptions& o) {
             shotAsked = true;
         }
         g.RunFrame();
+        if (o.frameStats) stats.Count(*platform);
         if (last) break;
     }
     g.End();

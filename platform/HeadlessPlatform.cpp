@@ -42,6 +42,8 @@ void HeadlessPlatform::PumpEvents() {
     latch_.Sample();
     keys_ = std::move(pendingKeys_);
     pendingKeys_.clear();
+    // Back from a pause, the window shows its frame again whatever it holds.
+    if (pendingResume_) renderer_->ForceRedraw();
     resumed_ = resumed_ || pendingResume_;
     pendingResume_ = false;
     if (textInput_) typed_ += pendingTyped_;

@@ -2,7 +2,8 @@
 // The headless twin of the real platform: pointers, keys, window size and orientation are
 // scripted frame by frame, the clock is virtual, sounds played and addresses opened are
 // recorded, and frames are rendered by SDL's software renderer into memory, so tests and
-// `--headless` runs need no display.
+// `--headless` runs need no display. As on a real window, an unchanged frame is not shown
+// again (Render().Presented() counts the frames shown).
 
 #include <memory>
 #include <optional>

@@ -41,20 +41,11 @@ std::string SoundName(const std::string& line) {
     return name;
 }
 
-void Ring(SDL_Renderer* r, float x, float y, float radius) {
-    constexpr int kSteps = 24;
-    SDL_FPoint pts[kSteps + 1];
-    for (int i = 0; i <= kSteps; ++i) {
-        const float a = static_cast<float>(i) * 6.2831853f / kSteps;
-        pts[i] = {x + radius * std::cos(a), y + radius * std::sin(a)};
-    }
-    SDL_RenderDrawLinesF(r, pts, kSteps + 1);
-}
-
 }  // namespace
 
 // The platform's renderer as the runtime sees it: the shared SDL renderer, with the marks of
-// the mouse's second finger drawn on top just before each frame is shown.
+// the mouse's second finger drawn on top just before each frame is shown (they are window
+// draws like the others, so a frame whose marks moved is shown again).
 class SdlPlatform::MarkedRenderer final : public rt::Renderer {
   public:
     MarkedRenderer(SdlPlatform& p, SdlRenderer& r) : p_(p), r_(r) {}
@@ -84,6 +75,8 @@ class SdlPlatform::MarkedRenderer final : public rt::Renderer {
         r_.Present();
         r_.SetTarget(keep);
     }
+    void ForceRedraw() override { r_.ForceRedraw(); }
+    uint64_t Presented() const override { return r_.Presented(); }
     bool SaveScreenshot(const std::string& path) override { return r_.SaveScreenshot(path); }
     bool ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) override {
         return r_.ReadScreen(argb, w, h);
@@ -249,6 +242,7 @@ void SdlPlatform::Handle(const SDL_Event& e) {
         case SDL_APP_DIDENTERFOREGROUND:
             if (paused_) resumed_ = true;
             paused_ = false;
+            renderer_->ForceRedraw();
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(e.window);
@@ -281,9 +275,14 @@ void SdlPlatform::Handle(const SDL_Event& e) {
 
 void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The window's image was lost (uncovered, or shown by the system afresh).
+            renderer_->ForceRedraw();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             ReadSizes();
+            renderer_->ForceRedraw();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             paused_ = true;
@@ -293,6 +292,7 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_MAXIMIZED:
             if (paused_) resumed_ = true;
             paused_ = false;
+            renderer_->ForceRedraw();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Key and button releases that happen elsewhere never reach the window.
@@ -310,6 +310,7 @@ void SdlPlatform::HandleWindowEvent(const SDL_WindowEvent& e) {
         }
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             ReadDpi();
+            renderer_->ForceRedraw();
             break;
         default:
             break;
@@ -500,21 +501,17 @@ void SdlPlatform::DrawGestureMarks() {
     if (fingers_.AnyDown() || mouse_.CurrentMode() == MouseGesture::Mode::One) return;
     const rt::PointerState p1 = mouse_.Pointer(1);
     if (!p1.down) return;
-    SDL_Renderer* r = renderer_->Raw();
+    SdlRenderer& r = *renderer_;
     const float radius = std::max(10.f, 0.3f * mouse_.Reach());
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 160);
-    Ring(r, p1.x, p1.y, radius + 1.5f);
-    SDL_SetRenderDrawColor(r, 255, 255, 255, 220);
-    Ring(r, p1.x, p1.y, radius);
+    r.DrawRing(p1.x, p1.y, radius + 1.5f, rt::Black, 160 / 255.f);
+    r.DrawRing(p1.x, p1.y, radius, rt::White, 220 / 255.f);
     if (mouse_.CurrentMode() == MouseGesture::Mode::Mirror) {
         const float cx = mouse_.CentreX(), cy = mouse_.CentreY(), arm = 0.5f * radius;
         for (int shade = 0; shade < 2; ++shade) {
             const float d = shade == 0 ? 1.f : 0.f;  // a dark shadow first, so it shows on white
-            const Uint8 c = shade == 0 ? 0 : 255;
-            SDL_SetRenderDrawColor(r, c, c, c, 200);
-            SDL_RenderDrawLineF(r, cx - arm + d, cy + d, cx + arm + d, cy + d);
-            SDL_RenderDrawLineF(r, cx + d, cy - arm + d, cx + d, cy + arm + d);
+            const rt::Colour c = shade == 0 ? rt::Black : rt::White;
+            r.DrawLine(cx - arm + d, cy + d, cx + arm + d, cy + d, c, 200 / 255.f);
+            r.DrawLine(cx + d, cy - arm + d, cx + d, cy + arm + d, c, 200 / 255.f);
         }
     }
 }

@@ -123,7 +123,10 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     void ScriptKey(int code) override { pendingKeys_.insert(code); }
     void ScriptOrient(int code) override { TurnDevice(code); }
     void ScriptResize(int w, int h) override;
-    void ScriptPause() override { resumed_ = true; }
+    void ScriptPause() override {
+        resumed_ = true;
+        renderer_->ForceRedraw();
+    }
     void ScriptQuit() override { quit_ = true; }
     void UpdatePointers();
     void ReadSizes();

@@ -3,9 +3,54 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace plat {
+
+namespace {
+
+uint64_t SplitMix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+uint64_t Bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
+
+Uint8 Alpha255(float alpha) {
+    return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.f, 1.f) * 255));
+}
+
+// A 64-bit hash of every field of a recorded draw.
+uint64_t Hash(const auto& c) {
+    uint64_t h = 0;
+    auto add = [&h](uint64_t v) { h = SplitMix(h ^ v); };
+    add(static_cast<uint64_t>(c.op));
+    add(static_cast<uint64_t>(c.blend) << 1 | c.smooth);
+    add(static_cast<uint64_t>(static_cast<uint32_t>(c.tex)));
+    add(c.stamp);
+    add(static_cast<uint64_t>(static_cast<uint32_t>(c.sx)) << 32 | static_cast<uint32_t>(c.sy));
+    add(static_cast<uint64_t>(static_cast<uint32_t>(c.sw)) << 32 | static_cast<uint32_t>(c.sh));
+    add(Bits(c.x) << 32 | Bits(c.y));
+    add(Bits(c.dw) << 32 | Bits(c.dh));
+    add(Bits(c.ox) << 32 | Bits(c.oy));
+    add(Bits(c.angle) << 32 | Bits(c.alpha));
+    add(static_cast<uint64_t>(c.colour.r) << 16 | static_cast<uint64_t>(c.colour.g) << 8 |
+        c.colour.b);
+    return h;
+}
+
+// The stamp of a surface of w x h pixels just cleared by the draw of hash h0: its content
+// no longer depends on what was there before.
+uint64_t ClearedStamp(int w, int h, uint64_t h0) {
+    return SplitMix(SplitMix(static_cast<uint64_t>(w) << 32 | static_cast<uint32_t>(h)) ^ h0);
+}
+
+}  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     premultiplied_ = SDL_ComposeCustomBlendMode(
@@ -29,14 +74,16 @@ SdlRenderer::~SdlRenderer() {
     SDL_DestroyRenderer(renderer_);
 }
 
-rt::TexId SdlRenderer::Store(SDL_Texture* tex, int w, int h, bool surface) {
+// ---------------------------------------------------------------- textures
+
+rt::TexId SdlRenderer::Store(SDL_Texture* tex, int w, int h, bool surface, uint64_t stamp) {
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i].tex) {
-            slots_[i] = {tex, w, h, surface};
+            slots_[i] = {tex, w, h, surface, stamp, 0};
             return static_cast<rt::TexId>(i);
         }
     }
-    slots_.push_back({tex, w, h, surface});
+    slots_.push_back({tex, w, h, surface, stamp, 0});
     return static_cast<rt::TexId>(slots_.size() - 1);
 }
 
@@ -52,7 +99,8 @@ rt::TexId SdlRenderer::LoadImage(const std::string& path) {
     int w = img->w, h = img->h;
     SDL_FreeSurface(img);
     if (!tex) return -1;
-    return Store(tex, w, h, false);
+    // Images never change: each gets a stamp of its own.
+    return Store(tex, w, h, false, SplitMix(0x5eedull << 48 ^ nextImageStamp_++));
 }
 
 rt::TexId SdlRenderer::CreateSurface(int w, int h) {
@@ -61,14 +109,15 @@ rt::TexId SdlRenderer::CreateSurface(int w, int h) {
     SDL_Texture* tex =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!tex) return -1;
-    rt::TexId id = Store(tex, w, h, true);
-    SDL_Texture* old = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, tex);
+    Bind(tex);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
-    SDL_SetRenderTarget(renderer_, old);
-    return id;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // A new surface holds what a clear to transparent black leaves.
+    Cmd clear;
+    clear.colour = rt::Black;
+    return Store(tex, w, h, true, ClearedStamp(w, h, Hash(clear)));
 }
 
 bool SdlRenderer::SurfaceExists(rt::TexId id) const {
@@ -80,7 +129,10 @@ bool SdlRenderer::SurfaceExists(rt::TexId id) const {
 void SdlRenderer::FreeSurface(rt::TexId id) {
     if (!SurfaceExists(id)) return;
     Slot& s = slots_[static_cast<size_t>(id)];
+    // A recorded window draw that shows this surface is drawn while it still exists.
+    if (s.usedInFrame == frame_) Flush();
     if (target_ == id) SetTarget(-1);
+    if (bound_ == s.tex) boundKnown_ = false;
     SDL_DestroyTexture(s.tex);
     s = {};
 }
@@ -89,10 +141,16 @@ void SdlRenderer::LoseSurfaces() {
     SetTarget(-1);
     for (auto& s : slots_) {
         if (s.tex && s.surface) {
+            if (bound_ == s.tex) boundKnown_ = false;
             SDL_DestroyTexture(s.tex);
             s = {};
         }
     }
+    // Recorded draws of lost surfaces would draw nothing; the window's image may be gone too.
+    pending_.clear();
+    replayed_ = 0;
+    holdsShown_ = false;
+    forced_ = true;
 }
 
 void SdlRenderer::TextureSize(rt::TexId id, int& w, int& h) const {
@@ -103,31 +161,35 @@ void SdlRenderer::TextureSize(rt::TexId id, int& w, int& h) const {
 }
 
 void SdlRenderer::SetTarget(rt::TexId id) {
-    SDL_Texture* tex = SurfaceExists(id) ? Tex(id) : nullptr;
-    target_ = tex ? id : -1;
-    SDL_SetRenderTarget(renderer_, tex ? tex : screen_);
+    target_ = SurfaceExists(id) ? id : -1;
+}
+
+void SdlRenderer::Bind(SDL_Texture* tex) {
+    if (boundKnown_ && bound_ == tex) return;
+    SDL_SetRenderTarget(renderer_, tex);
+    bound_ = tex;
+    boundKnown_ = true;
 }
 
 void SdlRenderer::UseVirtualScreen(int w, int h) {
     if (screen_ && screenW_ == w && screenH_ == h) return;
-    if (screen_) SDL_DestroyTexture(screen_);
+    Flush();
+    if (screen_) {
+        if (bound_ == screen_) boundKnown_ = false;
+        SDL_DestroyTexture(screen_);
+    }
     screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 std::max(1, w), std::max(1, h));
     screenW_ = w;
     screenH_ = h;
-    if (target_ == -1) SDL_SetRenderTarget(renderer_, screen_);
+    holdsShown_ = false;
+    forced_ = true;
 }
 
-void SdlRenderer::Clear(rt::Colour c, float alpha) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b,
-                           static_cast<Uint8>(std::lround(std::clamp(alpha, 0.f, 1.f) * 255)));
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-}
+// ---------------------------------------------------------------- drawing
 
-SDL_BlendMode SdlRenderer::SdlBlend() const {
-    switch (blend_) {
+SDL_BlendMode SdlRenderer::SdlBlend(rt::BlendMode m) const {
+    switch (m) {
         case rt::BlendMode::Premultiplied:
             return premultipliedOk_ ? premultiplied_ : SDL_BLENDMODE_BLEND;
         case rt::BlendMode::Copy:
@@ -138,52 +200,206 @@ SDL_BlendMode SdlRenderer::SdlBlend() const {
     return SDL_BLENDMODE_BLEND;
 }
 
+void SdlRenderer::Submit(const Cmd& c) {
+    if (target_ < 0) {
+        // Kept for Present; the vector keeps its room from frame to frame.
+        pending_.push_back(c);
+        if (c.tex >= 0 && static_cast<size_t>(c.tex) < slots_.size())
+            slots_[static_cast<size_t>(c.tex)].usedInFrame = frame_;
+        return;
+    }
+    Slot& s = slots_[static_cast<size_t>(target_)];
+    // A window draw recorded earlier shows this surface as it was then.
+    if (s.usedInFrame == frame_) Flush();
+    const uint64_t h = Hash(c);
+    s.stamp = c.op == Cmd::Op::Clear ? ClearedStamp(s.w, s.h, h) : SplitMix(s.stamp ^ h);
+    Bind(s.tex);
+    Execute(c);
+}
+
+void SdlRenderer::Clear(rt::Colour c, float alpha) {
+    Cmd d;
+    d.op = Cmd::Op::Clear;
+    d.colour = c;
+    d.alpha = std::clamp(alpha, 0.f, 1.f);
+    Submit(d);
+}
+
 void SdlRenderer::Draw(rt::TexId texId, int sx, int sy, int sw, int sh, float x, float y, float dw,
                        float dh, float ox, float oy, float angle, rt::Colour tint, float alpha) {
-    SDL_Texture* tex = Tex(texId);
-    if (!tex || dw == 0 || dh == 0 || alpha <= 0) return;
-    const float aw = std::fabs(dw), ah = std::fabs(dh);
+    if (!Tex(texId) || dw == 0 || dh == 0 || alpha <= 0) return;
+    Cmd d;
+    d.op = Cmd::Op::Copy;
+    d.blend = blend_;
+    d.smooth = smooth_;
+    d.tex = texId;
+    d.stamp = slots_[static_cast<size_t>(texId)].stamp;
+    d.sx = sx;
+    d.sy = sy;
+    d.sw = sw;
+    d.sh = sh;
+    d.x = x;
+    d.y = y;
+    d.dw = dw;
+    d.dh = dh;
+    d.ox = ox;
+    d.oy = oy;
+    d.angle = angle;
+    d.colour = tint;
+    d.alpha = std::min(alpha, 1.f);
+    Submit(d);
+}
+
+void SdlRenderer::FillRect(float x, float y, float w, float h, rt::Colour c, float alpha) {
+    Cmd d;
+    d.op = Cmd::Op::Fill;
+    d.blend = blend_;
+    d.x = x;
+    d.y = y;
+    d.dw = w;
+    d.dh = h;
+    d.colour = c;
+    d.alpha = std::clamp(alpha, 0.f, 1.f);
+    Submit(d);
+}
+
+void SdlRenderer::DrawRing(float x, float y, float r, rt::Colour c, float alpha) {
+    Cmd d;
+    d.op = Cmd::Op::Ring;
+    d.x = x;
+    d.y = y;
+    d.dw = r;
+    d.colour = c;
+    d.alpha = std::clamp(alpha, 0.f, 1.f);
+    Submit(d);
+}
+
+void SdlRenderer::DrawLine(float x1, float y1, float x2, float y2, rt::Colour c, float alpha) {
+    Cmd d;
+    d.op = Cmd::Op::Line;
+    d.x = x1;
+    d.y = y1;
+    d.dw = x2;
+    d.dh = y2;
+    d.colour = c;
+    d.alpha = std::clamp(alpha, 0.f, 1.f);
+    Submit(d);
+}
+
+void SdlRenderer::Execute(const Cmd& c) {
+    switch (c.op) {
+        case Cmd::Op::Clear:
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, c.colour.r, c.colour.g, c.colour.b,
+                                   Alpha255(c.alpha));
+            SDL_RenderClear(renderer_);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            return;
+        case Cmd::Op::Fill: {
+            SDL_SetRenderDrawBlendMode(renderer_, SdlBlend(c.blend));
+            SDL_SetRenderDrawColor(renderer_, c.colour.r, c.colour.g, c.colour.b,
+                                   Alpha255(c.alpha));
+            const SDL_FRect r{c.x, c.y, c.dw, c.dh};
+            SDL_RenderFillRectF(renderer_, &r);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            return;
+        }
+        case Cmd::Op::Ring: {
+            constexpr int kSteps = 24;
+            SDL_FPoint pts[kSteps + 1];
+            for (int i = 0; i <= kSteps; ++i) {
+                const float a = static_cast<float>(i) * 6.2831853f / kSteps;
+                pts[i] = {c.x + c.dw * std::cos(a), c.y + c.dw * std::sin(a)};
+            }
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, c.colour.r, c.colour.g, c.colour.b,
+                                   Alpha255(c.alpha));
+            SDL_RenderDrawLinesF(renderer_, pts, kSteps + 1);
+            return;
+        }
+        case Cmd::Op::Line:
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, c.colour.r, c.colour.g, c.colour.b,
+                                   Alpha255(c.alpha));
+            SDL_RenderDrawLineF(renderer_, c.x, c.y, c.dw, c.dh);
+            return;
+        case Cmd::Op::Copy:
+            break;
+    }
+    SDL_Texture* tex = Tex(c.tex);
+    if (!tex) return;
+    const float aw = std::fabs(c.dw), ah = std::fabs(c.dh);
     // A mirrored image turns about the same point of the picture, which now lies at the
     // mirrored offset inside the destination rectangle.
-    const float cx = dw < 0 ? aw - ox : ox;
-    const float cy = dh < 0 ? ah - oy : oy;
-    SDL_FRect dst{x - cx, y - cy, aw, ah};
+    const float cx = c.dw < 0 ? aw - c.ox : c.ox;
+    const float cy = c.dh < 0 ? ah - c.oy : c.oy;
+    SDL_FRect dst{c.x - cx, c.y - cy, aw, ah};
     SDL_FPoint centre{cx, cy};
-    SDL_Rect src{sx, sy, sw, sh};
+    SDL_Rect src{c.sx, c.sy, c.sw, c.sh};
     int flip = SDL_FLIP_NONE;
-    if (dw < 0) flip |= SDL_FLIP_HORIZONTAL;
-    if (dh < 0) flip |= SDL_FLIP_VERTICAL;
-    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(tex, static_cast<Uint8>(std::lround(std::min(alpha, 1.f) * 255)));
-    SDL_SetTextureBlendMode(tex, SdlBlend());
-    SDL_SetTextureScaleMode(tex, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    if (c.dw < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (c.dh < 0) flip |= SDL_FLIP_VERTICAL;
+    SDL_SetTextureColorMod(tex, c.colour.r, c.colour.g, c.colour.b);
+    SDL_SetTextureAlphaMod(tex, Alpha255(c.alpha));
+    SDL_SetTextureBlendMode(tex, SdlBlend(c.blend));
+    SDL_SetTextureScaleMode(tex, c.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     // An unturned, unmirrored copy takes the plain path: the software renderer's turning
     // path makes a turned copy of the whole image first.
-    if (angle == 0 && flip == SDL_FLIP_NONE) {
+    if (c.angle == 0 && flip == SDL_FLIP_NONE) {
         SDL_RenderCopyF(renderer_, tex, &src, &dst);
         return;
     }
     // SDL turns clockwise; our angles are counter-clockwise.
-    SDL_RenderCopyExF(renderer_, tex, &src, &dst, -angle, &centre,
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, -c.angle, &centre,
                       static_cast<SDL_RendererFlip>(flip));
 }
 
-void SdlRenderer::FillRect(float x, float y, float w, float h, rt::Colour c, float alpha) {
-    SDL_SetRenderDrawBlendMode(renderer_, SdlBlend());
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b,
-                           static_cast<Uint8>(std::lround(std::clamp(alpha, 0.f, 1.f) * 255)));
-    SDL_FRect r{x, y, w, h};
-    SDL_RenderFillRectF(renderer_, &r);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+// ---------------------------------------------------------------- the frame
+
+void SdlRenderer::Replay(const std::vector<Cmd>& cmds, size_t from) {
+    if (from >= cmds.size()) return;
+    Bind(screen_);
+    for (size_t i = from; i < cmds.size(); ++i) Execute(cmds[i]);
+}
+
+void SdlRenderer::Flush() {
+    if (replayed_ >= pending_.size()) return;
+    Replay(pending_, replayed_);
+    replayed_ = pending_.size();
+    holdsShown_ = false;
 }
 
 void SdlRenderer::Present() {
-    SDL_RenderPresent(renderer_);
+    if (!forced_ && pending_ == shown_) {
+        // The same frame again. Draws already made to the window made its image again.
+        if (replayed_ > 0) {
+            Flush();
+            holdsShown_ = true;
+        }
+    } else {
+        Flush();
+        Bind(screen_);
+        SDL_RenderPresent(renderer_);
+        ++presented_;
+        pending_.swap(shown_);
+        // A target texture keeps its image; a window's back buffer is undefined after this.
+        holdsShown_ = screen_ != nullptr;
+        forced_ = false;
+    }
+    pending_.clear();
+    replayed_ = 0;
+    ++frame_;
 }
 
 bool SdlRenderer::ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) {
-    rt::TexId keep = target_;
-    SetTarget(-1);
+    // The frame drawn so far, or, between frames, the one shown last.
+    if (!pending_.empty()) {
+        Flush();
+    } else if (!holdsShown_) {
+        Replay(shown_, 0);
+        holdsShown_ = true;
+    }
+    Bind(screen_);
     if (screen_) {
         w = screenW_;
         h = screenH_;
@@ -191,10 +407,8 @@ bool SdlRenderer::ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     }
     argb.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-    bool ok =
-        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) == 0;
-    SetTarget(keep);
-    return ok;
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) ==
+           0;
 }
 
 bool SdlRenderer::SaveScreenshot(const std::string& path) {

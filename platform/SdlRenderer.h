@@ -1,9 +1,17 @@
 #pragma once
 // The drawing backend shared by the real and the headless platform: an SDL_Renderer with
 // textures for images and off-screen surfaces.
+//
+// Draws into off-screen surfaces happen at once. Draws to the window are only recorded, with
+// every parameter and the content stamp of the texture they copy, and Present compares the
+// frame's record with that of the frame shown last: an unchanged frame is neither drawn nor
+// presented, so an idle screen costs almost nothing. A surface's stamp follows each draw
+// into it and starts afresh at a clear, so a surface redrawn with the same draws keeps its
+// stamp and a frame that shows it stays unchanged.
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "runtime/Platform.h"
@@ -33,25 +41,61 @@ class SdlRenderer final : public rt::Renderer {
     bool SupportsPremultiplied() const override { return premultipliedOk_; }
     void SetSmoothing(bool linear) override { smooth_ = linear; }
     void Present() override;
+    void ForceRedraw() override { forced_ = true; }
+    uint64_t Presented() const override { return presented_; }
     bool SaveScreenshot(const std::string& path) override;
+    bool ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) override;
+
+    // One-pixel outlines on the current target, blended with straight alpha: a circle of
+    // radius r about (x, y), and a line.
+    void DrawRing(float x, float y, float r, rt::Colour c, float alpha);
+    void DrawLine(float x1, float y1, float x2, float y2, rt::Colour c, float alpha);
 
     // The platform lost the contents of every render target (SDL_RENDER_TARGETS_RESET or a
-    // device reset): the surfaces are dropped so that their owners create them again.
+    // device reset): the surfaces are dropped so that their owners create them again, and
+    // the next frame is shown whatever it holds.
     void LoseSurfaces();
     // Headless use: the window is a target texture of this size (made anew on a resize).
     void UseVirtualScreen(int w, int h);
-    bool ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) override;
     SDL_Renderer* Raw() { return renderer_; }
 
   private:
+    // One draw, as recorded. Fields an operation does not use stay zero, so that two
+    // records compare equal exactly when they draw the same.
+    struct Cmd {
+        enum class Op : uint8_t { Clear, Copy, Fill, Ring, Line };
+        Op op = Op::Clear;
+        rt::BlendMode blend = rt::BlendMode::Normal;
+        bool smooth = false;
+        rt::TexId tex = -1;
+        uint64_t stamp = 0;  // the content stamp of tex when the draw was made
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        // Copy: destination point, size, origin and angle. Fill: x, y, w (dw), h (dh).
+        // Ring: centre x, y and radius dw. Line: from x, y to dw, dh.
+        float x = 0, y = 0, dw = 0, dh = 0, ox = 0, oy = 0, angle = 0;
+        rt::Colour colour;
+        float alpha = 0;
+        friend bool operator==(const Cmd&, const Cmd&) = default;
+    };
     struct Slot {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         bool surface = false;
+        uint64_t stamp = 0;
+        // The frame in which a recorded window draw last used this texture.
+        uint64_t usedInFrame = 0;
     };
     SDL_Texture* Tex(rt::TexId id) const;
-    rt::TexId Store(SDL_Texture* tex, int w, int h, bool surface);
-    SDL_BlendMode SdlBlend() const;
+    rt::TexId Store(SDL_Texture* tex, int w, int h, bool surface, uint64_t stamp);
+    SDL_BlendMode SdlBlend(rt::BlendMode m) const;
+    // Records a window draw, or draws into the current surface at once and moves its stamp.
+    void Submit(const Cmd& c);
+    void Execute(const Cmd& c);
+    // Draws the recorded window draws not yet drawn.
+    void Flush();
+    void Replay(const std::vector<Cmd>& cmds, size_t from);
+    // Makes tex (nullptr: the real window) SDL's render target, if it is not already.
+    void Bind(SDL_Texture* tex);
 
     SDL_Renderer* renderer_;
     SDL_Texture* screen_ = nullptr;
@@ -62,6 +106,20 @@ class SdlRenderer final : public rt::Renderer {
     SDL_BlendMode premultiplied_;
     bool premultipliedOk_ = false;
     bool smooth_ = true;
+
+    SDL_Texture* bound_ = nullptr;
+    bool boundKnown_ = false;
+
+    std::vector<Cmd> pending_;  // window draws of the frame in progress
+    size_t replayed_ = 0;       // how many of them are drawn already
+    std::vector<Cmd> shown_;    // window draws of the frame presented last
+    // The window's image is that of shown_ (a target texture keeps it; a real window's back
+    // buffer is undefined after a present).
+    bool holdsShown_ = false;
+    bool forced_ = true;
+    uint64_t frame_ = 1;
+    uint64_t presented_ = 0;
+    uint64_t nextImageStamp_ = 1;
 };
 
 }  // namespace plat

@@ -63,8 +63,18 @@ class Renderer {
     // Whether Premultiplied blending works on this renderer.
     virtual bool SupportsPremultiplied() const = 0;
     virtual void SetSmoothing(bool linear) = 0;
+    // Ends the frame's drawing to the window and shows it, unless it would show exactly what
+    // the window shows already: the same draws, with the same parameters, of textures whose
+    // contents are the same, as the frame shown last. Such a frame is neither drawn nor
+    // presented (an idle screen costs almost nothing), unless ForceRedraw was called.
     virtual void Present() = 0;
-    // Reads back the window image and writes it as PNG.
+    // The window lost its image (an expose, a resize, a resume, lost render targets): the
+    // next Present draws and shows its frame even if nothing changed.
+    virtual void ForceRedraw() = 0;
+    // How many frames were shown so far.
+    virtual uint64_t Presented() const = 0;
+    // Reads back the window image (the frame drawn so far; between frames the one shown
+    // last) and writes it as PNG.
     virtual bool SaveScreenshot(const std::string& path) = 0;
     // Reads back the window image as 0xAARRGGBB pixels, row by row.
     virtual bool ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) = 0;

@@ -116,7 +116,11 @@ void Runtime::DrainSockets() {
 }
 
 void Runtime::StepInstances() {
-    for (Instance* inst : All<Instance>()) {
+    // A snapshot, as All gives, in a list that keeps its room from frame to frame.
+    stepOrder_.clear();
+    for (auto& p : instances_)
+        if (!p->dead_) stepOrder_.push_back(p.get());
+    for (Instance* inst : stepOrder_) {
         for (int n = 0; n < 12 && inst->Alive(); ++n) {
             int& a = inst->alarm[static_cast<size_t>(n)];
             if (a < 0) continue;
@@ -168,11 +172,15 @@ void Runtime::ResizeTableSurface(int w, int h) {
 }
 
 void Runtime::DrawLayer(void (Instance::*event)(Game&)) {
-    std::vector<Instance*> order;
+    // Deeper first; equal depths in creation order. The list keeps its room from frame to
+    // frame, and the sort needs no buffer: the pass itself allocates nothing once warm.
+    std::vector<Instance*>& order = drawOrder_;
+    order.clear();
     for (auto& p : instances_)
         if (!p->dead_ && p->visible) order.push_back(p.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Instance* a, const Instance* b) { return a->depth > b->depth; });
+    std::sort(order.begin(), order.end(), [](const Instance* a, const Instance* b) {
+        return a->depth != b->depth ? a->depth > b->depth : a->order_ < b->order_;
+    });
     for (Instance* inst : order)
         if (inst->Alive()) (inst->*event)(game_);
 }

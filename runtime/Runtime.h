@@ -196,6 +196,7 @@ class Runtime {
 
     Game& game_;
     std::vector<std::unique_ptr<Instance>> instances_;
+    std::vector<Instance*> stepOrder_, drawOrder_;  // scratch lists of a frame
     std::unordered_map<InstId, Instance*> byId_;
     InstId nextId_ = 100000;
     uint64_t nextOrder_ = 0;

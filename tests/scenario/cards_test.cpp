@@ -293,8 +293,11 @@ TEST_F(DeckPull, UnconfirmedDeckGivesNothingAndAClientsCardsWaitForTheHost) {
     deck.State = CardState::Pressed;
     Drag(deck);
     ASSERT_EQ(g().Count<ObjCard>(), 1);
-    EXPECT_EQ(g().First<ObjCard>()->Valid, 0);
+    const ObjCard& taken = *g().First<ObjCard>();
+    EXPECT_EQ(taken.Valid, 0);
+    EXPECT_EQ(taken.NetId, -taken.id) << "a client's own card until the host confirms it";
     EXPECT_EQ(deck.Valid, 0);
+    EXPECT_EQ(deck.NetId, deck.id) << "made before the device joined";
 }
 
 // ---- the stacked-cards notice ----
@@ -323,9 +326,11 @@ TEST_F(Table, CardsStackedNoticeShowsOnceOverTheCardAndDriftsUp) {
     EXPECT_LT(n.y, y0 - 5);  // drifting upwards
     d.Frames(g().Frames(2));
     EXPECT_EQ(g().Count<ObjNotify>(), 0);
+    // Another notice on screen does not hold this one back.
+    ScrNotify(g(), 100, 100, "Wrong PIN", 200, 100, 0, -1, g().Frames(2));
     b.alarm[0] = 1;
     d.Frames(1);
-    EXPECT_EQ(g().Count<ObjNotify>(), 1);
+    EXPECT_EQ(g().Count<ObjNotify>(), 2);
 }
 
 // ---- the shuffle animation ----
@@ -351,6 +356,7 @@ TEST_F(Table, ShuffleSlidesSixImagesSideToSideThenRedrawsTheTable) {
         rt::InstId id;
         int frame, depth;
         double side = 0;
+        double far = 0, drift = 0;  // furthest across and along the other axis
     };
     std::vector<Seen> seen;
     std::vector<int> redraws;
@@ -363,10 +369,13 @@ TEST_F(Table, ShuffleSlidesSixImagesSideToSideThenRedrawsTheTable) {
         for (ObjShuffle* img : g().All<ObjShuffle>()) {
             auto it = std::find_if(seen.begin(), seen.end(),
                                    [&](const Seen& s) { return s.id == img->id; });
-            if (it == seen.end())
+            if (it == seen.end()) {
                 seen.push_back({img->id, f, img->depth});
-            else if (it->side == 0 && f - it->frame == 4)
-                it->side = img->x - cx;
+                continue;
+            }
+            if (it->side == 0 && f - it->frame == 4) it->side = img->x - cx;
+            it->far = std::max(it->far, std::abs(img->x - cx));
+            it->drift = std::max(it->drift, std::abs(img->y - cy));
         }
         if (table.draws != drawsBefore) redraws.push_back(f);
         drawsBefore = table.draws;
@@ -381,6 +390,8 @@ TEST_F(Table, ShuffleSlidesSixImagesSideToSideThenRedrawsTheTable) {
             EXPECT_GT(seen[i].side, 1) << i;
         else
             EXPECT_LT(seen[i].side, -1) << i;
+        EXPECT_NEAR(seen[i].far, halfW, 1.5) << i << ": half its width aside at most";
+        EXPECT_LT(seen[i].drift, 0.5) << i;
     }
     EXPECT_EQ(seen[5].frame - seen[0].frame, g().Frames(0.5));
     EXPECT_EQ(redraws, (std::vector<int>{1 + g().Frames(0.7)}));
@@ -401,6 +412,7 @@ TEST_F(Table, ShuffleImagesShowTheBlankFaceOfAFaceUpDeckAndEndOnATurn) {
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->sprite, ScrCardSprites(g()).SprCardBlank);
     EXPECT_EQ(img->SprBg, ScrCardSprites(g()).SprCardFaceBg);
+    EXPECT_EQ(img->SprBgFrame, 4) << "the plain background under a blank face";
     EXPECT_DOUBLE_EQ(img->xscale, S());
     d.Turn(0, 1280, 720);
     d.Frames(2);
@@ -489,6 +501,13 @@ TEST_F(Table, ScreenshotOfCardsFaceUpAndDownAndDecks) {
     while (!IsTable(d.Pixel(right + 1, row))) ++right;
     EXPECT_NEAR(left, p[0] - 25 * s, 2);
     EXPECT_NEAR(right, p[0] + 25 * s + 4 * s * std::sqrt(0.5), 2);
+    int pileWhite = 0, pileBlue = 0;
+    for (int k = -10; k <= 10; ++k) {
+        pileWhite += IsCardWhite(at(pile.x - 20, pile.y + k));
+        pileBlue += IsBackBlue(at(pile.x + k, pile.y + 10));
+    }
+    EXPECT_GT(pileWhite, 10) << "a face-up pile shows its top card's face";
+    EXPECT_EQ(pileBlue, 0);
 }
 
 // ---- sorting ----

@@ -260,7 +260,7 @@ TEST_F(Moves, ProxiesLookLikeWhatTheyMoveHighlighted) {
     up.Facing = 1;
     ObjCard& down = Card(Cx(), Cy());
     ObjDeck& pile = ScrCreateDeck(g(), Cx(), Cy(), {1, 2});
-    ObjDeck& upPile = ScrCreateDeck(g(), Cx(), Cy(), {1, 2});
+    ObjDeck& upPile = ScrCreateDeck(g(), Cx(), Cy(), {1});
     upPile.Facing = 1;
     ObjDeck& empty = ScrCreateDeck(g(), Cx(), Cy(), {});
     struct Case {
@@ -287,6 +287,62 @@ TEST_F(Moves, ProxiesLookLikeWhatTheyMoveHighlighted) {
         EXPECT_EQ(p.blend, g().SelectCol) << k.what;
         ScrDestroyMyTweens(g(), *k.obj);
     }
+}
+
+// Any other animated thing (an icon, a button) keeps its own image, frame and tint.
+struct ObjBadge : Tweenable {};
+
+TEST_F(Moves, ProxyCopiesThePoseAndLookOfWhatItMoves) {
+    ObjBadge& b = g().Create<ObjBadge>(300, 400);
+    b.sprite = ScrCardSprites(g()).SprCardFaces;
+    b.frame = 17;
+    b.xscale = 2;
+    b.yscale = 3;
+    b.angle = 30;
+    b.depth = -7;
+    b.alpha = 0.75;
+    b.blend = rt::Colour{10, 200, 30};
+    ScrSetTween(g(), b, NoSprBg, rt::EaseKind::QuadIn, D, {{TweenProp::Y, 400, 500}});
+    ObjTween& p = *ScrTweensOf(g(), b.id).at(0);
+    EXPECT_DOUBLE_EQ(p.x, 300);
+    EXPECT_DOUBLE_EQ(p.y, 400);
+    EXPECT_EQ(p.sprite, b.sprite);
+    EXPECT_EQ(p.frame, 17);
+    EXPECT_DOUBLE_EQ(p.xscale, 2);
+    EXPECT_DOUBLE_EQ(p.yscale, 3);
+    EXPECT_DOUBLE_EQ(p.angle, 30);
+    EXPECT_EQ(p.depth, -7);
+    EXPECT_DOUBLE_EQ(p.alpha, 0.75);
+    EXPECT_EQ(p.blend, (rt::Colour{10, 200, 30}));
+    EXPECT_EQ(p.SprBg, NoSprBg);
+    EXPECT_EQ(b.alpha, 0);
+    // A second move takes over the alpha the first one shows.
+    ScrSetTween(g(), b, NoSprBg, rt::EaseKind::QuadIn, D, {{TweenProp::Y, 500, 600}});
+    EXPECT_DOUBLE_EQ(ScrTweensOf(g(), b.id).at(1)->alpha, 0.75);
+    d.Frames(3 * D);
+    EXPECT_DOUBLE_EQ(b.alpha, 0.75);
+}
+
+TEST_F(Moves, ThreeMovesOfOneObjectPlayOneAtATime) {
+    ObjBadge& b = g().Create<ObjBadge>(300, 400);
+    for (int i = 0; i < 3; ++i)
+        ScrSetTween(g(), b, NoSprBg, rt::EaseKind::QuadIn, D,
+                    {{TweenProp::Y, 400.0 + 100 * i, 500.0 + 100 * i}});
+    const std::vector<ObjTween*> ps = ScrTweensOf(g(), b.id);
+    ASSERT_EQ(ps.size(), 3u);
+    std::vector<int> visibleFrames(3, 0);
+    for (int f = 0; f < 4 * D; ++f) {
+        d.Frames(1);
+        int playing = 0;
+        for (int i = 0; i < 3; ++i)
+            if (g().Find<ObjTween>(ps[i]->id) && ps[i]->visible) {
+                ++playing;
+                ++visibleFrames[i];
+            }
+        EXPECT_LE(playing, 1) << "frame " << f;
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_GE(visibleFrames[i], D - 1) << i;
+    EXPECT_EQ(b.TweenCount, 0);
 }
 
 TEST_F(Moves, CardGoingIntoAHandFliesWithTheFaceTheHandShows) {

@@ -198,7 +198,11 @@ TEST(ReplayScript, TheReadmeExampleRunsAsWritten) {
 
     TestDevice d;
     d.P().UseScript(script);
-    d.Frames(412);  // the tap (400 to 410) moves the title on
+    // A returning player: no first-run panels, which a back key would close one by one.
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    d.G().MapSettings.Set("Tutorial", 1);
+    d.Frames(412 -
+             static_cast<int>(d.G().FrameCount()));  // the tap (400 to 410) moves the title on
     EXPECT_EQ(d.G().Room(), RoomTable);
     d.Frames(503 - 412);  // the back key at 500 returns to the title
     EXPECT_EQ(d.G().Room(), RoomTitle);

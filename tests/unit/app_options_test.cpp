@@ -24,7 +24,7 @@ TEST(AppOptions, ReadsEveryOption) {
     auto o =
         ParseAppOptions({"--headless", "--data", "/tmp/d", "--frames", "90", "--size", "1280x720",
                          "--seed", "7", "--script", "s.txt", "--screenshot", "o.png", "--server",
-                         "10.1.2.3:6000", "--broadcast", "127.255.255.255"},
+                         "10.1.2.3:6000", "--broadcast", "127.255.255.255", "--frame-stats"},
                         env.Fn(), &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -38,6 +38,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->serverAddr, "10.1.2.3");
     EXPECT_EQ(o->serverPort, 6000);
     EXPECT_EQ(o->broadcast, "127.255.255.255");
+    EXPECT_TRUE(o->frameStats);
 }
 
 TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
@@ -54,6 +55,7 @@ TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
     auto none = ParseAppOptions({}, Env{}.Fn(), nullptr);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->serverAddr.empty());
+    EXPECT_FALSE(none->frameStats);
 }
 
 TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
