@@ -112,7 +112,8 @@ TEST(FirstLaunch, TempIdsDifferBetweenDevices) {
 // at hand 0 with no score, its id, its name, no address, and it deals.
 TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
     TestDeviceOptions o;
-    o.settings = {{"MyName", "Kim"}};
+    // A returning player: the back key leaves the table at once (no first-run panels).
+    o.settings = {{"MyName", "Kim"}, {"Tutorial", 1}};
     TestDevice d(o);
     ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
     const Game& g = d.G();
