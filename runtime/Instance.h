@@ -4,6 +4,7 @@
 // derived from it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,36 @@
 struct Game;
 
 namespace rt {
+
+class Runtime;
+struct Instance;
+
+// The per-frame passes of the runtime. An instance is visited only by the passes it is in,
+// so that things lying still (a table full of cards) cost an idle frame nothing.
+enum Pass : uint8_t { PassStep = 1, PassScreen = 2, PassTop = 4, AllPasses = 7 };
+
+// An instance's twelve countdown timers. Writing one (any non-const access) tells the
+// runtime to look at this instance's timers in the coming frames.
+class Alarms {
+  public:
+    Alarms() { t_.fill(-1); }
+    Alarms(const Alarms&) = delete;
+    Alarms& operator=(const Alarms&) = delete;
+    int& operator[](size_t n) {
+        if (!listed_) Touch();
+        return t_[n];
+    }
+    int operator[](size_t n) const { return t_[n]; }
+    static constexpr size_t size() { return 12; }
+
+  private:
+    friend class Runtime;
+    void Touch();
+    std::array<int, 12> t_;
+    Runtime* rt_ = nullptr;
+    Instance* owner_ = nullptr;
+    bool listed_ = false;
+};
 
 using InstId = int64_t;
 // The value of an instance reference that refers to nothing.
@@ -41,15 +72,18 @@ struct Instance {
     bool persistent = false;  // survives a change of room
     int sprite = -1;
     double frame = 0;
-    std::array<int, 12> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    Alarms alarm;
 
-    // Events. Draw events run only for visible instances.
+    // Events. Draw events run only for visible instances. A kind that does not override
+    // Step, DrawScreen or DrawTop leaves that pass the first time the runtime calls it.
     virtual void Create(Game&) {}
     virtual void Alarm(Game&, int /*n*/) {}
-    virtual void Step(Game&) {}
-    virtual void DrawTable(Game&) {}   // the table layer, in table units through the view
-    virtual void DrawScreen(Game&) {}  // the screen layer, in window pixels
-    virtual void DrawTop(Game&) {}     // the final pass over everything, in window pixels
+    virtual void Step(Game&) { LeavePass(PassStep); }
+    virtual void DrawTable(Game&) {}  // the table layer, in table units through the view
+    // the screen layer, in window pixels
+    virtual void DrawScreen(Game&) { LeavePass(PassScreen); }
+    // the final pass over everything, in window pixels
+    virtual void DrawTop(Game&) { LeavePass(PassTop); }
     virtual void Destroy(Game&) {}
     virtual void RoomStart(Game&) {}
     virtual void GameEnd(Game&) {}
@@ -63,8 +97,17 @@ struct Instance {
 
     bool Alive() const { return !dead_; }
 
+    // An instance with nothing to do in a pass for a while leaves it, and joins it again
+    // when it has (a card drawn on the screen layer only while it is carried).
+    void LeavePass(Pass p);
+    void JoinPass(Pass p);
+    bool InPass(Pass p) const { return (passes_ & p) != 0; }
+
   private:
     friend class Runtime;
+    Runtime* rt_ = nullptr;
+    uint8_t passes_ = AllPasses;
+    uint64_t queuedFrame_ = ~0ull;  // the frame it was last queued for the step pass
     bool dead_ = false;
     uint64_t order_ = 0;  // creation order, for stable iteration and drawing
 };

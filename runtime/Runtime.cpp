@@ -46,8 +46,57 @@ void Runtime::Adopt(std::unique_ptr<Instance> inst, double x, double y) {
     inst->order_ = nextOrder_++;
     inst->x = x;
     inst->y = y;
+    inst->rt_ = this;
+    inst->alarm.rt_ = this;
+    inst->alarm.owner_ = inst.get();
+    inst->alarm.listed_ = true;  // looked at in its first frame, whatever its constructor set
+    alarmed_.push_back(inst.get());
     byId_[inst->id] = inst.get();
     instances_.push_back(std::move(inst));
+    Changed();
+}
+
+void Instance::LeavePass(Pass p) {
+    if (!(passes_ & p)) return;
+    passes_ = static_cast<uint8_t>(passes_ & ~p);
+    if (rt_) rt_->passesChanged_ = true;
+}
+
+void Instance::JoinPass(Pass p) {
+    if (passes_ & p) return;
+    passes_ = static_cast<uint8_t>(passes_ | p);
+    if (rt_) rt_->passesChanged_ = true;
+}
+
+void Alarms::Touch() {
+    if (!rt_) return;
+    listed_ = true;
+    rt_->alarmed_.push_back(owner_);
+    rt_->QueueStep(owner_);
+}
+
+void Runtime::RebuildPasses() {
+    passesChanged_ = false;
+    stepPass_.clear();
+    screenPass_.clear();
+    topPass_.clear();
+    for (auto& p : instances_) {
+        if (p->dead_) continue;
+        if (p->InPass(PassStep)) stepPass_.push_back(p.get());
+        if (p->InPass(PassScreen)) screenPass_.push_back(p.get());
+        if (p->InPass(PassTop)) topPass_.push_back(p.get());
+    }
+}
+
+void Runtime::QueueStep(Instance* inst) {
+    // Only while the step pass runs, and only for what it has not passed yet: an instance
+    // made this frame waits for the next one, as it would in a snapshot of the frame.
+    if (!stepping_ || inst->dead_ || inst->order_ >= stepLimit_) return;
+    if (inst->queuedFrame_ == frameCount_ || inst->order_ <= stepAt_) return;
+    inst->queuedFrame_ = frameCount_;
+    stepQueue_.push_back(inst);
+    std::push_heap(stepQueue_.begin(), stepQueue_.end(),
+                   [](const Instance* a, const Instance* b) { return a->order_ > b->order_; });
 }
 
 void Runtime::Destroy(InstId id) {
@@ -57,6 +106,8 @@ void Runtime::Destroy(InstId id) {
 void Runtime::Destroy(Instance& inst) {
     if (inst.dead_) return;
     inst.dead_ = true;
+    anyDied_ = true;
+    Changed();
     inst.Destroy(game_);
 }
 
@@ -76,6 +127,8 @@ void Runtime::EnterRoom(RoomId room) {
     // Leaving a room drops its instances without their Destroy event, as a room end does.
     for (auto& p : instances_)
         if (!p->persistent) p->dead_ = true;
+    anyDied_ = true;
+    Changed();
     EndOfFrame();
     room_ = room;
     pendingRoom_ = NoRoom;
@@ -116,13 +169,33 @@ void Runtime::DrainSockets() {
 }
 
 void Runtime::StepInstances() {
-    // A snapshot, as All gives, in a list that keeps its room from frame to frame.
-    stepOrder_.clear();
-    for (auto& p : instances_)
-        if (!p->dead_) stepOrder_.push_back(p.get());
-    for (Instance* inst : stepOrder_) {
+    // The instances that step, and those whose timers may be running, in creation order.
+    // What lies still (cards on the table) is not visited at all. An instance whose timer
+    // is set during the pass by one that comes before it is still visited in this frame.
+    if (passesChanged_) RebuildPasses();
+    const auto later = [](const Instance* a, const Instance* b) { return a->order_ > b->order_; };
+    stepQueue_.clear();
+    stepping_ = true;
+    stepAt_ = 0;
+    stepLimit_ = nextOrder_;
+    const auto queue = [&](Instance* inst) {
+        if (inst->dead_ || inst->queuedFrame_ == frameCount_) return;
+        inst->queuedFrame_ = frameCount_;
+        stepQueue_.push_back(inst);
+    };
+    for (Instance* inst : stepPass_) queue(inst);
+    for (Instance* inst : alarmed_) queue(inst);
+    std::make_heap(stepQueue_.begin(), stepQueue_.end(), later);
+    bool first = true;
+    while (!stepQueue_.empty()) {
+        std::pop_heap(stepQueue_.begin(), stepQueue_.end(), later);
+        Instance* inst = stepQueue_.back();
+        stepQueue_.pop_back();
+        if (!first && inst->order_ <= stepAt_) continue;
+        first = false;
+        stepAt_ = inst->order_;
         for (int n = 0; n < 12 && inst->Alive(); ++n) {
-            int& a = inst->alarm[static_cast<size_t>(n)];
+            int& a = inst->alarm.t_[static_cast<size_t>(n)];
             if (a < 0) continue;
             if (a > 0) --a;
             if (a == 0) {
@@ -130,8 +203,17 @@ void Runtime::StepInstances() {
                 inst->Alarm(game_, n);
             }
         }
-        if (inst->Alive()) inst->Step(game_);
+        if (inst->Alive() && inst->InPass(PassStep)) inst->Step(game_);
     }
+    stepping_ = false;
+    // Timers that have all run out leave the watch until one is set again.
+    std::erase_if(alarmed_, [](Instance* inst) {
+        if (inst->dead_) return true;
+        for (int a : inst->alarm.t_)
+            if (a >= 0) return false;
+        inst->alarm.listed_ = false;
+        return true;
+    });
 }
 
 void Runtime::RunFrame() {
@@ -156,6 +238,9 @@ void Runtime::RunFrame() {
 }
 
 void Runtime::EndOfFrame() {
+    if (!anyDied_) return;
+    anyDied_ = false;
+    std::erase_if(alarmed_, [](Instance* inst) { return inst->dead_; });
     for (auto it = byId_.begin(); it != byId_.end();)
         it = it->second->dead_ ? byId_.erase(it) : std::next(it);
     std::erase_if(instances_, [](const std::unique_ptr<Instance>& p) { return p->dead_; });
@@ -171,13 +256,18 @@ void Runtime::ResizeTableSurface(int w, int h) {
     TableRedraw = true;
 }
 
-void Runtime::DrawLayer(void (Instance::*event)(Game&)) {
+void Runtime::DrawLayer(void (Instance::*event)(Game&), const std::vector<Instance*>* source) {
     // Deeper first; equal depths in creation order. The list keeps its room from frame to
     // frame, and the sort needs no buffer: the pass itself allocates nothing once warm.
     std::vector<Instance*>& order = drawOrder_;
     order.clear();
-    for (auto& p : instances_)
-        if (!p->dead_ && p->visible) order.push_back(p.get());
+    if (source) {
+        for (Instance* p : *source)
+            if (!p->dead_ && p->visible) order.push_back(p);
+    } else {
+        for (auto& p : instances_)
+            if (!p->dead_ && p->visible) order.push_back(p.get());
+    }
     std::sort(order.begin(), order.end(), [](const Instance* a, const Instance* b) {
         return a->depth != b->depth ? a->depth > b->depth : a->order_ < b->order_;
     });
@@ -197,7 +287,7 @@ void Runtime::DrawFrame() {
         layerMapped_ = true;
         layerMap_ = {TableView, static_cast<double>(tableW_), static_cast<double>(tableH_)};
         r.SetSmoothing(true);
-        DrawLayer(&Instance::DrawTable);
+        DrawLayer(&Instance::DrawTable, nullptr);
         if (OuterEnabled) {
             if (!r.SurfaceExists(SurfOuter)) SurfOuter = r.CreateSurface(256, 256);
             if (r.SurfaceExists(SurfOuter)) {
@@ -205,7 +295,7 @@ void Runtime::DrawFrame() {
                 r.Clear(TableClearColour, 1);
                 layerMap_ = {OuterView, 256, 256};
                 r.SetSmoothing(false);
-                DrawLayer(&Instance::DrawTable);
+                DrawLayer(&Instance::DrawTable, nullptr);
             }
         }
         layerMapped_ = false;
@@ -221,8 +311,10 @@ void Runtime::DrawFrame() {
         TableRedraw = false;
         OuterEnabled = false;
     }
-    DrawLayer(&Instance::DrawScreen);
-    DrawLayer(&Instance::DrawTop);
+    if (passesChanged_) RebuildPasses();
+    DrawLayer(&Instance::DrawScreen, &screenPass_);
+    if (passesChanged_) RebuildPasses();
+    DrawLayer(&Instance::DrawTop, &topPass_);
 }
 
 bool Runtime::LoadSprites(const std::string& dir, std::string* error) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -91,27 +93,24 @@ class Runtime {
     }
     // Live instances of a kind (or group kind), in creation order. A snapshot: what the
     // caller creates while looping is not visited.
+    // The lists of a kind are kept until an instance is created or destroyed, so that a
+    // frame asking for a kind costs the same however many instances of other kinds live.
     template <class T>
     std::vector<T*> All() const {
+        const std::vector<void*>& of = KindList<T>();
         std::vector<T*> out;
-        for (auto& p : instances_)
-            if (!p->dead_)
-                if (T* t = dynamic_cast<T*>(p.get())) out.push_back(t);
+        out.reserve(of.size());
+        for (void* p : of) out.push_back(static_cast<T*>(p));
         return out;
     }
     template <class T>
     T* First() const {
-        for (auto& p : instances_)
-            if (!p->dead_)
-                if (T* t = dynamic_cast<T*>(p.get())) return t;
-        return nullptr;
+        const std::vector<void*>& of = KindList<T>();
+        return of.empty() ? nullptr : static_cast<T*>(of.front());
     }
     template <class T>
     int Count() const {
-        int n = 0;
-        for (auto& p : instances_)
-            if (!p->dead_ && dynamic_cast<T*>(p.get())) ++n;
-        return n;
+        return static_cast<int>(KindList<T>().size());
     }
 
     // ---- rooms ----
@@ -190,13 +189,50 @@ class Runtime {
     void DrainSockets();
     void StepInstances();
     void DrawFrame();
-    void DrawLayer(void (Instance::*event)(Game&));
+    // Draws the visible instances of `source` (every instance when null), deeper first.
+    void DrawLayer(void (Instance::*event)(Game&), const std::vector<Instance*>* source);
     void EndOfFrame();
+    // Something was created or destroyed: every kept list is made again when next asked.
+    void Changed() {
+        ++generation_;
+        passesChanged_ = true;
+    }
+    template <class T>
+    const std::vector<void*>& KindList() const {
+        KindCache& c = kinds_[std::type_index(typeid(T))];
+        if (c.generation != generation_) {
+            c.generation = generation_;
+            c.items.clear();
+            for (auto& p : instances_)
+                if (!p->dead_)
+                    if (T* t = dynamic_cast<T*>(p.get())) c.items.push_back(t);
+        }
+        return c.items;
+    }
+    void RebuildPasses();
+    friend struct Instance;
+    friend class Alarms;
     void EnterRoom(RoomId room);
 
     Game& game_;
     std::vector<std::unique_ptr<Instance>> instances_;
     std::vector<Instance*> stepOrder_, drawOrder_;  // scratch lists of a frame
+    // Instances in the step, screen and top passes, in creation order, kept until an
+    // instance joins or leaves one; instances whose timers may be running.
+    std::vector<Instance*> stepPass_, screenPass_, topPass_, alarmed_;
+    bool passesChanged_ = true;
+    // While the step pass runs: where it is, and what it has still to visit.
+    bool stepping_ = false;
+    uint64_t stepAt_ = 0, stepLimit_ = 0;
+    std::vector<Instance*> stepQueue_;
+    void QueueStep(Instance* inst);
+    bool anyDied_ = false;
+    uint64_t generation_ = 0;
+    struct KindCache {
+        uint64_t generation = ~0ull;
+        std::vector<void*> items;
+    };
+    mutable std::unordered_map<std::type_index, KindCache> kinds_;
     std::unordered_map<InstId, Instance*> byId_;
     InstId nextId_ = 100000;
     uint64_t nextOrder_ = 0;

@@ -86,7 +86,13 @@ void ObjCardDeckParent::DrawTable(Game& g) {
 }
 
 void ObjCardDeckParent::DrawScreen(Game& g) {
-    if (State == CardState::Carried && g.GuiDraw != 0) DrawLook(g);
+    // Only carried things are on the screen layer; the rest stay out of its pass until
+    // they are carried again, so that a table full of cards costs an idle frame nothing.
+    if (State != CardState::Carried) {
+        LeavePass(rt::PassScreen);
+        return;
+    }
+    if (g.GuiDraw != 0) DrawLook(g);
 }
 
 void ObjCard::Create(Game& g) {
@@ -277,6 +283,7 @@ ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& C
 void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset) {
     const auto pos = ScrGetWinPos(g, self.x, self.y);
     self.State = CardState::Carried;
+    self.JoinPass(rt::PassScreen);
     self.blend = g.SelectCol;
     self.x = self.InitX = pos[0] + Offset;
     self.y = self.InitY = pos[1] + Offset;

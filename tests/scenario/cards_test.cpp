@@ -488,6 +488,9 @@ TEST_F(Table, ScreenshotOfCardsFaceUpAndDownAndDecks) {
     }
     EXPECT_GT(white, 10);
     EXPECT_GT(blue, 5);
+    // The ace of spades shows its big black pip in the middle of its face.
+    const Rgb pip = Split(at(up.x, up.y));
+    EXPECT_LT(pip.r + pip.g + pip.b, 150);
     EXPECT_TRUE(IsTable(at(Cx(), Cy())));
     // The turned card's corner turned with it: its unturned top-left corner is table.
     EXPECT_TRUE(IsTable(at(turned.x - 24, turned.y - 34)));
@@ -552,6 +555,22 @@ TEST_F(Table, HandSortsByNumberTheSameWayAndDropsCardsThatAreGone) {
     std::vector<int> numbers;
     for (rt::InstId id : hand.CardList) numbers.push_back(g().Find<ObjHandCard>(id)->ImgNum);
     EXPECT_EQ(numbers, (std::vector<int>{0, 13, 26, 1, 52, 53}));
+}
+
+TEST_F(Table, SortedFaceUpDeckShowsItsNewTopCard) {
+    Zoom(Cx(), Cy(), 200);
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {51, 0});
+    deck.Facing = 1;
+    d.Frames(1);
+    // The top card's middle, two steps down and right of the deck's place.
+    const auto mid = d.OnScreen(Cx() + std::sqrt(2.0), Cy() + std::sqrt(2.0));
+    const Rgb ace = Split(d.Pixel(static_cast<int>(mid[0]), static_cast<int>(mid[1])));
+    EXPECT_LT(ace.r + ace.g + ace.b, 150) << "the ace of spades' pip";
+    ScrSortCardsBySuit(g(), deck);  // as the suit icon does
+    d.Frames(1);
+    EXPECT_EQ(deck.Top(), 51);
+    const Rgb king = Split(d.Pixel(static_cast<int>(mid[0]), static_cast<int>(mid[1])));
+    EXPECT_GT(std::abs(king.r - ace.r) + std::abs(king.g - ace.g) + std::abs(king.b - ace.b), 60);
 }
 
 TEST(DeckSort, FullPackByNumberRunsRankByRankJokersOnTop) {

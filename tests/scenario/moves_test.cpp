@@ -373,6 +373,8 @@ TEST_F(Moves, CardGoingIntoAHandFliesWithTheFaceTheHandShows) {
         const std::vector<ObjTween*> ps = ScrTweensOf(g(), hc);
         ASSERT_EQ(ps.size(), 1u) << k.what;
         EXPECT_EQ(ps[0]->sprite, k.sprite) << k.what;
+        EXPECT_EQ(ps[0]->SprBg, k.sprite == s.SprCardBlank ? s.SprCardFaceBg : s.SprCardBackBg)
+            << k.what;
         d.Frames(D + 2);
         EXPECT_EQ(Proxies(), 0) << k.what;
     }
