@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "game/View.h"
+#include "table/Cards.h"
 #include "table/TableLayer.h"
 #include "tests/support/TestDevice.h"
 
@@ -293,6 +294,13 @@ TEST(Resize, ResizedWindowLooksLikeOneStartedAtThatSize) {
         fresh.h = c.h;
         TestDevice started(fresh);
         started.GoToTable();
+        // The fresh pack lies where each table's view was centred when it was laid out: only
+        // the view is compared here.
+        for (TestDevice* t : {&resized, &started}) {
+            for (ObjCardDeckParent* c : t->G().All<ObjCardDeckParent>()) t->G().Destroy(*c);
+            t->G().TableRedraw = true;
+            t->Frames(1);
+        }
         const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h);
         ASSERT_EQ(resized.G().WinW, c.w) << at;
         for (int y = 5; y < c.h; y += 97)

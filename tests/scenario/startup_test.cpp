@@ -144,6 +144,7 @@ TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
     check("at the title");
     d.GoToTable();
     check("at the table");
+    d.DismissTutorial();
     d.Key(rt::KeyBack);
     d.Frames(1);
     d.GoToTable();
