@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "game/Dump.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Popup.h"
@@ -166,6 +167,10 @@ TEST_F(PopupScene, TurningTheDeviceRefitsTheShownPopupToTheNewWidthAndCentre) {
     EXPECT_NEAR(q->x, 640, 1e-9);
     EXPECT_NEAR(q->y, 360, 1.0);
     EXPECT_NEAR(q->MyTextW, 0.8 * 0.9 * 1280, 1e-6);
+    // The state account of the device names the question and that it is shown.
+    const std::string dump = ScrDumpState(g());
+    EXPECT_NE(dump.find("ObjQuestion x=640 y=360"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("text=\"Allow Kim#to join your game?\" shown=1"), std::string::npos);
     d.Tap(1000, static_cast<float>(q->y + 0.5 * HalfH(*q)));
     EXPECT_EQ(asker->Got, std::vector<std::string>{"yes:7"});
 }
