@@ -14,6 +14,8 @@ const char* const AppUsage = R"(usage: tavlio [options]
   --frames N             stop after N frames
   --script FILE          replay a list of timed touches and keys (see README)
   --screenshot FILE      save the last frame as PNG
+  --dump FILE            at exit, write the state of the device as plain text (the
+                         room, window, table view and every object; see README)
   --size WxH             the window size (headless default 720x1280)
   --seed N               a fixed random seed from 1 (a replay gives the same
                          table); without it every launch draws its own
@@ -86,9 +88,9 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
             o.frameStats = true;
             continue;
         }
-        static const char* const valued[] = {"--data",       "--assets", "--script",
-                                             "--screenshot", "--frames", "--size",
-                                             "--seed",       "--server", "--broadcast"};
+        static const char* const valued[] = {"--data",      "--assets", "--script", "--screenshot",
+                                             "--frames",    "--size",   "--seed",   "--server",
+                                             "--broadcast", "--dump"};
         bool known = false;
         for (const char* v : valued) known = known || a == v;
         if (!known) return fail("unknown option " + a);
@@ -105,6 +107,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
             o.script = v;
         else if (a == "--screenshot")
             o.screenshot = v;
+        else if (a == "--dump")
+            o.dump = v;
         else if (a == "--broadcast")
             o.broadcast = v;
         else if (a == "--server")

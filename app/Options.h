@@ -9,6 +9,8 @@
 
 struct AppOptions {
     std::string data, assets, script, screenshot;
+    // Where to write, at exit, a plain-text account of the device's state; "" = none.
+    std::string dump;
     bool headless = false;
     bool help = false;
     // Once a second, report on stderr how many frames ran and how many were shown.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "game/Dump.h"
 #include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
@@ -138,6 +139,11 @@ int Run(const AppOptions& o) {
         g.RunFrame();
         if (o.frameStats) stats.Count(*platform);
         if (last) break;
+    }
+    if (!o.dump.empty() && !ScrDumpStateToFile(g, o.dump)) {
+        std::fprintf(stderr, "tavlio: cannot write the state dump %s\n", o.dump.c_str());
+        g.End();
+        return 1;
     }
     g.End();
     if (!o.screenshot.empty()) {

@@ -1,9 +1,10 @@
 // libFuzzer target: a whole conversation with the rendezvous handler per input.
 //
 // Input: records of [sender u8][time step u8][length u8][length bytes]. The sender picks
-// one of a few endpoints (two sharing an address), the time step advances the clock in
-// tenths of a second. Every answer must be well formed and the handler's indexes must
-// agree after every datagram.
+// one of a few endpoints (two sharing an address, two that are no single device's), the
+// time step advances the clock in tenths of a second. Every answer must be well formed
+// and go to a device's address, log lines must keep peer text inside their quotes, and
+// the handler's indexes must agree after every datagram.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,17 +16,33 @@
 namespace {
 
 const rendezvous::Peer kPeers[] = {
-    {"10.0.0.1", 5888, "192.0.2.1"},
-    {"10.0.0.1", 5889, "192.0.2.1"},
-    {"10.0.0.2", 5888, "192.0.2.2"},
-    {"203.0.113.9", 40000, ""},
+    {"10.0.0.1", 5888, "192.0.2.1"}, {"10.0.0.1", 5889, "192.0.2.1"},
+    {"10.0.0.2", 5888, "192.0.2.2"}, {"203.0.113.9", 40000, ""},
+    {"255.255.255.255", 5888, ""},   {"224.0.0.1", 5888, ""},
 };
+
+// Inside quotes a backslash escapes the next character; outside them there is nothing
+// but the line's own text, so the quotes of a line pair up.
+void CheckLogLine(const std::string& line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c >= 0x7F) std::abort();
+        if (quoted && c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        }
+    }
+    if (quoted) std::abort();
+}
 
 void Check(bool ok) {
     if (!ok) std::abort();
 }
 
 void CheckAnswer(const rendezvous::Outgoing& o) {
+    if (o.to.addr.rfind("10.", 0) != 0 && o.to.addr != "203.0.113.9") std::abort();
     rt::ByteReader r(o.data.data(), o.data.size());
     uint8_t code;
     Check(r.U8(code));
@@ -62,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.expire_seconds = 3;
     limits.answer_burst = 40;
     limits.answers_per_second = 20;
+    limits.hosts_per_address = 3;
+    limits.max_hosts = 5;
+    limits.max_tracked = 3;
+    limits.log_burst = 3;
+    limits.log_lines_per_second = 1;
+    limits.log_summary_seconds = 2;
     rendezvous::Rendezvous rdv(limits);
     rdv.GrantIds(rendezvous::kIdLimit - 3, rendezvous::kIdLimit);
     rendezvous::Output out;
@@ -76,9 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.Clear();
         // A buffer of exactly the datagram's size, so a read past its end is caught.
         std::vector<uint8_t> datagram(data + at, data + at + n);
-        rdv.Handle(datagram.data(), datagram.size(), kPeers[who % 4], now, out);
+        rdv.Handle(datagram.data(), datagram.size(), kPeers[who % 6], now, out);
         at += n;
         for (const auto& o : out.send) CheckAnswer(o);
+        for (const auto& l : out.log) CheckLogLine(l);
         Check(rdv.Consistent());
         if (auto next = rdv.NextExpiry()) Check(*next > now);
     }

@@ -91,6 +91,9 @@ struct Instance {
     // pixels, or depends on the window's shape, re-places itself for a window of w x h.
     virtual void Reorient(Game&, int /*w*/, int /*h*/) {}
     virtual void Network(Game&, const NetEvent&) {}
+    // Appends what a state dump should show of this kind beyond the built-in properties,
+    // as " name=value" fields (a kind with nothing of its own adds nothing).
+    virtual void Describe(std::string& /*out*/) const {}
 
     bool Alive() const { return !dead_; }
 

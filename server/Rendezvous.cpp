@@ -1,6 +1,7 @@
 #include "server/Rendezvous.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/Wire.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr size_t kIdFieldLen = 10;
 constexpr size_t kNameFieldLen = 20;
+constexpr char kHex[] = "0123456789abcdef";
 
 // Base64 length of n bytes with padding.
 constexpr size_t B64Len(size_t n) {
@@ -27,6 +29,37 @@ std::optional<std::string> ReadBase64Body(rt::ByteReader& r, size_t max_decoded)
 
 std::string Endpoint(const Peer& p) {
     return p.addr + ":" + std::to_string(p.port);
+}
+
+// A strict dotted quad: four decimal numbers up to 255 without leading zeros, the form
+// the kernel reports.
+std::optional<uint32_t> ParseIPv4(std::string_view text) {
+    uint32_t value = 0;
+    size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (at >= text.size() || text[at] != '.') return std::nullopt;
+            ++at;
+        }
+        size_t digits = 0;
+        uint32_t octet = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
+            octet = octet * 10 + static_cast<uint32_t>(text[at] - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || octet > 255) return std::nullopt;
+        if (digits > 1 && text[at - digits] == '0') return std::nullopt;
+        value = value << 8 | octet;
+    }
+    if (at != text.size()) return std::nullopt;
+    return value;
+}
+
+// The /24 network an address belongs to; anything unparsable shares one key.
+uint32_t NetworkOf(const std::string& addr) {
+    auto ip = ParseIPv4(addr);
+    return ip ? *ip >> 8 : 0xFFFFFFFFu;
 }
 
 bool SameEndpoint(const Peer& a, const Peer& b) {
@@ -62,6 +95,31 @@ std::optional<std::string> ParseNameField(std::string_view field) {
     return name;
 }
 
+bool Answerable(std::string_view addr) {
+    auto ip = ParseIPv4(addr);
+    if (!ip) return false;
+    const uint32_t first = *ip >> 24;
+    return first != 0 && first < 224 && *ip != 0x7FFFFFFFu;
+}
+
+std::string Quote(std::string_view text) {
+    std::string q = "\"";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += ch;
+        } else if (c < 0x20 || c > 0x7E) {
+            q += "\\x";
+            q += kHex[c >> 4];
+            q += kHex[c & 15];
+        } else {
+            q += ch;
+        }
+    }
+    return q + "\"";
+}
+
 std::string NameKey(std::string_view name) {
     std::string key = rt::TrimSpaces(name);
     for (char& c : key) {
@@ -70,12 +128,17 @@ std::string NameKey(std::string_view name) {
     return key;
 }
 
-Rendezvous::Rendezvous(Limits limits) : limits_(limits), ids_total_(limits.id_burst_total) {}
+Rendezvous::Rendezvous(Limits limits) : limits_(limits), log_tokens_(limits.log_burst) {
+    overflow_.answers = limits_.answer_burst;
+    overflow_.ids = limits_.id_burst;
+}
 
 void Rendezvous::GrantIds(uint32_t first, uint32_t end) {
     first = std::max(first, kFirstId);
     end = std::min(end, kIdLimit);
-    if (first >= end) return;
+    // An empty grant (the id space is used up) leaves nothing to hand out, and never
+    // lets an earlier, already issued range count as left.
+    if (first >= end) first = end = std::max(id_end_, end);
     id_next_ = first;
     id_end_ = end;
 }
@@ -84,6 +147,9 @@ void Rendezvous::Handle(const uint8_t* data, size_t size, const Peer& from, doub
                         Output& out) {
     Expire(now, out);
     DropIdleBuckets();
+    // An answer to a broadcast, multicast or unspecified source would reach others than
+    // the sender (or nobody): such datagrams are not served at all.
+    if (from.port == 0 || !Answerable(from.addr)) return;
     rt::ByteReader r(data, size);
     uint8_t code;
     if (!r.U8(code)) return;
@@ -151,9 +217,23 @@ void Rendezvous::OnRegister(std::string_view body, const Peer& from, Output& out
             Send(from, kNameInUse, out);
             return;
         }
+    }
+    const bool replacing = holder && holder->id != *id;
+    if (!h && !replacing) {
+        // A new registration: within the address's share and the server's total.
+        if (HostsAt(from.addr) >= limits_.hosts_per_address) {
+            Refuse(false, from, out);
+            return;
+        }
+        if (hosts_.size() >= limits_.max_hosts) {
+            Refuse(true, from, out);
+            return;
+        }
+    }
+    if (replacing) {
         // The same socket registers the name under a new id (the device got a new one):
         // whoever holds the endpoint owns the old registration too.
-        out.log.push_back("replace id=" + rt::IdField(holder->id) + " by id=" + rt::IdField(*id));
+        Note("replace id=" + rt::IdField(holder->id) + " by id=" + rt::IdField(*id), out);
         Forget(*holder);
     }
     bool renewal = h != nullptr;
@@ -164,12 +244,14 @@ void Rendezvous::OnRegister(std::string_view body, const Peer& from, Output& out
         fresh.offered = false;
         fresh.age = by_age_.insert(by_age_.end(), *id);
         h = &hosts_.emplace(*id, std::move(fresh)).first->second;
+        ++hosts_at_[from.addr];
     }
     h->peer.local = from.local;
     Offer(*h, *name, key);
     Touch(*h);
-    out.log.push_back(std::string(renewal ? "renew" : "register") + " id=" + rt::IdField(*id) +
-                      " name=\"" + h->name + "\" from " + Endpoint(from));
+    Note(std::string(renewal ? "renew" : "register") + " id=" + rt::IdField(*id) +
+             " name=" + Quote(h->name) + " from " + Endpoint(from),
+         out);
     Send(from, kAccept, out);
 }
 
@@ -221,8 +303,8 @@ void Rendezvous::OnJoin(std::string_view body, const Peer& from, Output& out) {
         w.U16(0);  // reserved; the host expects at least 4 bytes after the address
         out.send.push_back({h->peer, w.Take()});
     }
-    out.log.push_back("join id=" + rt::IdField(h->id) + " name=\"" + h->name + "\" by " +
-                      Endpoint(from));
+    Note("join id=" + rt::IdField(h->id) + " name=" + Quote(h->name) + " by " + Endpoint(from),
+         out);
 }
 
 void Rendezvous::OnClose(std::string_view body, const Peer& from, Output& out) {
@@ -237,8 +319,9 @@ void Rendezvous::OnClose(std::string_view body, const Peer& from, Output& out) {
         // left to close: confirm it and keep the new offer.
         if (h->offered && h->key == NameKey(*name)) {
             Withdraw(*h);
-            out.log.push_back("close id=" + rt::IdField(h->id) + " name=\"" + h->name + "\" from " +
-                              Endpoint(from));
+            Note("close id=" + rt::IdField(h->id) + " name=" + Quote(h->name) + " from " +
+                     Endpoint(from),
+                 out);
         }
         Touch(*h);
     }
@@ -251,10 +334,65 @@ void Rendezvous::Expire(double now, Output& out) {
     while (!by_age_.empty()) {
         Host& h = hosts_.at(by_age_.front());
         if (h.last_seen + limits_.expire_seconds > now_) break;
-        out.log.push_back("expire id=" + rt::IdField(h.id) + " name=\"" + h.name + "\" at " +
-                          Endpoint(h.peer));
+        Note(
+            "expire id=" + rt::IdField(h.id) + " name=" + Quote(h.name) + " at " + Endpoint(h.peer),
+            out);
         Forget(h);
     }
+    if (full_logged_ && hosts_.size() < limits_.max_hosts) full_logged_ = false;
+    Summarise(false, out);
+}
+
+size_t Rendezvous::HostsAt(const std::string& addr) const {
+    auto it = hosts_at_.find(addr);
+    return it == hosts_at_.end() ? 0 : it->second;
+}
+
+// Event lines spend tokens of the log's own bucket; what does not fit is counted and
+// goes into the next summary, so a flood cannot fill the disk with the log.
+void Rendezvous::Note(std::string line, Output& out) {
+    log_tokens_ = std::min(limits_.log_burst,
+                           log_tokens_ + (now_ - log_stamp_) * limits_.log_lines_per_second);
+    log_stamp_ = now_;
+    if (log_tokens_ >= 1) {
+        log_tokens_ -= 1;
+        out.log.push_back(std::move(line));
+    } else {
+        ++quiet_.suppressed;
+    }
+}
+
+void Rendezvous::Refuse(bool full, const Peer& from, Output& out) {
+    if (full && !full_logged_) {
+        out.log.push_back("hosts: " + std::to_string(hosts_.size()) +
+                          " live registrations, the limit; new ones get 5 until some expire");
+        full_logged_ = true;
+    }
+    ++(full ? quiet_.refused_full : quiet_.refused_address);
+    quiet_.last_refused = Endpoint(from);
+    Send(from, kError, out);
+}
+
+// One line for everything held back during the last period (nothing when all was
+// written).
+void Rendezvous::Summarise(bool force, Output& out) {
+    if (!force && now_ - quiet_.since < limits_.log_summary_seconds) return;
+    if (quiet_.refused_address + quiet_.refused_full + quiet_.suppressed > 0) {
+        std::string line = "summary: in the last " +
+                           std::to_string(static_cast<long long>(now_ - quiet_.since)) + " s";
+        if (quiet_.refused_address > 0)
+            line += ", refused " + std::to_string(quiet_.refused_address) +
+                    " registrations over the per-address limit";
+        if (quiet_.refused_full > 0)
+            line += ", refused " + std::to_string(quiet_.refused_full) +
+                    " registrations with the server full";
+        if (!quiet_.last_refused.empty()) line += " (latest from " + quiet_.last_refused + ")";
+        if (quiet_.suppressed > 0)
+            line += ", " + std::to_string(quiet_.suppressed) + " event lines not written";
+        out.log.push_back(std::move(line));
+    }
+    quiet_ = Quiet{};
+    quiet_.since = now_;
 }
 
 std::optional<double> Rendezvous::NextExpiry() const {
@@ -267,12 +405,26 @@ void Rendezvous::Send(const Peer& to, uint8_t code, Output& out) {
 }
 
 void Rendezvous::Send(const Peer& to, std::vector<uint8_t> data, Output& out) {
+    if (to.port == 0 || !Answerable(to.addr)) return;
     if (TakeAnswer(to.addr)) out.send.push_back({to, std::move(data)});
+}
+
+void Rendezvous::Refill(Bucket& b) {
+    double dt = now_ - b.stamp;
+    b.answers = std::min(limits_.answer_burst, b.answers + dt * limits_.answers_per_second);
+    b.ids = std::min(limits_.id_burst, b.ids + dt * limits_.ids_per_second);
+    b.stamp = now_;
 }
 
 Rendezvous::Bucket& Rendezvous::BucketFor(const std::string& addr) {
     auto it = buckets_.find(addr);
     if (it == buckets_.end()) {
+        // A full table: newcomers share one bucket rather than evicting a busy one (an
+        // evicted bucket would come back full and lift the limit of its address).
+        if (buckets_.size() >= limits_.max_tracked) {
+            Refill(overflow_);
+            return overflow_;
+        }
         Bucket b;
         b.answers = limits_.answer_burst;
         b.ids = limits_.id_burst;
@@ -281,12 +433,29 @@ Rendezvous::Bucket& Rendezvous::BucketFor(const std::string& addr) {
         return buckets_.emplace(addr, b).first->second;
     }
     Bucket& b = it->second;
-    double dt = now_ - b.stamp;
-    b.answers = std::min(limits_.answer_burst, b.answers + dt * limits_.answers_per_second);
-    b.ids = std::min(limits_.id_burst, b.ids + dt * limits_.ids_per_second);
-    b.stamp = now_;
+    Refill(b);
     bucket_age_.splice(bucket_age_.end(), bucket_age_, b.age);
     return b;
+}
+
+Rendezvous::Net& Rendezvous::NetFor(uint32_t net) {
+    const double tau = limits_.id_burst_total / std::max(limits_.ids_per_second_total, 1e-9);
+    auto it = nets_.find(net);
+    Net* n = nullptr;
+    if (it != nets_.end()) {
+        n = &it->second;
+        net_age_.splice(net_age_.end(), net_age_, n->age);
+    } else if (nets_.size() >= limits_.max_tracked) {
+        n = &overflow_net_;
+    } else {
+        Net fresh;
+        fresh.stamp = now_;
+        fresh.age = net_age_.insert(net_age_.end(), net);
+        n = &nets_.emplace(net, fresh).first->second;
+    }
+    n->used *= std::exp(-(now_ - n->stamp) / std::max(tau, 1e-9));
+    n->stamp = now_;
+    return *n;
 }
 
 bool Rendezvous::TakeAnswer(const std::string& addr) {
@@ -296,14 +465,19 @@ bool Rendezvous::TakeAnswer(const std::string& addr) {
     return true;
 }
 
+// An id needs a token of the address's bucket and room in its network's fair share:
+// the total burst split evenly between the networks that asked lately. A network that
+// asked for nothing lately has used nothing, so a new device gets its id at once, however
+// many other networks are flooding; each flooding network is held to its share.
 bool Rendezvous::TakeId(const std::string& addr) {
-    ids_total_ = std::min(limits_.id_burst_total,
-                          ids_total_ + (now_ - ids_total_stamp_) * limits_.ids_per_second_total);
-    ids_total_stamp_ = now_;
     Bucket& b = BucketFor(addr);
-    if (b.ids < 1 || ids_total_ < 1) return false;
+    if (b.ids < 1) return false;
+    Net& n = NetFor(NetworkOf(addr));
+    const double share =
+        limits_.id_burst_total / static_cast<double>(std::max<size_t>(nets_.size(), 1));
+    if (n.used >= share) return false;
     b.ids -= 1;
-    ids_total_ -= 1;
+    n.used += 1;
     return true;
 }
 
@@ -317,6 +491,15 @@ void Rendezvous::DropIdleBuckets() {
         if (now_ - it->second.stamp < full_after) break;
         buckets_.erase(it);
         bucket_age_.pop_front();
+    }
+    // A network whose recent use has decayed to almost nothing counts as new.
+    const double tau = limits_.id_burst_total / std::max(limits_.ids_per_second_total, 1e-9);
+    while (!net_age_.empty()) {
+        auto it = nets_.find(net_age_.front());
+        const Net& n = it->second;
+        if (n.used * std::exp(-(now_ - n.stamp) / std::max(tau, 1e-9)) >= 0.01) break;
+        nets_.erase(it);
+        net_age_.pop_front();
     }
 }
 
@@ -352,6 +535,8 @@ void Rendezvous::Touch(Host& h) {
 
 void Rendezvous::Forget(Host& h) {
     Withdraw(h);
+    auto at = hosts_at_.find(h.peer.addr);
+    if (at != hosts_at_.end() && --at->second == 0) hosts_at_.erase(at);
     by_age_.erase(h.age);
     hosts_.erase(h.id);
 }
@@ -374,7 +559,16 @@ bool Rendezvous::Consistent() const {
         if (n == names_.end() || n->second != id) return false;
     }
     if (offered != names_.size()) return false;
-    if (buckets_.size() != bucket_age_.size()) return false;
+    std::unordered_map<std::string, size_t> at;
+    for (const auto& [id, h] : hosts_) ++at[h.peer.addr];
+    if (at != hosts_at_) return false;
+    if (hosts_.size() > limits_.max_hosts) return false;
+    for (const auto& [addr, count] : at) {
+        if (count > limits_.hosts_per_address) return false;
+    }
+    if (buckets_.size() != bucket_age_.size() || buckets_.size() > limits_.max_tracked)
+        return false;
+    if (nets_.size() != net_age_.size() || nets_.size() > limits_.max_tracked) return false;
     return id_next_ <= id_end_ && id_end_ <= kIdLimit;
 }
 

@@ -62,11 +62,26 @@ struct Limits {
     double answers_per_second = 500;
     double answer_burst = 1000;
     // New ids for one IP address, and for everybody together: the id space is large but
-    // not endless, and an id request costs the server a state write now and then.
+    // not endless, and an id request costs the server a state write now and then. The
+    // total is shared fairly between source networks (/24): each network that asked
+    // lately may hold at most an equal part of `id_burst_total` in recent use, so a
+    // flood from a few networks leaves the others their part.
     double ids_per_second = 20;
     double id_burst = 100;
     double ids_per_second_total = 1000;
     double id_burst_total = 5000;
+    // Live registrations: for one IP address (many devices can share one behind a NAT)
+    // and for the whole server. Registrations beyond either get 5.
+    size_t hosts_per_address = 32;
+    size_t max_hosts = 50000;
+    // Addresses (and networks) whose rate buckets are kept. When the table is full, new
+    // addresses share one bucket, so a spray of forged sources cannot grow memory.
+    size_t max_tracked = 100000;
+    // Event lines (registrations, joins, closes, expiries) per second and in a burst;
+    // beyond that, and for every refusal, lines are counted and summarised.
+    double log_lines_per_second = 20;
+    double log_burst = 200;
+    double log_summary_seconds = 10;
 };
 
 class Rendezvous {
@@ -91,6 +106,9 @@ class Rendezvous {
 
     size_t HostCount() const { return hosts_.size(); }
     size_t BucketCount() const { return buckets_.size(); }
+    size_t NetworkCount() const { return nets_.size(); }
+    // Live registrations made from this IP address.
+    size_t HostsAt(const std::string& addr) const;
     // True when the indexes agree with each other; used by tests and the fuzzer.
     bool Consistent() const;
 
@@ -110,6 +128,21 @@ class Rendezvous {
         double stamp = 0;
         std::list<std::string>::iterator age;
     };
+    // Ids recently taken by one source network, decaying with the time constant of the
+    // total id burst.
+    struct Net {
+        double used = 0;
+        double stamp = 0;
+        std::list<uint32_t>::iterator age;
+    };
+    // What was not written line by line since the last summary.
+    struct Quiet {
+        uint64_t refused_address = 0;  // over the per-address registration limit
+        uint64_t refused_full = 0;     // the server held max_hosts
+        uint64_t suppressed = 0;       // event lines over the log rate
+        std::string last_refused;      // the endpoint of the latest refusal
+        double since = 0;
+    };
 
     void OnIdRequest(const Peer& from, Output& out);
     void OnRegister(std::string_view body, const Peer& from, Output& out);
@@ -120,9 +153,14 @@ class Rendezvous {
     void Send(const Peer& to, uint8_t code, Output& out);
     void Send(const Peer& to, std::vector<uint8_t> data, Output& out);
     Bucket& BucketFor(const std::string& addr);
+    void Refill(Bucket& b);
     bool TakeAnswer(const std::string& addr);
     bool TakeId(const std::string& addr);
+    Net& NetFor(uint32_t net);
     void DropIdleBuckets();
+    void Note(std::string line, Output& out);
+    void Refuse(bool full, const Peer& from, Output& out);
+    void Summarise(bool force, Output& out);
 
     Host* Find(uint32_t id);
     Host* FindOffered(const std::string& key);
@@ -135,15 +173,30 @@ class Rendezvous {
     double now_ = 0;
     uint32_t id_next_ = 0;
     uint32_t id_end_ = 0;
-    double ids_total_ = 0;
-    double ids_total_stamp_ = 0;
 
     std::unordered_map<uint32_t, Host> hosts_;
-    std::unordered_map<std::string, uint32_t> names_;  // offered hosts only
-    std::list<uint32_t> by_age_;                       // least recently heard first
+    std::unordered_map<std::string, uint32_t> names_;   // offered hosts only
+    std::list<uint32_t> by_age_;                        // least recently heard first
+    std::unordered_map<std::string, size_t> hosts_at_;  // live registrations per IP
     std::unordered_map<std::string, Bucket> buckets_;
     std::list<std::string> bucket_age_;  // least recently used first
+    Bucket overflow_;                    // shared by addresses beyond max_tracked
+    std::unordered_map<uint32_t, Net> nets_;
+    std::list<uint32_t> net_age_;  // least recently used first
+    Net overflow_net_;
+    double log_tokens_ = 0;
+    double log_stamp_ = 0;
+    Quiet quiet_;
+    bool full_logged_ = false;
 };
+
+// True for an address this server may send to: a dotted quad that is not unspecified
+// (0.0.0.0/8), multicast or reserved (224.0.0.0 and above, which holds the limited
+// broadcast), nor the loopback network's broadcast.
+bool Answerable(std::string_view addr);
+// Peer text as it goes into the log: in double quotes, with quotes and backslashes
+// escaped and every byte outside printable ASCII written as \xNN.
+std::string Quote(std::string_view text);
 
 // Parsers of the fixed-width fields, shared with the tests.
 // Exactly 10 decimal digits of a non-zero 32-bit id.

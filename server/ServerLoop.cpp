@@ -1,6 +1,11 @@
 #include "server/ServerLoop.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +20,24 @@ namespace {
 constexpr int kDrainBatch = 256;
 // A failed state write is retried at most this often, not on every datagram.
 constexpr double kSaveRetrySeconds = 1.0;
+// Bytes of receive buffer asked for.
+constexpr int kReceiveBuffer = 4 << 20;
+
+std::vector<std::string> InterfaceBroadcasts() {
+    std::vector<std::string> found;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return found;
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!(i->ifa_flags & IFF_BROADCAST) || !i->ifa_broadaddr ||
+            i->ifa_broadaddr->sa_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN];
+        const auto* sin = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr);
+        if (::inet_ntop(AF_INET, &sin->sin_addr, text, sizeof(text))) found.emplace_back(text);
+    }
+    ::freeifaddrs(list);
+    return found;
+}
 
 }  // namespace
 
@@ -29,55 +52,77 @@ double ServerLoop::Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool ServerLoop::Start(std::string& error) {
+// Records the end of the block that starts at `first`, then hands the block out. The
+// record only ever moves up: every id issued lies below it.
+bool ServerLoop::Reserve(uint32_t first, std::string& error) {
+    uint32_t end = static_cast<uint32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(first) + StateFile::kBlock, kIdLimit));
+    if (!state_.Save(end, error)) return false;
+    mark_ = end;
+    rdv_.GrantIds(first, end);
+    return true;
+}
+
+bool ServerLoop::LoadState(std::string& error) {
     std::vector<std::string> lines;
     std::optional<uint32_t> floor = state_.Load(lines);
     for (const auto& l : lines) log_(l);
     if (config_.id_floor) floor = std::max(floor.value_or(kFirstId), *config_.id_floor);
     state_known_ = floor.has_value();
-    if (state_known_) {
-        // Reserve the first block now: an unwritable state file stops the start, and
-        // ids continue above everything the previous run may have handed out.
-        uint32_t first = std::min(*floor, kIdLimit);
-        uint32_t end = static_cast<uint32_t>(
-            std::min<uint64_t>(static_cast<uint64_t>(first) + StateFile::kBlock, kIdLimit));
-        if (!state_.Save(end, error)) return false;
-        rdv_.GrantIds(first, end);
+    if (!state_known_) return true;
+    if (*floor >= kIdLimit) {
+        // Every id has gone out: the record stays as it is and id requests get 5.
+        mark_ = kIdLimit;
+        TopUpIds(0);
+        return true;
     }
+    // Reserve the first block now: an unwritable state file stops the start, and ids
+    // continue above everything the previous run may have handed out.
+    return Reserve(*floor, error);
+}
+
+bool ServerLoop::Start(std::string& error) {
+    if (!LoadState(error)) return false;
     if (!socket_.Bind(config_.bind, config_.port)) {
         error = "cannot bind " + config_.bind + ":" + std::to_string(config_.port);
         return false;
     }
     socket_.EnableLocalAddress();
+    // The server answers single devices only: without SO_BROADCAST the kernel refuses
+    // any datagram to a broadcast address, whatever its interface.
+    int off = 0;
+    ::setsockopt(socket_.Fd(), SOL_SOCKET, SO_BROADCAST, &off, sizeof(off));
+    // Room for bursts: a datagram dropped by the kernel is lost for honest devices and
+    // floods alike. The kernel caps this at net.core.rmem_max.
+    int room = kReceiveBuffer;
+    ::setsockopt(socket_.Fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof(room));
+    broadcasts_ = InterfaceBroadcasts();
     return true;
 }
 
 // Keeps at least one id in hand while the state can record it.
-void ServerLoop::TopUpIds() {
+void ServerLoop::TopUpIds(double now) {
     if (rdv_.IdsLeft() > 0 || !state_known_) return;
-    uint32_t first = std::max(rdv_.NextId(), kFirstId);
-    if (first >= kIdLimit) {
-        if (!exhausted_logged_) log_("ids: every id has been issued; id requests get errors");
+    if (mark_ >= kIdLimit) {
+        if (!exhausted_logged_)
+            log_("ids: every id below " + std::to_string(kIdLimit) +
+                 " has been issued; id requests get 5");
         exhausted_logged_ = true;
         return;
     }
-    double now = Now();
     if (now < next_save_try_) return;
-    uint32_t end = static_cast<uint32_t>(
-        std::min<uint64_t>(static_cast<uint64_t>(first) + StateFile::kBlock, kIdLimit));
     std::string error;
-    if (!state_.Save(end, error)) {
+    if (!Reserve(mark_, error)) {
         log_("state: " + error + "; id requests get errors until it can be written");
         next_save_try_ = now + kSaveRetrySeconds;
-        return;
     }
-    rdv_.GrantIds(first, end);
 }
 
-void ServerLoop::Serve(const rt::Datagram& d) {
-    TopUpIds();
+void ServerLoop::Intake(const rt::Datagram& d, double now) {
+    if (std::find(broadcasts_.begin(), broadcasts_.end(), d.addr) != broadcasts_.end()) return;
+    TopUpIds(now);
     Peer from{d.addr, d.port, d.local};
-    rdv_.Handle(d.data.data(), d.data.size(), from, Now(), out_);
+    rdv_.Handle(d.data.data(), d.data.size(), from, now, out_);
 }
 
 // The answers of a whole batch of requests leave together, in one system call where the
@@ -109,7 +154,7 @@ void ServerLoop::Run(int stop_fd) {
             for (int i = 0; i < kDrainBatch; ++i) {
                 auto d = socket_.Receive();
                 if (!d) break;
-                Serve(*d);
+                Intake(*d, Now());
             }
             Flush();
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/Udp.h"
 #include "server/Rendezvous.h"
@@ -35,9 +36,19 @@ class ServerLoop {
     // writes to it).
     void Run(int stop_fd);
 
+    // The parts of Start and Run without the socket, for the fuzzer: LoadState is Start
+    // without binding; Intake takes one received datagram at time `now` (seconds, as
+    // Run's clock) and leaves the answers and log lines in Pending().
+    bool LoadState(std::string& error);
+    void Intake(const rt::Datagram& d, double now);
+    Output& Pending() { return out_; }
+    // Every id issued so far lies below this recorded mark (0 while the state is unknown).
+    uint32_t Mark() const { return mark_; }
+    const Rendezvous& Handler() const { return rdv_; }
+
   private:
-    void Serve(const rt::Datagram& d);
-    void TopUpIds();
+    void TopUpIds(double now);
+    bool Reserve(uint32_t first, std::string& error);
     void Flush();
     static double Now();
 
@@ -48,7 +59,11 @@ class ServerLoop {
     StateFile state_;
     rt::UdpSocket socket_;
     Output out_;
+    // Broadcast addresses of this machine's interfaces, read at start: datagrams claiming
+    // to come from them are dropped.
+    std::vector<std::string> broadcasts_;
     bool state_known_ = false;
+    uint32_t mark_ = 0;
     double next_save_try_ = 0;
     bool exhausted_logged_ = false;
 };

@@ -100,8 +100,15 @@ void StateFile::MoveAside(const std::string& path, std::vector<std::string>& log
 std::optional<uint32_t> StateFile::Load(std::vector<std::string>& log) {
     uint32_t main_mark = 0, backup_mark = 0;
     Read main = ReadFile(path_, main_mark, log);
-    if (main == Read::kGood) return main_mark;
     Read backup = ReadFile(BackupPath(), backup_mark, log);
+    if (main == Read::kGood && backup == Read::kGood && backup_mark > main_mark) {
+        // The main file went back (an older copy was restored over it): of two intact
+        // records the higher one holds every id issued.
+        log.push_back("state: the backup records " + std::to_string(backup_mark) +
+                      ", above the main file's " + std::to_string(main_mark) + "; using it");
+        return backup_mark;
+    }
+    if (main == Read::kGood) return main_mark;
     if (main == Read::kMissing && backup == Read::kMissing) return kFirstId;
     if (backup == Read::kGood) {
         uint64_t safe = static_cast<uint64_t>(backup_mark) + kBlock;

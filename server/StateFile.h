@@ -17,11 +17,12 @@ class StateFile {
 
     explicit StateFile(std::string path);
 
-    // Reads the state. Returns the first id that is safe to issue: the recorded mark;
-    // the backup's mark plus one block when the main file is damaged or gone (the backup
-    // is written after the main file, so it lags by at most one block); 1 when neither
-    // file exists. A damaged file is reported in `log` and renamed aside, never reused.
-    // Returns nullopt when a file was damaged and no intact copy tells how far ids went.
+    // Reads the state. Returns the first id that is safe to issue: the recorded mark (the
+    // higher one when both copies are intact); the backup's mark plus one block when the main file
+    // is damaged or gone (the backup is written after the main file, so it lags by at most one
+    // block); 1 when neither file exists. A damaged file is reported in `log` and renamed aside,
+    // never reused. Returns nullopt when a file was damaged and no intact copy tells how far ids
+    // went.
     std::optional<uint32_t> Load(std::vector<std::string>& log);
 
     // Records that every issued id lies below `mark`. False (with `error`) when either

@@ -29,7 +29,13 @@ void Log(const std::string& line) {
     std::tm tm;
     gmtime_r(&t, &tm);
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::fprintf(stderr, "%s %s\n", stamp, line.c_str());
+    // Peer text is quoted where the lines are made; a control character that got here
+    // anyway must not start a line of its own.
+    std::string safe = line;
+    for (char& c : safe) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    std::fprintf(stderr, "%s %s\n", stamp, safe.c_str());
     std::fflush(stderr);
 }
 
@@ -44,6 +50,9 @@ void Usage(FILE* to) {
                  "                   (default 30)\n"
                  "  --rate N         datagrams per second sent to one address (default 500)\n"
                  "  --id-floor N     never issue an id below N (after a lost state file)\n"
+                 "  --max-hosts N    live registrations for the whole server (default 50000)\n"
+                 "  --hosts-per-address N\n"
+                 "                   live registrations from one IP address (default 32)\n"
                  "  --help           show this text\n");
 }
 
@@ -99,6 +108,10 @@ int ParseArgs(int argc, char** argv, rendezvous::ServerConfig& cfg) {
         } else if (a == "--id-floor" && ParseNumber(v, 1, rendezvous::kIdLimit - 1.0, n) &&
                    n == std::floor(n)) {
             cfg.id_floor = static_cast<uint32_t>(n);
+        } else if (a == "--max-hosts" && ParseNumber(v, 1, 1e8, n) && n == std::floor(n)) {
+            cfg.limits.max_hosts = static_cast<size_t>(n);
+        } else if (a == "--hosts-per-address" && ParseNumber(v, 1, 1e8, n) && n == std::floor(n)) {
+            cfg.limits.hosts_per_address = static_cast<size_t>(n);
         } else {
             std::fprintf(stderr, "tavlio-rendezvous: bad option or value: %s %s\n", a.c_str(), v);
             Usage(stderr);

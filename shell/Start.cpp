@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Dump.h"
 #include "game/View.h"
 #include "input/Pointer.h"
 #include "net/Network.h"
@@ -304,6 +305,11 @@ void ObjTitle::Reorient(Game& g, int w, int h) {
         yscale = v.w / ih;
         angle = 270;
     }
+}
+
+void ObjTitle::Describe(std::string& out) const {
+    ScrDumpField(out, "xscale", xscale);
+    ScrDumpField(out, "yscale", yscale);
 }
 
 void ObjTitle::DrawTable(Game& g) {

@@ -51,6 +51,7 @@ struct ObjTitle : rt::Instance {
     void DrawTable(Game& g) override;
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;
+    void Describe(std::string& out) const override;
 };
 
 // Loads the images, names the sprites, lays out the rooms and enters the first one.

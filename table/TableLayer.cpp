@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Dump.h"
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
@@ -164,6 +165,10 @@ void ObjTable::Reorient(Game& g, int w, int h) {
     g.SurfOuter = -1;
 }
 
+void ObjTable::Describe(std::string& out) const {
+    ScrDumpField(out, "state", State);
+}
+
 void ObjTable::DrawTop(Game& g) {
     if (g.Find<ObjIconResizer>(g.MouseSelect)) DrawBorderScreen(g);
 }
@@ -224,4 +229,8 @@ void ObjGuiLayerEnd::DrawScreen(Game& g) {
     }
     r.SetBlend(rt::BlendMode::Normal);
     ScrGuiDrawEnable(g, 0);
+}
+
+void ObjGuiLayerEnd::Describe(std::string& out) const {
+    ScrDumpField(out, "state", State);
 }

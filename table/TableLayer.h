@@ -31,6 +31,7 @@ struct ObjTable : rt::Instance {
     void DrawScreen(Game& g) override;
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;
+    void Describe(std::string& out) const override;
 
     // The border along the table's edges, drawn on the table layer or, while the resize
     // control is held, on the screen from the table's mapped corners.
@@ -55,4 +56,5 @@ struct ObjGuiLayerEnd : rt::Instance {
     rt::InstId FocusObj = rt::None;
     void Create(Game& g) override;
     void DrawScreen(Game& g) override;
+    void Describe(std::string& out) const override;
 };

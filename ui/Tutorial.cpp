@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/Dump.h"
+
 namespace {
 
 // The pictures are drawn for a 720-pixel short side.
@@ -109,4 +111,9 @@ bool ScrTutorialBack(Game& g) {
     if (!t) return false;
     g.Destroy(*t);
     return true;
+}
+
+void ObjTutorial::Describe(std::string& out) const {
+    ScrDumpField(out, "image", Image);
+    ScrDumpField(out, "scale", xscale);
 }

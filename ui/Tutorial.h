@@ -14,6 +14,7 @@ struct ObjTutorial : rt::Instance {
     void DrawTop(Game& g) override;
     // Images 0 and 2 go to the first place of the new window's shape, 1 and 3 to the second.
     void Reorient(Game& g, int w, int h) override;
+    void Describe(std::string& out) const override;
 };
 
 // Where a panel of `image` stands on a window of w x h: landscape (w >= h) the left and the

@@ -1,16 +1,30 @@
 // Datagrams per second through the real rendezvous server loop on loopback, beside a
 // bare UDP echo loop measured the same way in the same run. The ratio of the two shows
 // what the protocol handling costs on top of the socket work (goal: at least 0.5).
+//
+// Then the real executable, with its default limits, under a flood from 1000 loopback
+// addresses (id requests, registrations of ever new names, joins, keep-alives): how often
+// an honest device's requests are answered within the second after which the app asks
+// again, and the server's memory and log after the flood. The flood lasts
+// $TAVLIO_FLOOD_SECONDS seconds (default 10).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "tests/server/ServerProcess.h"
 
 #include "runtime/Udp.h"
 #include "runtime/Wire.h"
@@ -184,9 +198,203 @@ void BM_ServerJoinByName(benchmark::State& state) {
     drain.join();
 }
 
+// A value of /proc/PID/status in kB, 0 when unknown.
+long StatusKb(int pid, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
+    }
+    return 0;
+}
+
+// What the honest device saw: requests sent, answered within a second, and how long the
+// answers took.
+struct Honest {
+    int asked = 0;
+    int answered = 0;
+    int ids_asked = 0;
+    int ids_answered = 0;
+    std::vector<double> waits_ms;
+    double Rate() const { return asked ? 100.0 * answered / asked : 0; }
+    double Median() const {
+        if (waits_ms.empty()) return 0;
+        std::vector<double> w = waits_ms;
+        std::nth_element(w.begin(), w.begin() + static_cast<long>(w.size() / 2), w.end());
+        return w[w.size() / 2];
+    }
+};
+
+// The app's requests in turn, one every 100 ms for `seconds`, as a new device each round:
+// an id request, a registration under the id it got, a keep-alive, a join by its own
+// name. Each waits up to a second for its answer, as the app waits before asking again.
+Honest HonestDevice(uint16_t port, double seconds) {
+    Honest h;
+    rt::UdpSocket s;
+    if (!s.Bind("127.0.0.9", 0)) return h;
+    uint32_t id = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (int step = 0; std::chrono::steady_clock::now() < end; ++step) {
+        const auto slot = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        std::vector<uint8_t> msg;
+        switch (id == 0 ? 0 : step % 4) {
+            case 0:
+                msg = {1};
+                break;
+            case 1:
+                msg = Base64Message(2, rt::IdField(id) + rt::NameField("Honest Host"));
+                break;
+            case 2:
+                msg = Base64Message(7, rt::IdField(id));
+                break;
+            default:
+                msg = Base64Message(3, rt::NameField("honest host"));
+                break;
+        }
+        while (s.Receive()) {
+        }
+        const auto sent = std::chrono::steady_clock::now();
+        s.SendTo("127.0.0.1", port, msg.data(), msg.size());
+        ++h.asked;
+        h.ids_asked += msg[0] == 1;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                sent + std::chrono::seconds(1) - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd p{s.Fd(), POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            auto d = s.Receive();
+            if (!d || d->data.empty()) continue;
+            ++h.answered;
+            h.waits_ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                    .count());
+            if (msg[0] == 1 && d->data[0] == 1) {
+                id = rvtest::IdFromAnswer(*d).value_or(0);
+                ++h.ids_answered;
+            }
+            break;
+        }
+        std::this_thread::sleep_until(slot);
+    }
+    return h;
+}
+
+// 1000 source addresses on one socket, `per_address` datagrams a second from each, sent
+// evenly (a slice every millisecond) as datagrams from many machines arrive. Each address
+// in turn sends an id request, a registration of a new name, a join by a name and a
+// keep-alive; at any moment a quarter of the flood is id requests. Its registrations use
+// ids of the app's own random range, so that they never take the id the honest device
+// was just given.
+void Flood(uint16_t port, double per_address, const std::atomic<bool>& stop, int64_t& sent) {
+    rt::UdpSocket s;
+    if (!s.Bind("0.0.0.0", 0) || !s.EnableLocalAddress()) return;
+    constexpr uint32_t kSources = 1000;
+    std::vector<std::string> sources;
+    for (uint32_t i = 0; i < kSources; ++i)
+        sources.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+    const std::string server = "127.0.0.1";
+    const auto per_ms = static_cast<size_t>(per_address * kSources / 1000);
+    std::vector<std::vector<uint8_t>> msgs(per_ms);
+    std::vector<rt::UdpSocket::Outgoing> batch(per_ms);
+    auto next = std::chrono::steady_clock::now();
+    for (uint32_t seq = 0; !stop.load();) {
+        for (size_t k = 0; k < per_ms; ++k, ++seq) {
+            const uint32_t i = seq % kSources, round = seq / kSources;
+            const uint32_t n = 0xF0000000u + (seq & 0x0FFFFFFFu);
+            switch ((i + round) % 4) {
+                case 0:
+                    msgs[k] = {1};
+                    break;
+                case 1:
+                    msgs[k] =
+                        Base64Message(2, rt::IdField(n) + rt::NameField("f" + std::to_string(n)));
+                    break;
+                case 2:
+                    msgs[k] = Base64Message(3, rt::NameField("f" + std::to_string(n - 1)));
+                    break;
+                default:
+                    msgs[k] = Base64Message(7, rt::IdField(n - 2));
+                    break;
+            }
+            batch[k] = {&sources[i], &server, port, msgs[k].data(), msgs[k].size()};
+        }
+        sent += static_cast<int64_t>(s.SendBatch(batch));
+        while (s.Receive()) {
+        }
+        next += std::chrono::milliseconds(1);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+// Notes of the flood run, printed after the benchmarks.
+std::vector<std::string>& Notes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
+void BM_ServerDuringFlood(benchmark::State& state) {
+    const double seconds = std::max(
+        1.0, std::atof(std::getenv("TAVLIO_FLOOD_SECONDS") ? std::getenv("TAVLIO_FLOOD_SECONDS")
+                                                           : "10"));
+    const double per_address = static_cast<double>(state.range(0));
+    const auto dir = std::filesystem::temp_directory_path() / "tavlio-rdv-flood";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (auto _ : state) {
+        rvtest::ServerProcess server;
+        if (!server.Start(
+                {"--bind", "127.0.0.1", "--port", "0", "--state", (dir / "state").string()})) {
+            state.SkipWithError("cannot start the server");
+            return;
+        }
+        const int pid = server.Pid();
+        const long rss_start = StatusKb(pid, "VmRSS");
+        Honest quiet = HonestDevice(server.Port(), std::min(2.0, seconds));
+        size_t log_before = server.LogBytes();
+        std::atomic<bool> stop{false};
+        int64_t sent = 0;
+        std::thread flood(Flood, server.Port(), per_address, std::cref(stop), std::ref(sent));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the flood takes hold
+        Honest during = HonestDevice(server.Port(), seconds);
+        stop = true;
+        flood.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const long rss_after = StatusKb(pid, "VmRSS"), rss_peak = StatusKb(pid, "VmHWM");
+        const size_t log_bytes = server.LogBytes() - log_before;
+        server.Stop(SIGTERM);
+        char line[512];
+        std::snprintf(
+            line, sizeof(line),
+            "flood of %.0f datagrams/s from 1000 addresses for %.1f s (%lld sent): honest "
+            "device answered %d/%d (%.1f%%, median %.2f ms; ids %d/%d); without flood %d/%d "
+            "(%.1f%%, median %.2f ms; ids %d/%d)",
+            per_address * 1000, seconds + 0.5, static_cast<long long>(sent), during.answered,
+            during.asked, during.Rate(), during.Median(), during.ids_answered, during.ids_asked,
+            quiet.answered, quiet.asked, quiet.Rate(), quiet.Median(), quiet.ids_answered,
+            quiet.ids_asked);
+        Notes().push_back(line);
+        std::snprintf(line, sizeof(line),
+                      "  server memory: %ld kB at start, %ld kB after the flood (peak %ld kB); "
+                      "log grew by %zu bytes",
+                      rss_start, rss_after, rss_peak, log_bytes);
+        Notes().push_back(line);
+        state.counters["honest_answered_pct"] = during.Rate();
+        state.counters["rss_after_kB"] = static_cast<double>(rss_after);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 BENCHMARK(BM_EchoLoop)->UseRealTime();
 BENCHMARK(BM_ServerKeepAlive)->UseRealTime();
 BENCHMARK(BM_ServerJoinByName)->UseRealTime();
+// Datagrams per address and second: 20 (every address at its id rate), 100 (100 000/s).
+BENCHMARK(BM_ServerDuringFlood)
+    ->Arg(20)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
@@ -207,5 +415,6 @@ int main(int argc, char** argv) {
         std::printf("(a join sends two datagrams, the answer and the host's notice: %.0f out/s)\n",
                     2 * r["join"]);
     }
+    for (const auto& n : Notes()) std::printf("%s\n", n.c_str());
     return 0;
 }

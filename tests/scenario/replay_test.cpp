@@ -2,29 +2,73 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/InputScript.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
 
-TEST(Replay, TitleTapTurnAndBack) {
+plat::InputScript LoadReplay(const std::string& name) {
     plat::InputScript script;
     std::string error;
-    ASSERT_TRUE(
-        script.Load(std::string(TAVLIO_SOURCE_DIR) + "/tests/replays/title_to_table.txt", &error))
+    EXPECT_TRUE(script.Load(std::string(TAVLIO_SOURCE_DIR) + "/tests/replays/" + name, &error))
         << error;
-    TestDevice d;
-    d.P().UseScript(script);
-    d.Frames(33);  // the release is seen in frame 32; the next frame goes to the table
-    EXPECT_EQ(d.G().Room(), RoomTitle);
-    d.Frames(1);
-    EXPECT_EQ(d.G().Room(), RoomTable);
-    d.Frames(60 - 34 + 1);
-    EXPECT_EQ(d.G().Orient, 0);
-    EXPECT_EQ(d.G().TableView.angle, -90);
-    EXPECT_GT(d.G().TableView.w, d.G().TableView.h);
-    d.Frames(31);
-    EXPECT_EQ(d.G().Room(), RoomTitle);
+    return script;
+}
+
+// Where the app's replay scripts must have brought the device after a number of frames.
+TEST(Replay, ScriptsPassTheirCheckpoints) {
+    struct Checkpoint {
+        int frames;  // frames run from the start
+        rt::RoomId room;
+        int orient, winW, winH;
+        double angle;  // of the table view
+    };
+    struct Case {
+        const char* script;
+        std::vector<Checkpoint> checkpoints;
+    };
+    const Case cases[] = {
+        {"title_to_table.txt",
+         {
+             {33, RoomTitle, 1, 720, 1280, 0},  // the release is seen in frame 32...
+             {35, RoomTable, 1, 720, 1280, 0},  // ...the next goes to the table, set up in one more
+             {100, RoomTable, 1, 720, 1280, 0},  // the back key comes in frame 100
+             {102, RoomTitle, 1, 720, 1280, 0},
+             {200, RoomTitle, 1, 720, 1280, 0},  // the title waits six seconds
+         }},
+        {"turn_and_resize.txt",
+         {
+             {35, RoomTable, 1, 720, 1280, 0},
+             {92, RoomTable, 0, 1280, 720, -90},
+             {152, RoomTable, 2, 1280, 720, 90},
+             {202, RoomTable, 2, 1000, 600, 90},
+             {260, RoomTable, 2, 1000, 600, 90},
+         }},
+    };
+    for (const Case& c : cases) {
+        const plat::InputScript script = LoadReplay(c.script);
+        TestDevice d;
+        d.P().UseScript(script);
+        int ran = 0;
+        for (const Checkpoint& k : c.checkpoints) {
+            d.Frames(k.frames - ran);
+            ran = k.frames;
+            const Game& g = d.G();
+            const std::string at = std::string(c.script) + " after " + std::to_string(k.frames);
+            EXPECT_EQ(g.Room(), k.room) << at;
+            if (k.room != RoomTable) continue;
+            EXPECT_EQ(g.Orient, k.orient) << at;
+            EXPECT_EQ(g.WinW, k.winW) << at;
+            EXPECT_EQ(g.WinH, k.winH) << at;
+            EXPECT_EQ(g.TableView.angle, k.angle) << at;
+            // The view keeps the window's aspect whatever shape the window takes.
+            EXPECT_NEAR(g.TableView.w / g.TableView.h, double(k.winW) / k.winH, 1e-9) << at;
+        }
+        EXPECT_GE(ran, script.LastFrame() + 1) << c.script << ": an event lies past the run";
+    }
 }
 
 TEST(Replay, MalformedLinesAreReportedWithTheirNumber) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -37,9 +39,16 @@ TEST(FirstLaunch, WritesEveryKeyWithItsDefault) {
     for (const auto& [k, v] : s) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"MyName", "HandLayout", "MyId", "TempId", "TableLock",
                                               "HandView", "GotId", "Jokers", "Tutorial"}));
-    EXPECT_EQ(s.Text("MyName"), "");
-    EXPECT_EQ(s.Real("TableLock"), 1);
-    EXPECT_EQ(s.Real("Tutorial"), 0);
+    EXPECT_EQ(s.Text("MyName", "?"), "");
+    // No server id yet, and none accepted: a first launch trusts no id but its own.
+    for (const auto& [key, want] : {std::pair{"HandLayout", 0},
+                                    {"MyId", 0},
+                                    {"TableLock", 1},
+                                    {"HandView", 0},
+                                    {"GotId", 0},
+                                    {"Jokers", 0},
+                                    {"Tutorial", 0}})
+        EXPECT_EQ(s.Real(key, -99), want) << key;
     const double temp = s.Real("TempId");
     EXPECT_GE(temp, 4026531840.0);
     EXPECT_LE(temp, 4294967295.0);
@@ -71,6 +80,25 @@ TEST(FirstLaunch, NetworkGlobalsStartFromTheSettings) {
     EXPECT_GT(g.HandSpacing, 0);
 }
 
+// Every device draws its own id from the range above the server's ids, however its random
+// numbers fall: many devices, one seed each.
+TEST(FirstLaunch, TempIdsLieAboveTheServersIdsOnEveryDevice) {
+    std::vector<double> ids;
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        TestDeviceOptions o;
+        o.seed = seed * 7919;
+        TestDevice d(o);
+        ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+        const double id = d.G().Setting("TempId");
+        EXPECT_GE(id, 4026531840.0) << "seed " << o.seed;  // 0xF0000000
+        EXPECT_LE(id, 4294967295.0) << "seed " << o.seed;  // 0xFFFFFFFF
+        EXPECT_EQ(id, std::floor(id));
+        ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "two devices drew one id";
+}
+
 TEST(FirstLaunch, TempIdsDifferBetweenDevices) {
     TestDeviceOptions a, b;
     b.seed = a.seed + 1;
@@ -78,6 +106,73 @@ TEST(FirstLaunch, TempIdsDifferBetweenDevices) {
     da.RunUntilRoom(RoomTitle);
     db.RunUntilRoom(RoomTitle);
     EXPECT_NE(da.G().Setting("TempId"), db.G().Setting("TempId"));
+}
+
+// This device's own row of the player table, at the title and again at the table: it sits
+// at hand 0 with no score, its id, its name, no address, and it deals.
+TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
+    TestDeviceOptions o;
+    o.settings = {{"MyName", "Kim"}, {"Tutorial", 1}};  // no panels for Back to close first
+    TestDevice d(o);
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    const Game& g = d.G();
+    struct Cell {
+        int column;
+        rt::Value want;
+    };
+    const Cell row[] = {
+        {PCol::Hand, 0},          {PCol::Id, g.Setting("TempId")},
+        {PCol::Name, "Kim"},      {PCol::Addr, ""},
+        {PCol::Port, -1},         {PCol::Deal, 1},
+        {PCol::ClientMsgNum, -1}, {PCol::Ping, 0},
+        {PCol::Score, 0},
+    };
+    auto check = [&](const char* where) {
+        ASSERT_EQ(g.PGrid.Height(), 1) << where;
+        ASSERT_EQ(g.PGrid.Width(), 9) << where;
+        for (const Cell& c : row) {
+            const rt::Value& v = g.PGrid.Get(c.column, 0);
+            EXPECT_EQ(v.IsText(), c.want.IsText()) << where << ", column " << c.column;
+            if (c.want.IsText())
+                EXPECT_EQ(v.Text(), c.want.text) << where << ", column " << c.column;
+            else
+                EXPECT_EQ(v.Number(), c.want.Number()) << where << ", column " << c.column;
+        }
+        EXPECT_EQ(g.MyHand, 0) << where;
+    };
+    check("at the title");
+    d.GoToTable();
+    check("at the table");
+    d.Key(rt::KeyBack);
+    d.Frames(1);
+    d.GoToTable();
+    check("back at the table");
+}
+
+// Turned any way, the table fits in a square of its side plus ViewExtra on each side, and
+// needs all of it: ViewExtra is what a view must reach beyond the table's side so that its
+// corners never show the floor as it turns.
+TEST(StartUp, ViewExtraCoversTheTableTurnedAnyWay) {
+    for (const auto& [w, h] : {std::pair{720, 1280}, {1280, 720}, {400, 600}, {2000, 1800}}) {
+        TestDeviceOptions o;
+        o.w = w;
+        o.h = h;
+        TestDevice d(o);
+        ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+        const Game& g = d.G();
+        const double reach = g.MaxTable / 2 + g.ViewExtra;  // from the table's centre
+        double farthest = 0;
+        for (int deg = 0; deg < 360; deg += 5) {
+            const double a = deg * M_PI / 180;
+            for (const auto& [cx, cy] :
+                 {std::pair{-1.0, -1.0}, {1.0, -1.0}, {1.0, 1.0}, {-1.0, 1.0}}) {
+                const double x = cx * g.TableW / 2, y = cy * g.TableH / 2;
+                farthest = std::max(farthest, std::abs(x * std::cos(a) - y * std::sin(a)));
+            }
+        }
+        EXPECT_NEAR(farthest, reach, 1e-6) << w << "x" << h;
+        EXPECT_GT(g.ViewExtra, 0);
+    }
 }
 
 TEST(Settings, ServerIdReconciliation) {
@@ -168,6 +263,24 @@ TEST(Settings, DamagedFileIsSetAsideAndTheAppStillStarts) {
     RemoveTree(seed);
 }
 
+// Without its images the app does not start a blank screen: the start-up stops with the
+// reason, naming where it looked.
+TEST(StartUp, MissingImagesStopTheStartWithAReason) {
+    const std::string folder = MakeTempFolder("noassets");
+    plat::HeadlessPlatform platform(720, 1280, folder + "/no-such-assets");
+    GameConfig config;
+    config.storageRoot = folder;
+    config.seed = 1;
+    config.broadcastAddr = "127.255.255.255";
+    {
+        Game g(platform, config);
+        std::string error;
+        EXPECT_FALSE(ScrBoot(g, &error));
+        EXPECT_NE(error.find("no-such-assets"), std::string::npos) << error;
+    }
+    RemoveTree(folder);
+}
+
 TEST(StartUp, TempBuffIsEmptiedAtStart) {
     const std::string seed = MakeTempFolder("seed");
     fs::create_directories(seed + "/TempBuff");
@@ -193,6 +306,30 @@ TEST(Rooms, OrientThenInitThenTitle) {
     EXPECT_DOUBLE_EQ(d.G().TableH, 864);
 }
 
+// The title fills the window upright whichever way the device is held, and turning back
+// shows it exactly as it first was.
+TEST(Title, TurningAndTurningBackShowsTheTitleAsAtFirst) {
+    TestDevice d;
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    d.Frames(1);
+    const ObjTitle* t = d.G().First<ObjTitle>();
+    ASSERT_NE(t, nullptr);
+    const double xs = t->xscale, ys = t->yscale, angle = t->angle, x = t->x, y = t->y;
+    const uint32_t a = d.Pixel(150, 600), b = d.Pixel(460, 400);
+    d.Turn(0, 1280, 720);
+    d.Frames(1);
+    EXPECT_NE(t->angle, angle);
+    d.Turn(1, 720, 1280);
+    d.Frames(1);
+    EXPECT_DOUBLE_EQ(t->xscale, xs);
+    EXPECT_DOUBLE_EQ(t->yscale, ys);
+    EXPECT_EQ(t->angle, angle);
+    EXPECT_DOUBLE_EQ(t->x, x);
+    EXPECT_DOUBLE_EQ(t->y, y);
+    EXPECT_EQ(d.Pixel(150, 600), a);
+    EXPECT_EQ(d.Pixel(460, 400), b);
+}
+
 TEST(Title, GoesToTheTableAfterSixSeconds) {
     TestDevice d;
     ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
@@ -207,12 +344,34 @@ TEST(Title, GoesToTheTableOneFrameAfterARelease) {
     ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
     d.Frames(10);
     d.Press(300, 500);
-    d.Frames(20);  // holding does nothing
+    d.Hold(0.5);  // holding does nothing
     EXPECT_EQ(d.G().Room(), RoomTitle);
     d.Release();  // the frame that sees the release
     EXPECT_EQ(d.G().Room(), RoomTitle);
     d.Frames(1);
     EXPECT_EQ(d.G().Room(), RoomTable);
+}
+
+// Whatever the first finger does on the title, its lift moves on to the table.
+TEST(Title, EveryGestureMovesOnWhenTheFingerLifts) {
+    struct Case {
+        const char* what;
+        void (*gesture)(TestDevice&);
+    };
+    const Case cases[] = {
+        {"tap", [](TestDevice& d) { d.Tap(200, 300); }},
+        {"drag", [](TestDevice& d) { d.Drag(100, 900, 600, 200); }},
+        {"long press", [](TestDevice& d) { d.LongPress(360, 640, 2); }},
+        {"pinch", [](TestDevice& d) { d.Pinch(360, 640, 100, 250); }},
+        {"two-finger turn", [](TestDevice& d) { d.TwoFingerTurn(360, 640, 150, 60); }},
+    };
+    for (const Case& c : cases) {
+        TestDevice d;
+        ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+        c.gesture(d);
+        d.Frames(2);
+        EXPECT_EQ(d.G().Room(), RoomTable) << c.what;
+    }
 }
 
 TEST(Title, BackKeyOnTheTitleEndsTheAppAndOnTheTableReturnsToTheTitle) {
@@ -234,8 +393,7 @@ TEST(PointerCodes, ReachTheDispatcher) {
     EXPECT_EQ(d.G().MouseEventCode, 2);
     d.Move(110, 100);
     EXPECT_EQ(d.G().MouseEventCode, 1);
-    d.P().SetPointer(1, true, 300, 300);
-    d.Frames(1);
+    d.Press(300, 300, 1);
     EXPECT_EQ(d.G().MouseEventCode, 1 + 8);
     d.Frames(1);
     EXPECT_EQ(d.G().MouseEventCode, 1 + 4);

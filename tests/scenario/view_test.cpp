@@ -21,6 +21,11 @@ Rgb Split(uint32_t argb) {
     return {static_cast<int>((argb >> 16) & 255), static_cast<int>((argb >> 8) & 255),
             static_cast<int>(argb & 255)};
 }
+// The app's colours as a user knows them: the blue of the table and the gold of its border
+// (written out here, so that a changed colour in the code shows).
+constexpr rt::Colour TableBlue{36, 93, 136};
+constexpr rt::Colour BorderGold{164, 120, 58};
+
 int Distance(Rgb a, rt::Colour c) {
     return std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b);
 }
@@ -63,15 +68,35 @@ TEST_F(TableRoom, TurningToLandscapeTurnsTheViewAndSwapsItsSides) {
     EXPECT_DOUBLE_EQ(g().TableView.h, h);
 }
 
-TEST_F(TableRoom, TurnWaitsUntilTheWindowHasTurned) {
-    d.P().SetOrientation(0);  // the device says landscape, the window is still portrait
-    d.Frames(3);
-    EXPECT_EQ(g().Orient, 1);
-    EXPECT_EQ(g().TableView.angle, 0);
-    d.P().SetWindow(1280, 720);
-    d.Frames(1);
-    EXPECT_EQ(g().Orient, 0);
-    EXPECT_EQ(g().TableView.angle, -90);
+// While the device turns, the window's sides may still be those of the old way: the view
+// turns only once the window agrees with the device, whichever way it turns.
+TEST(Turning, WaitsUntilTheWindowHasTurned) {
+    struct Case {
+        int from, fromW, fromH, to, toW, toH;
+    };
+    const Case cases[] = {
+        {1, 720, 1280, 0, 1280, 720}, {1, 720, 1280, 2, 1280, 720}, {0, 1280, 720, 1, 720, 1280},
+        {0, 1280, 720, 3, 720, 1280}, {2, 1280, 720, 3, 720, 1280}, {3, 720, 1280, 0, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        TestDeviceOptions o;
+        o.w = c.fromW;
+        o.h = c.fromH;
+        TestDevice d(o);
+        d.GoToTable();
+        d.Turn(c.from, c.fromW, c.fromH);
+        d.Frames(2);
+        const double before = d.G().TableView.angle;
+        const std::string what = std::to_string(c.from) + " to " + std::to_string(c.to);
+        d.P().SetOrientation(c.to);  // the device has turned, the window not yet
+        d.Frames(3);
+        EXPECT_EQ(d.G().Orient, c.from) << what;
+        EXPECT_EQ(d.G().TableView.angle, before) << what;
+        d.P().SetWindow(c.toW, c.toH);
+        d.Frames(1);
+        EXPECT_EQ(d.G().Orient, c.to) << what;
+        EXPECT_EQ(d.G().TableView.angle, before + ScrOrientTurn(c.to, c.from)) << what;
+    }
 }
 
 TEST_F(TableRoom, ResizedDesktopWindowKeepsTheViewsAspect) {
@@ -98,6 +123,8 @@ TEST_F(TableRoom, ScreenLayerModes) {
     }
 }
 
+// The carry starts through ScrSelectGuiSurface, called here by hand: the pointer dispatch
+// that picks things up is not built yet.
 TEST_F(TableRoom, CarryHandsThingsToTheScreenLayerAndShowsTheTrashToDealersOnly) {
     struct Case {
         const char* who;
@@ -140,13 +167,16 @@ TEST_F(TableRoom, CarryHandsThingsToTheScreenLayerAndShowsTheTrashToDealersOnly)
 
 TEST_F(TableRoom, ShowsTheTableColourUnderTheOverlay) {
     d.Frames(1);
-    // Between the fresh pack at the centre and the first-run panels.
-    const Rgb centre = Split(d.Pixel(360, 500));
-    EXPECT_LT(Distance(centre, g().BgCol), 40) << centre.r << "," << centre.g << "," << centre.b;
+    // Beside the fresh pack at the centre, clear of the first-run panels.
+    const Rgb centre = Split(d.Pixel(200, 640));
+    // The overlay darkens the middle of the window by about a twentieth.
+    const rt::Colour shaded{34, 89, 130};
+    EXPECT_LE(Distance(centre, shaded), 4) << centre.r << "," << centre.g << "," << centre.b;
 }
 
 TEST_F(TableRoom, WholeTableInViewShowsItsBorderAlongTheEdges) {
-    // Zoom out so that the whole table and some floor around it are in view.
+    // Zoom out so that the whole table and some floor around it are in view, by hand: the
+    // pinch that zooms is not built yet.
     rt::View& v = g().TableView;
     v.w = g().TableW * 1.25;
     v.h = v.w * 1280 / 720;
@@ -158,24 +188,44 @@ TEST_F(TableRoom, WholeTableInViewShowsItsBorderAlongTheEdges) {
         auto p = ScrGetWinPos(g(), tx, ty);
         return Split(d.Pixel(static_cast<int>(p[0]), static_cast<int>(p[1])));
     };
-    // Somewhere across each edge's 15-unit border strip: the highlight colour.
+    // Somewhere across each edge's 15-unit border strip: the gold of the border, shaded by
+    // the overlay as much as the floor just inside it is shaded from the table's blue.
+    // (Points a fifth of the way along, clear of the tutorial panels.)
     struct Edge {
         double x, y, dx, dy;  // a point on the edge and the way into the table
     };
     const double W = g().TableW, H = g().TableH;
     for (const Edge e : {Edge{W / 5, 0, 0, 1}, Edge{W / 5, H, 0, -1}, Edge{0, H / 5, 1, 0},
                          Edge{W, H / 5, -1, 0}}) {
+        const Rgb floor = at(e.x + e.dx * 40, e.y + e.dy * 40);
+        const rt::Colour gold{
+            static_cast<uint8_t>(std::lround(BorderGold.r * double(floor.r) / TableBlue.r)),
+            static_cast<uint8_t>(std::lround(BorderGold.g * double(floor.g) / TableBlue.g)),
+            static_cast<uint8_t>(std::lround(BorderGold.b * double(floor.b) / TableBlue.b))};
         int best = 1 << 20;
         for (double k = 0; k <= 15; k += 0.5) {
             const Rgb c = at(e.x + e.dx * k, e.y + e.dy * k);
-            best = std::min(best, Distance(c, g().SelectCol));
+            best = std::min(best, Distance(c, gold));
         }
-        EXPECT_LT(best, 60) << e.x << "," << e.y;
+        EXPECT_LE(best, 8) << e.x << "," << e.y;
+    }
+    // And at each corner, where the corner pieces join the sides.
+    for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, {W, 0.0}, {W, H}, {0.0, H}}) {
+        const double ix = cx == 0 ? 1 : -1, iy = cy == 0 ? 1 : -1;  // into the table
+        const Rgb floor = at(cx + ix * 40, cy + iy * 40);
+        const rt::Colour gold{
+            static_cast<uint8_t>(std::lround(BorderGold.r * double(floor.r) / TableBlue.r)),
+            static_cast<uint8_t>(std::lround(BorderGold.g * double(floor.g) / TableBlue.g)),
+            static_cast<uint8_t>(std::lround(BorderGold.b * double(floor.b) / TableBlue.b))};
+        int best = 1 << 20;
+        for (double k = 0; k <= 15; k += 0.5)
+            best = std::min(best, Distance(at(cx + ix * k, cy + iy * k), gold));
+        EXPECT_LE(best, 8) << "corner " << cx << "," << cy;
     }
     // Beyond the table and in its middle: the table colour.
     for (auto [tx, ty] : {std::pair{-40.0, g().TableH / 2}, {g().TableW / 2, g().TableH / 2}}) {
         const Rgb c = at(tx, ty);
-        EXPECT_LT(Distance(c, g().BgCol), Distance(c, g().SelectCol)) << tx << "," << ty;
+        EXPECT_LT(Distance(c, TableBlue), Distance(c, BorderGold)) << tx << "," << ty;
     }
 }
 
@@ -187,6 +237,62 @@ TEST_F(TableRoom, LostSurfacesAreMadeAgain) {
     EXPECT_EQ(d.Pixel(360, 640), before);
     EXPECT_TRUE(d.P().Render().SurfaceExists(g().GuiSurface));
     EXPECT_TRUE(d.P().Render().SurfaceExists(g().TableSurface()));
+}
+
+// The box of the pixels that differ between two devices' last frames, within the
+// bottom-right corner of w x h pixels; empty (x0 > x1) when none differs.
+struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+};
+Box DifferingCorner(TestDevice& a, TestDevice& b, int w, int h, int corner) {
+    Box box;
+    for (int y = h - corner; y < h; ++y)
+        for (int x = w - corner; x < w; ++x) {
+            const Rgb p = Split(a.Pixel(x, y)), q = Split(b.Pixel(x, y));
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) < 30) continue;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x);
+            box.y1 = std::max(box.y1, y);
+        }
+    return box;
+}
+
+// Two devices alike but for a carry on one: the trash target is all that tells their
+// screens apart, whole and 10 pixels in from the bottom-right corner, in portrait and
+// after a turn while carrying. (The carry starts by hand, as above.)
+TEST(Trash, SitsInTheBottomRightCornerWhileCarryingAndFollowsATurn) {
+    TestDevice carrying, idle;
+    carrying.GoToTable();
+    idle.GoToTable();
+    Game& g = carrying.G();
+    rt::Instance& card = g.Create<rt::Instance>(g.TableView.CentreX(), g.TableView.CentreY());
+    ScrSelectGuiSurface(g, card);
+    ASSERT_EQ(g.Count<ObjDelete>(), 1);
+    struct Case {
+        int orientation, w, h;
+    };
+    for (const Case c : {Case{1, 720, 1280}, Case{0, 1280, 720}, Case{2, 1000, 600}}) {
+        for (TestDevice* d : {&carrying, &idle}) {
+            d->Turn(c.orientation, c.w, c.h);
+            d->Frames(2);
+        }
+        ASSERT_EQ(g.WinW, c.w);
+        // The trash is 48 pixels square at the screen layer's scale.
+        const int side = static_cast<int>(std::lround(48 * g.GuiScale));
+        const Box b = DifferingCorner(carrying, idle, c.w, c.h, 200);
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h);
+        ASSERT_LE(b.x0, b.x1) << "no trash in the corner at " << at;
+        EXPECT_NEAR(b.x1, c.w - 11, 2) << at;        // 10 pixels clear of the right edge
+        EXPECT_NEAR(b.y1, c.h - 11, 2) << at;        // and of the bottom edge
+        EXPECT_GE(b.x1 - b.x0 + 1, side - 6) << at;  // whole, not cut by an edge
+        EXPECT_GE(b.y1 - b.y0 + 1, side - 6) << at;
+        // Elsewhere the two screens agree: the table stays in view under the carry.
+        for (const auto& [fx, fy] : {std::pair{0.5, 0.5}, {0.1, 0.1}, {0.9, 0.2}}) {
+            const int x = static_cast<int>(fx * c.w), y = static_cast<int>(fy * c.h);
+            EXPECT_EQ(carrying.Pixel(x, y), idle.Pixel(x, y)) << at << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST(TitleRoom, TitleImageFitsPortraitAndLandscape) {

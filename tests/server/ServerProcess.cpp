@@ -53,6 +53,10 @@ void ServerProcess::ReadLog(int fd) {
     ssize_t n;
     while ((n = ::read(fd, buf, sizeof(buf))) > 0) {
         partial.append(buf, static_cast<size_t>(n));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            bytes_ += static_cast<size_t>(n);
+        }
         size_t nl;
         while ((nl = partial.find('\n')) != std::string::npos) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -63,6 +67,11 @@ void ServerProcess::ReadLog(int fd) {
     ::close(fd);
     std::lock_guard<std::mutex> lock(mutex_);
     eof_ = true;
+}
+
+size_t ServerProcess::LogBytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
 }
 
 std::vector<std::string> ServerProcess::Log() {

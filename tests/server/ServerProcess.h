@@ -31,7 +31,10 @@ class ServerProcess {
     // Waits for a server that stops by itself (a failed start) and returns its status.
     int Wait();
     uint16_t Port() const { return port_; }
+    int Pid() const { return pid_; }
     std::vector<std::string> Log();
+    // Bytes the server has written to its log so far.
+    size_t LogBytes();
     // Waits until a log line contains `text`.
     bool WaitForLog(const std::string& text, std::chrono::milliseconds limit = 3000ms);
 
@@ -43,6 +46,7 @@ class ServerProcess {
     std::thread reader_;
     std::mutex mutex_;
     std::vector<std::string> lines_;
+    size_t bytes_ = 0;
     bool eof_ = false;
 };
 

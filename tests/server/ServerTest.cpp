@@ -1,14 +1,23 @@
 // The real tavlio-rendezvous executable on a free loopback port, spoken to over UDP.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/udp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "ServerProcess.h"
 #include "runtime/Wire.h"
+#include "server/StateFile.h"
 
 namespace {
 
@@ -302,6 +311,165 @@ TEST_F(RendezvousServer, WithEveryCopyDamagedNoIdIsIssuedUntilAFloorIsGiven) {
     auto d = c.Receive();
     ASSERT_TRUE(d.has_value());
     EXPECT_GE(rvtest::IdFromAnswer(*d).value_or(0), 500000u);
+}
+
+TEST_F(RendezvousServer, AnExhaustedIdSpaceIsNeverReusedAcrossRestarts) {
+    Launch({"--id-floor", std::to_string(0xF0000000u - 2)});
+    Client c;
+    EXPECT_EQ(NewId(c), 0xEFFFFFFEu);
+    EXPECT_EQ(NewId(c), 0xEFFFFFFFu);
+    EXPECT_EQ(c.Ask(rvtest::IdRequest(), Port()), 5);
+    EXPECT_TRUE(server_.WaitForLog("has been issued"));
+    ASSERT_EQ(server_.Stop(SIGTERM), 0);
+    const std::string record = rendezvous::StateFile::Format(0xF0000000u);
+    EXPECT_EQ(ReadFile(State()), record);
+
+    ServerProcess again;
+    ASSERT_TRUE(again.Start({"--bind", "127.0.0.1", "--port", "0", "--state", State().string()}));
+    for (int i = 0; i < 3; ++i) {
+        c.Send(rvtest::IdRequest(), again.Port());
+        auto d = c.Receive();
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->data.size() == 1 ? d->data[0] : -1, 5)
+            << "issued id " << rvtest::IdFromAnswer(*d).value_or(0);
+    }
+    EXPECT_TRUE(again.WaitForLog("has been issued"));
+    EXPECT_EQ(again.Stop(SIGTERM), 0);
+    EXPECT_EQ(ReadFile(State()), record);
+    EXPECT_EQ(ReadFile(State().string() + ".bak"), record);
+}
+
+TEST_F(RendezvousServer, AFullServerRefusesNewRegistrationsUntilOneExpires) {
+    Launch({"--max-hosts", "3", "--expire", "1"});
+    Client a, b("127.0.0.2"), c("127.0.0.3"), late("127.0.0.4");
+    EXPECT_EQ(a.Ask(rvtest::Register(1, "One"), Port()), 4);
+    EXPECT_EQ(b.Ask(rvtest::Register(2, "Two"), Port()), 4);
+    EXPECT_EQ(c.Ask(rvtest::Register(3, "Three"), Port()), 4);
+    EXPECT_EQ(late.Ask(rvtest::Register(4, "Four"), Port()), 5);
+    EXPECT_TRUE(server_.WaitForLog("3 live registrations, the limit"));
+    // Renewals of what is held still go through.
+    EXPECT_EQ(a.Ask(rvtest::Register(1, "One"), Port()), 4);
+    // Once the others fall silent and expire, there is room again.
+    for (int i = 0; i < 20 && !server_.WaitForLog("expire id=0000000002", 0ms); ++i) {
+        a.Ask(rvtest::Ping(1), Port(), 100ms);
+        std::this_thread::sleep_for(150ms);
+    }
+    ASSERT_TRUE(server_.WaitForLog("expire id=0000000003", 1000ms));
+    EXPECT_EQ(late.Ask(rvtest::Register(4, "Four"), Port()), 4);
+}
+
+// The checksum of an IPv4 header.
+uint16_t HeaderChecksum(const uint8_t* p, size_t n) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 1 < n; i += 2) sum += static_cast<uint32_t>(p[i] << 8 | p[i + 1]);
+    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<uint16_t>(~sum);
+}
+
+// A datagram whose source claims to be loopback's broadcast address: its answer would go
+// to every socket listening on that port.
+TEST_F(RendezvousServer, ASourceThatIsABroadcastAddressGetsNoAnswer) {
+    Launch();
+    int raw = ::socket(AF_INET, SOCK_RAW, IPPROTO_RAW);
+    if (raw < 0) GTEST_SKIP() << "raw sockets need CAP_NET_RAW";
+    // Whatever is sent to the broadcast address on this port arrives here.
+    rt::UdpSocket listener;
+    ASSERT_TRUE(listener.Bind("127.255.255.255", 0));
+    const uint16_t src_port = listener.LocalPort();
+    for (const auto& payload : {rvtest::Ping(77), rvtest::IdRequest(), rvtest::Register(7, "B")}) {
+        std::vector<uint8_t> packet(28 + payload.size(), 0);
+        iphdr ip{};
+        ip.version = 4;
+        ip.ihl = 5;
+        ip.ttl = 64;
+        ip.protocol = IPPROTO_UDP;
+        ip.tot_len = htons(static_cast<uint16_t>(packet.size()));
+        ip.saddr = htonl(0x7FFFFFFFu);
+        ip.daddr = htonl(0x7F000001u);
+        std::memcpy(packet.data(), &ip, sizeof(ip));
+        const uint16_t sum = HeaderChecksum(packet.data(), 20);
+        packet[10] = static_cast<uint8_t>(sum >> 8);
+        packet[11] = static_cast<uint8_t>(sum);
+        udphdr udp{};
+        udp.source = htons(src_port);
+        udp.dest = htons(Port());
+        udp.len = htons(static_cast<uint16_t>(8 + payload.size()));
+        std::memcpy(packet.data() + 20, &udp, sizeof(udp));
+        std::memcpy(packet.data() + 28, payload.data(), payload.size());
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(0x7F000001u);
+        ASSERT_EQ(::sendto(raw, packet.data(), packet.size(), 0,
+                           reinterpret_cast<const sockaddr*>(&to), sizeof(to)),
+                  static_cast<ssize_t>(packet.size()));
+    }
+    ::close(raw);
+    pollfd p{listener.Fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, static_cast<int>(kQuiet.count())), 0);
+    auto heard = listener.Receive();
+    EXPECT_FALSE(heard.has_value()) << "answer code " << (heard ? int(heard->data[0]) : -1);
+    Client c;
+    EXPECT_EQ(c.Ask(rvtest::Ping(77), Port()), 8);  // still serving
+}
+
+// Requests forged with one victim's address as their source, as answers and as join
+// notices to a "host" at that address: what reaches the victim stays within the bound
+// that server/README.md states (per second: the rate in datagrams of at most 34 bytes,
+// after a burst of twice the rate).
+TEST_F(RendezvousServer, AVictimAddressReceivesNoMoreThanTheStatedBound) {
+    const int rate = 100;
+    Launch({"--rate", std::to_string(rate)});
+    const std::string victim = "127.5.5.5";
+    // Sockets on every address: the forged requests leave from `victim`, so the answers
+    // come back to these sockets, where they are counted.
+    rt::UdpSocket attacker[2];
+    for (auto& a : attacker) ASSERT_TRUE(a.Bind("0.0.0.0", 0));
+    auto forged = [&](rt::UdpSocket& s, const std::vector<uint8_t>& msg) {
+        s.SendFrom(victim, "127.0.0.1", Port(), msg.data(), msg.size());
+    };
+    forged(attacker[0], rvtest::Register(900, "Victim"));
+    std::vector<rt::UdpSocket> joiners(8);
+    for (size_t i = 0; i < joiners.size(); ++i)
+        ASSERT_TRUE(joiners[i].Bind("127.6.0." + std::to_string(i + 1), 0));
+
+    size_t datagrams = 0, bytes = 0, largest = 0;
+    auto count = [&] {
+        for (auto& a : attacker) {
+            while (auto d = a.Receive()) {
+                ++datagrams;
+                bytes += d->data.size();
+                largest = std::max(largest, d->data.size());
+            }
+        }
+    };
+    const std::vector<uint8_t> mix[] = {rvtest::IdRequest(),
+                                        rvtest::Ping(900),
+                                        rvtest::Ping(901),
+                                        rvtest::JoinByName("Victim"),
+                                        rvtest::Register(902, "Victim"),
+                                        {2, 'x'}};
+    const auto join = rvtest::JoinById(900);
+    auto start = std::chrono::steady_clock::now();
+    const auto span = 1500ms;
+    for (int round = 0; std::chrono::steady_clock::now() - start < span; ++round) {
+        for (auto& a : attacker) {
+            for (const auto& m : mix) forged(a, m);
+        }
+        for (auto& j : joiners) j.SendTo("127.0.0.1", Port(), join.data(), join.size());
+        if (round % 4 == 0) {
+            count();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::this_thread::sleep_for(200ms);
+    count();
+    const double bound = 2.0 * rate + rate * (elapsed + 0.2) + 1;
+    EXPECT_GE(datagrams, static_cast<size_t>(rate));  // the flood did reach the limit
+    EXPECT_LE(datagrams, bound);
+    EXPECT_LE(largest, 34u);
+    EXPECT_LE(bytes, 34 * bound);
 }
 
 TEST_F(RendezvousServer, AnswersLeaveFromTheAddressTheyWereSentTo) {

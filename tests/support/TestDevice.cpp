@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "game/View.h"
+#include "runtime/MapFile.h"
 #include "shell/Start.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,13 @@ TestDevice::TestDevice(const TestDeviceOptions& o) {
     if (!o.seedFolder.empty())
         fs::copy(o.seedFolder, folder_,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (!o.settings.empty()) {
+        const std::string path = folder_ + "/favicon.ico";
+        rt::DsMap kept;
+        if (fs::exists(path)) kept = rt::LoadMapFile(path).map;
+        for (const auto& [key, value] : o.settings) kept.Set(key, value);
+        if (!rt::SaveMapFile(path, kept)) throw std::runtime_error("cannot write " + path);
+    }
     platform_ = std::make_unique<plat::HeadlessPlatform>(o.w, o.h, TAVLIO_ASSET_DIR);
     platform_->SetDpi(o.dpi);
     platform_->SetSystem(o.system, o.systemVersion);

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/Game.h"
 #include "platform/HeadlessPlatform.h"
@@ -22,6 +24,9 @@ struct TestDeviceOptions {
     uint64_t seed = 12345;
     // An existing storage folder to start from (its files are copied in); "" = empty.
     std::string seedFolder;
+    // Settings the device has kept from earlier launches (written into its settings file
+    // before it starts), e.g. {"Tutorial", 1} for a user who has seen the first-run panels.
+    std::vector<std::pair<std::string, rt::Value>> settings;
     // Stop in the start-up room sequence: false = boot only, true = also walk to the table.
     bool toTable = false;
     std::string broadcast = "127.255.255.255";

@@ -22,6 +22,12 @@ expect_refusal("screenshot into a missing folder" "cannot write the screenshot"
                --headless --frames 2 --data ${OUT}/data --screenshot ${OUT}/no/such/x.png)
 expect_refusal("screenshot over a folder" "cannot write the screenshot"
                --headless --frames 2 --data ${OUT}/data --screenshot ${OUT})
+expect_refusal("empty dump" "--dump needs a value"
+               --headless --frames 2 --data ${OUT}/data --dump "")
+expect_refusal("dump into a missing folder" "cannot write the state dump"
+               --headless --frames 2 --data ${OUT}/data --dump ${OUT}/no/such/state.txt)
+expect_refusal("no images where the assets should be" "${OUT}/no-assets"
+               --headless --frames 2 --data ${OUT}/data --assets ${OUT}/no-assets)
 
 # The folders the app makes for its data are the user's alone; OUT itself is left as it was.
 execute_process(COMMAND ${APP} --headless --frames 2 --data ${OUT}/new/data RESULT_VARIABLE rc)

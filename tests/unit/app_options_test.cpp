@@ -21,11 +21,12 @@ struct Env {
 TEST(AppOptions, ReadsEveryOption) {
     Env env;
     std::string error;
-    auto o =
-        ParseAppOptions({"--headless", "--data", "/tmp/d", "--frames", "90", "--size", "1280x720",
-                         "--seed", "7", "--script", "s.txt", "--screenshot", "o.png", "--server",
-                         "10.1.2.3:6000", "--broadcast", "127.255.255.255", "--frame-stats"},
-                        env.Fn(), &error);
+    auto o = ParseAppOptions(
+        {"--headless",  "--data",          "/tmp/d",        "--frames", "90",
+         "--size",      "1280x720",        "--seed",        "7",        "--script",
+         "s.txt",       "--screenshot",    "o.png",         "--server", "10.1.2.3:6000",
+         "--broadcast", "127.255.255.255", "--frame-stats", "--dump",   "s.dump"},
+        env.Fn(), &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->data, "/tmp/d");
@@ -35,6 +36,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->seed, 7u);
     EXPECT_EQ(o->script, "s.txt");
     EXPECT_EQ(o->screenshot, "o.png");
+    EXPECT_EQ(o->dump, "s.dump");
     EXPECT_EQ(o->serverAddr, "10.1.2.3");
     EXPECT_EQ(o->serverPort, 6000);
     EXPECT_EQ(o->broadcast, "127.255.255.255");

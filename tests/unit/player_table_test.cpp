@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/PlayerTable.h"
+#include "tests/support/TestDevice.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ TEST(GridDeleteLine, RemovesTheRowAndOrdersTheRestStably) {
 }
 
 TEST(GridDeleteLine, OutOfRangeRowChangesNothing) {
-    rt::Grid g = KeyedGrid({{-1, "a"}, {1, "b"}});
+    rt::Grid g = KeyedGrid({{5, "a"}, {1, "b"}});  // out of order: not even sorted
+    ScrGridDeleteLine(g, 0, 2);                    // one past the last row
     ScrGridDeleteLine(g, 0, 5);
     ScrGridDeleteLine(g, 0, -1);
     EXPECT_EQ(Labels(g), "ab");
@@ -76,6 +78,53 @@ TEST(GridCountGreater, CountsNumbersOnly) {
     EXPECT_EQ(ScrGridCountGreater(g, PCol::ClientMsgNum, -2), 4);
     g.Set(PCol::ClientMsgNum, 2, "9");
     EXPECT_EQ(ScrGridCountGreater(g, PCol::ClientMsgNum, 0), 1);
+}
+
+// A search that finds nothing says so, even for the value an empty cell holds.
+TEST(GridSearch, AMissIsAMissEvenForTheEmptyValue) {
+    rt::Grid g(9, 2);
+    g.Set(PCol::Id, 0, 4026531841.0);
+    g.Set(PCol::Id, 1, 77);
+    g.Set(PCol::Name, 0, "Kim");
+    g.Set(PCol::Name, 1, "Ode");
+    EXPECT_EQ(ScrGridSearch(g, PCol::Id, rt::Value(0)), -1);
+    EXPECT_EQ(ScrGridSearch(g, PCol::Name, rt::Value("")), -1);
+    EXPECT_EQ(ScrGridSearch(rt::Grid(9, 0), PCol::Id, rt::Value(0)), -1);
+}
+
+// The sender of a datagram is named by its address and port together; a sender the table
+// does not hold is nobody (-1), never a player id (0 is the id of a player who has none).
+TEST(GridGetId, NamesTheSenderByAddressAndPort) {
+    TestDevice d;
+    Game& g = d.G();
+    g.PGrid.Resize(9, 4);
+    struct Row {
+        double id;
+        const char* addr;
+        double port;
+    };
+    const Row rows[] = {{4026531841.0, "", -1},
+                        {0, "127.0.0.2", 5888},
+                        {42, "127.0.0.3", 5888},
+                        {43, "127.0.0.3", 5890}};
+    for (int y = 0; y < 4; ++y) {
+        g.PGrid.Set(PCol::Id, y, rows[y].id);
+        g.PGrid.Set(PCol::Addr, y, rows[y].addr);
+        g.PGrid.Set(PCol::Port, y, rows[y].port);
+    }
+    struct Case {
+        const char* addr;
+        double port;
+        int64_t want;
+    };
+    const Case cases[] = {
+        {"127.0.0.3", 5888, 42}, {"127.0.0.3", 5890, 43},
+        {"127.0.0.2", 5888, 0},  {"127.0.0.3", 5889, -1},  // known address, another port
+        {"127.0.0.9", 5888, -1},                           // unknown address, a known port
+        {"127.0.0.2", -1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScrGridGetId(g, c.addr, c.port), c.want) << c.addr << ":" << c.port;
 }
 
 }  // namespace
