@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "game/Dump.h"
 #include "game/View.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
@@ -323,6 +324,15 @@ void ObjHand::Destroy(Game& g) {
 void ObjHand::Reorient(Game& g, int w, int h) {
     (void)g, (void)w, (void)h;
     depth = HandDepthNormal;
+}
+
+void ObjHand::Describe(std::string& out) const {
+    ScrDumpField(out, "seat", HandNumber);
+    ScrDumpField(out, "name", HandName);
+    ScrDumpField(out, "cards", CardList.Size());
+    ScrDumpField(out, "facing", Facing);
+    ScrDumpField(out, "pin", Pin);
+    ScrDumpField(out, "state", State);
 }
 
 // ---- drawing while things are carried ----

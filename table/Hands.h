@@ -38,6 +38,7 @@ struct ObjHand : Tweenable {
     void Destroy(Game& g) override;
     // A hand open in full view closes on a turn; the arrangement that follows re-places it.
     void Reorient(Game& g, int w, int h) override;
+    void Describe(std::string& out) const override;
 
     // The step d of the layout: 0.05 x the hand image's drawn width.
     double StepLen(const Game& g) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/Dump.h"
 #include "game/View.h"
 #include "runtime/TextEntry.h"
 #include "table/Hands.h"
@@ -264,4 +265,13 @@ void ObjName::DrawTop(Game& g) {
     g.DrawSelf(*this);
     if (const ObjHand* hand = g.Find<ObjHand>(HandObj))
         ScrTextDraw(g, hand->HandName, TextH, TextW, angle, x, y, alpha);
+}
+
+void ObjInput::Describe(std::string& out) const {
+    ScrDumpField(out, "prompt", '"' + Instructions + Instructions2 + '"');
+    ScrDumpField(out, "text", '"' + MyText + '"');
+}
+
+void ObjName::Describe(std::string& out) const {
+    ScrDumpField(out, "alpha", Alpha);
 }

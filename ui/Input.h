@@ -52,6 +52,7 @@ struct ObjInput : rt::Instance {
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;
     void Destroy(Game& g) override;
+    void Describe(std::string& out) const override;
 
   private:
     void End(Game& g);
@@ -70,6 +71,7 @@ struct ObjName : rt::Instance {
     void Alarm(Game& g, int n) override;
     void Step(Game& g) override;
     void DrawTop(Game& g) override;
+    void Describe(std::string& out) const override;
 };
 // Creates the name label of the hand `hand`.
 ObjName& ScrCreateName(Game& g, rt::InstId hand, double x, double y);

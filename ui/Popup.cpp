@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Dump.h"
 #include "game/View.h"
 #include "ui/Text.h"
 
@@ -369,4 +370,30 @@ void ObjArrow::Destroy(Game& g) {
 
 void ObjArrow::DrawTop(Game& g) {
     g.DrawSelf(*this);
+}
+
+// ---------------------------------------------------------------- state dumps
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "#" : "") + lines[i];
+    return '"' + out + '"';
+}
+
+}  // namespace
+
+void ObjPopupParent::Describe(std::string& out) const {
+    ScrDumpField(out, "text", Joined(MyText));
+    ScrDumpField(out, "shown", Entered ? 1 : 0);
+}
+
+void ObjMsg::Describe(std::string& out) const {
+    ScrDumpField(out, "count", MsgCount);
+}
+
+void ObjNotify::Describe(std::string& out) const {
+    ScrDumpField(out, "text", Joined(DrawText));
+    ScrDumpField(out, "life", LifeTime);
 }

@@ -60,6 +60,7 @@ struct ObjPopupParent : rt::Instance {
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;
     void Destroy(Game& g) override;
+    void Describe(std::string& out) const override;
 
     // Sizes the pop-up to 0.9 of the window width and derives the text measures.
     void FitToWidth(Game& g, int w);
@@ -115,6 +116,7 @@ struct ObjMsg : ObjGuiParent {
     void Step(Game& g) override;
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;
+    void Describe(std::string& out) const override;
     bool Contains(const Game& g, double px, double py) const;
 };
 // Creates the badge at (10, window height - 10); it goes at once when nothing waits or a
@@ -134,6 +136,7 @@ struct ObjNotify : rt::Instance {
 
     void Step(Game& g) override;
     void DrawTop(Game& g) override;
+    void Describe(std::string& out) const override;
     // Waiting behind an older notice: not drawn, not moving, not counting down.
     bool Waiting(const Game& g) const;
 };

@@ -36,6 +36,7 @@ void ObjTutorial::Create(Game& g) {
     sprite = g.SpriteIndex("SprTutorial");
     VeilSprite = g.SpriteIndex("SprPixel");
     depth = -9500;  // above everything of the final pass
+    xscale = yscale = PictureScale(g);
 }
 
 void ObjTutorial::Alarm(Game& g, int n) {
@@ -84,8 +85,7 @@ void ObjTutorial::DrawTop(Game& g) {
         vy = H / 2;
     }
     g.DrawSpriteStretched(VeilSprite, 0, vx, vy, vw, vh, rt::White, 0.9);
-    const double s = PictureScale(g);
-    g.DrawSprite(sprite, Image, x, y, s, s, 0, rt::White, 1);
+    g.DrawSprite(sprite, Image, x, y, xscale, yscale, 0, rt::White, 1);
 }
 
 void ObjTutorial::Reorient(Game& g, int w, int h) {
@@ -93,6 +93,12 @@ void ObjTutorial::Reorient(Game& g, int w, int h) {
     const TutorialPlace p = ScrTutorialPlace(Image, w, h);
     x = p.x;
     y = p.y;
+    xscale = yscale = std::min(w, h) / 720.0;
+}
+
+void ObjTutorial::Describe(std::string& out) const {
+    ScrDumpField(out, "image", Image);
+    ScrDumpField(out, "scale", xscale);
 }
 
 rt::InstId ScrTutorialOverlay(const Game& g) {
@@ -111,9 +117,4 @@ bool ScrTutorialBack(Game& g) {
     if (!t) return false;
     g.Destroy(*t);
     return true;
-}
-
-void ObjTutorial::Describe(std::string& out) const {
-    ScrDumpField(out, "image", Image);
-    ScrDumpField(out, "scale", xscale);
 }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // Screenshots are kept beside the generated assets, in the build folder.
 std::string ArtefactPath(const std::string& name) {
-    const fs::path dir = fs::path(TAVLIO_ASSET_DIR).parent_path() / "test-artefacts";
+    const fs::path dir = fs::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts";
     fs::create_directories(dir);
     return (dir / name).string();
 }
@@ -188,6 +188,11 @@ TEST(HandScreenshot, OthersSeeBacksAndAnEmptySeatShowsItsPlaceHolder) {
     const Rgb table = Split(d.Pixel(200, H / 2));
     const Rgb mark = Split(d.Pixel(20, H / 2));
     EXPECT_LT(mark.r + mark.g + mark.b, table.r + table.g + table.b - 60);
+    // So does this player's own empty seat along the bottom, either side of the middle.
+    for (int x : {W / 2 - 40, W / 2 + 40}) {
+        const Rgb own = Split(d.Pixel(x, H - 30));
+        EXPECT_LT(own.r + own.g + own.b, table.r + table.g + table.b - 60) << x;
+    }
 }
 
 TEST(HandScreenshot, WhileACardIsCarriedTheHandsStayWhereTheyAre) {

@@ -97,6 +97,53 @@ TEST_F(Hands, ThreeSeatsWithMineSecondPutMeAtTheBottomAndLeaveTheRightEdgeEmpty)
     EXPECT_EQ(g().PGrid.Get(PCol::Name, 0).Text(), "Me");
 }
 
+TEST_F(Hands, OnAClientTheSeatInThePlayerTableIsTheOneAtTheBottom) {
+    // A client's player table comes from the host: the host's row first, then this device's.
+    g().PGrid.Set(PCol::Id, 0, 500.0);
+    Joined(Me(), "Me");
+    Joined(77, "Cy");
+    ScrAddHand(g(), 500, "Host");
+    ScrAddHand(g(), 77, "Cy");
+    g().PGrid.Set(PCol::Hand, 1, 2);  // the host gave this device seat 2
+    g().MyHand = 0;
+    ScrHandsArrange(g());
+    EXPECT_EQ(g().MyHand, 2);
+    EXPECT_DOUBLE_EQ(Seat(2)->y, g().WinH);
+    EXPECT_DOUBLE_EQ(Seat(1)->y, 0);
+}
+
+TEST_F(Hands, NameLabelsSitJustInsideTheirHandsEdge) {
+    Joined(22, "Bo");
+    Joined(33, "Cy");
+    Joined(44, "Di");
+    ScrAddHand(g(), Me(), "Me");
+    ScrAddHand(g(), 22, "Bo");
+    ScrAddHand(g(), 33, "Cy");
+    ScrAddHand(g(), 44, "Di");
+    Settle();
+    const double W = g().WinW, H = g().WinH;
+    struct Want {
+        int seat;
+        double x, y, angle;  // the label's place, h = its height
+    };
+    const ObjName* any = g().First<ObjName>();
+    ASSERT_NE(any, nullptr);
+    const double h = g().SpriteH(any->sprite) * any->yscale;
+    ASSERT_GT(h, 0);
+    for (const Want w : {Want{1, W / 2, H - h / 2, 0}, Want{2, h / 2, H / 2, 270},
+                         Want{3, W / 2, h / 2, 180}, Want{4, W - h / 2, H / 2, 90}}) {
+        const ObjName* label = g().Find<ObjName>(Seat(w.seat)->MyNameObj);
+        ASSERT_NE(label, nullptr);
+        EXPECT_DOUBLE_EQ(label->x, w.x) << "seat " << w.seat;
+        EXPECT_DOUBLE_EQ(label->y, w.y) << "seat " << w.seat;
+        EXPECT_DOUBLE_EQ(label->angle, w.angle) << "seat " << w.seat;
+    }
+    // Removing a seat takes its label away.
+    const rt::InstId label = Seat(4)->MyNameObj;
+    g().Destroy(*Seat(4));
+    EXPECT_EQ(g().Find<ObjName>(label), nullptr);
+}
+
 TEST_F(Hands, ANewHandSlidesInFromAboveTheScreen) {
     ObjHand& h = ScrAddHand(g(), Me(), "Me");
     // At once in its place, as the animation proxy plays the way there.
@@ -372,8 +419,11 @@ TEST_F(Hands, AHandCardTakenOutLandsOnTheTableUnderItAndTheHandClosesUp) {
     Deal(h, {1, 2, 3});
     ObjHandCard* middle = CardsOf(h)[1];
     const auto t = ScrGetViewPos(g(), middle->x, middle->y);
+    ObjCard& under = g().Create<ObjCard>(t[0], t[1]);  // a card already lying there
+    under.depth = 1;
     ObjCard* c = ScrHandCard2Table(g(), *middle, CardState::Idle);
     ASSERT_NE(c, nullptr);
+    EXPECT_LT(c->depth, under.depth);  // the card from the hand lands on top
     EXPECT_EQ(c->ImgNum, 2);
     EXPECT_EQ(c->ListIndex, 1);
     EXPECT_EQ(c->MyHand, h.id);
@@ -386,6 +436,20 @@ TEST_F(Hands, AHandCardTakenOutLandsOnTheTableUnderItAndTheHandClosesUp) {
     ObjHandCard& stray = g().Create<ObjHandCard>(10, 10);
     stray.MyHand = h.id;
     EXPECT_EQ(ScrHandCard2Table(g(), stray, CardState::Idle), nullptr);
+}
+
+TEST_F(Hands, ACardDraggedOutOfAHandIsCarriedFromWhereItShowed) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    Deal(h, {7, 8});
+    ObjHandCard* newest = CardsOf(h)[0];
+    const double sx = newest->x, sy = newest->y;
+    ObjCard* c = ScrHandCard2Table(g(), *newest, CardState::Carried);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->State, CardState::Carried);
+    EXPECT_NEAR(c->x, sx, 1e-6);  // carried things are held in screen pixels
+    EXPECT_NEAR(c->y, sy, 1e-6);
+    EXPECT_EQ(c->ListIndex, 0);
 }
 
 TEST_F(Hands, TurningTheDeviceClosesTheFullViewAndReplacesTheHands) {

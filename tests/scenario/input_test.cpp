@@ -212,6 +212,14 @@ TEST(InputDialog, NumberFieldTakesDigitsOnlyAndKeepsLeadingZeros) {
     ScrGetInput(d.G(), a, "Must be 4 digits", 3, 4, 1, "Kim,#please enter your PIN");
     d.Frames(1);
     EXPECT_TRUE(d.P().OrientationLocked());
+    // A message of two lines: one above the other in the box's upper half.
+    const InkBox first = FindInk(d, 40, 226, 680, 302);
+    const InkBox second = FindInk(d, 40, 304, 680, 380);
+    ASSERT_FALSE(first.Empty());
+    ASSERT_FALSE(second.Empty());
+    EXPECT_NEAR(first.CentreX(), 360, 12);
+    EXPECT_NEAR(second.CentreX(), 360, 12);
+    EXPECT_LT(first.bottom, second.top + 8);
     d.P().TypeText("0a0x4-2");
     d.Frames(1);
     EXPECT_EQ(d.G().Dialog.Text(), "0042");
@@ -287,6 +295,14 @@ TEST(InputKeyboard, TwoLinePromptInPortraitOneLineInLandscape) {
             inBand = ink;
         }
         EXPECT_EQ(bands, c.lines);
+        const ObjInput* in = d.G().First<ObjInput>();
+        ASSERT_NE(in, nullptr);
+        if (c.lines == 2) {
+            EXPECT_EQ(in->Instructions, "Enter a message to be");
+            EXPECT_EQ(in->Instructions2, "sent to all players.");
+        } else {
+            EXPECT_EQ(in->Instructions, "Enter a message to be#sent to all players.");
+        }
         const InkBox hint =
             FindInk(d, 0, static_cast<int>(1.5 * off), c.w - 1, static_cast<int>(2.5 * off));
         ASSERT_FALSE(hint.Empty());  // "Max 50 characters" while nothing is typed

@@ -294,9 +294,10 @@ TEST(Resize, ResizedWindowLooksLikeOneStartedAtThatSize) {
         fresh.h = c.h;
         TestDevice started(fresh);
         started.GoToTable();
-        // The window's own look only: the fresh pack lies at a zoom of its own on each.
+        // The fresh pack lies where each table's view was centred when it was laid out: only
+        // the view is compared here.
         for (TestDevice* t : {&resized, &started}) {
-            for (ObjCardHandParent* c : t->G().All<ObjCardHandParent>()) t->G().Destroy(*c);
+            for (ObjCardDeckParent* c : t->G().All<ObjCardDeckParent>()) t->G().Destroy(*c);
             t->G().TableRedraw = true;
             t->Frames(1);
         }

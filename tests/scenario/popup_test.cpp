@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "game/Dump.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Popup.h"
@@ -166,6 +167,10 @@ TEST_F(PopupScene, TurningTheDeviceRefitsTheShownPopupToTheNewWidthAndCentre) {
     EXPECT_NEAR(q->x, 640, 1e-9);
     EXPECT_NEAR(q->y, 360, 1.0);
     EXPECT_NEAR(q->MyTextW, 0.8 * 0.9 * 1280, 1e-6);
+    // The state account of the device names the question and that it is shown.
+    const std::string dump = ScrDumpState(g());
+    EXPECT_NE(dump.find("ObjQuestion x=640 y=360"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("text=\"Allow Kim#to join your game?\" shown=1"), std::string::npos);
     d.Tap(1000, static_cast<float>(q->y + 0.5 * HalfH(*q)));
     EXPECT_EQ(asker->Got, std::vector<std::string>{"yes:7"});
 }
@@ -250,7 +255,16 @@ TEST_F(PopupScene, TwoNoticesAreShownOneAfterTheOther) {
     EXPECT_NEAR(a.y, ay - 10, 1e-9);
     EXPECT_EQ(b.x, bx);
     EXPECT_EQ(b.y, by);
-    EXPECT_FALSE(FindInk(d, 210, 325, 510, 475).Empty());
+    // Its two lines centred across the box, one in each half of it.
+    const int top = static_cast<int>(a.y);
+    const InkBox line1 = FindInk(d, 210, top + 4, 510, top + 74);
+    const InkBox line2 = FindInk(d, 210, top + 76, 510, top + 146);
+    ASSERT_FALSE(line1.Empty());
+    ASSERT_FALSE(line2.Empty());
+    EXPECT_NEAR(line1.CentreX(), 360, 8);
+    EXPECT_NEAR(line2.CentreX(), 360, 8);
+    EXPECT_NEAR(line1.CentreY(), top + 75 - 150 / 2 * 0.9 / 2, 12);
+    EXPECT_NEAR(line2.CentreY(), top + 75 + 150 / 2 * 0.9 / 2, 12);
     EXPECT_TRUE(FindInk(d, 210, 725, 510, 875).Empty());
     // The box spans its 300 pixels: pale just inside both sides, the table just outside.
     auto pale = [](uint32_t p) {
@@ -349,6 +363,16 @@ TEST_F(PopupScene, QuestionOnTheTableReadsCentredAndUnclipped) {
         EXPECT_NEAR(ink.CentreX(), W / 2.0, 12);
         EXPECT_GT(ink.top, y0);     // room above the glyphs
         EXPECT_LT(ink.bottom, y1);  // and below
+    }
+    // Lines stand 0.85 of a third of the box's height apart (two lines and the answers).
+    {
+        auto centre = [&](int i) {
+            const double cy = q->y + (i + 0.5 - q->MyTextLines / 2.0) * q->MyLineH;
+            return FindInk(d, static_cast<int>(l) + 12, static_cast<int>(cy - 0.45 * q->MyLineH),
+                           static_cast<int>(r) - 12, static_cast<int>(cy + 0.45 * q->MyLineH))
+                .CentreY();
+        };
+        EXPECT_NEAR(centre(1) - centre(0), (b - t) / 3 * 0.85, 8);
     }
     // The answer line: "No" over the left half, "Yes" over the right half.
     const double ay = q->y + (2.5 - q->MyTextLines / 2.0) * q->MyLineH;

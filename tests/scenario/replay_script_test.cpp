@@ -196,7 +196,10 @@ TEST(ReplayScript, TheReadmeExampleRunsAsWritten) {
     EXPECT_EQ(script.LastFrame(), 700);
     EXPECT_EQ(script.EventsAt(520).size(), 2u);  // the turn and the resize
 
-    TestDevice d;
+    // A returning player: no first-run panels, which the back key would close one by one.
+    TestDeviceOptions o;
+    o.settings = {{"Tutorial", 1}};
+    TestDevice d(o);
     d.P().UseScript(script);
     // A returning player: no first-run panels, which a back key would close one by one.
     ASSERT_TRUE(d.RunUntilRoom(RoomTitle));

@@ -112,7 +112,8 @@ TEST(FirstLaunch, TempIdsDifferBetweenDevices) {
 // at hand 0 with no score, its id, its name, no address, and it deals.
 TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
     TestDeviceOptions o;
-    o.settings = {{"MyName", "Kim"}, {"Tutorial", 1}};  // no panels for Back to close first
+    // A returning player: the back key leaves the table at once (no first-run panels).
+    o.settings = {{"MyName", "Kim"}, {"Tutorial", 1}};
     TestDevice d(o);
     ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
     const Game& g = d.G();
@@ -143,6 +144,7 @@ TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
     check("at the title");
     d.GoToTable();
     check("at the table");
+    d.DismissTutorial();
     d.Key(rt::KeyBack);
     d.Frames(1);
     d.GoToTable();

@@ -167,9 +167,9 @@ TEST_F(TableRoom, CarryHandsThingsToTheScreenLayerAndShowsTheTrashToDealersOnly)
 
 TEST_F(TableRoom, ShowsTheTableColourUnderTheOverlay) {
     d.Frames(1);
-    // Beside the fresh pack at the centre, clear of the first-run panels.
-    const Rgb centre = Split(d.Pixel(200, 640));
-    // The overlay darkens the middle of the window by about a twentieth.
+    const Rgb centre = Split(d.Pixel(360, 500));
+    // Above the fresh pack at the centre: the overlay darkens the middle of the window by about a
+    // twentieth.
     const rt::Colour shaded{34, 89, 130};
     EXPECT_LE(Distance(centre, shaded), 4) << centre.r << "," << centre.g << "," << centre.b;
 }
@@ -190,7 +190,6 @@ TEST_F(TableRoom, WholeTableInViewShowsItsBorderAlongTheEdges) {
     };
     // Somewhere across each edge's 15-unit border strip: the gold of the border, shaded by
     // the overlay as much as the floor just inside it is shaded from the table's blue.
-    // (Points a fifth of the way along, clear of the tutorial panels.)
     struct Edge {
         double x, y, dx, dy;  // a point on the edge and the way into the table
     };
