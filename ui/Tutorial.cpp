@@ -23,7 +23,6 @@ ObjTutorial& ScrCreateTutorial(Game& g, int image) {
     const TutorialPlace p = ScrTutorialPlace(image, g.WinW, g.WinH);
     ObjTutorial& t = g.Create<ObjTutorial>(p.x, p.y);
     t.Image = image;
-    t.frame = image;
     return t;
 }
 
