@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/Dump.h"
 #include "game/View.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
@@ -231,6 +232,23 @@ void ObjDeck::Alarm(Game& g, int n) {
                      if (ObjShuffle* i = g.Find<ObjShuffle>(iid)) ScrTweenFinish(g, *i);
                  });
     g.Tween.Play(iid, setter(false), sy, ty, frames, rt::EaseKind::CircIn, rt::TweenMode::Patrol);
+}
+
+void ObjCard::Describe(std::string& out) const {
+    ScrDumpField(out, "card", ImgNum);
+    ScrDumpField(out, "facing", Facing);
+    ScrDumpField(out, "state", State);
+}
+
+void ObjDeck::Describe(std::string& out) const {
+    // The whole list, bottom first: a shuffle or a sort shows in the account.
+    std::string list;
+    for (double c : CardList)
+        list += (list.empty() ? "" : ",") + std::to_string(static_cast<int>(c));
+    ScrDumpField(out, "cards", Size());
+    ScrDumpField(out, "facing", Facing);
+    ScrDumpField(out, "state", State);
+    ScrDumpField(out, "list", list);
 }
 
 // ---- hand cards in flight ----

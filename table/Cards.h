@@ -82,6 +82,7 @@ struct ObjCard : ObjCardDeckParent {
     // In flight: a blank face if face up, the back if not; highlighted.
     void ProxyLook(Game& g, ObjTween& p) const override;
     int CardNumber() const override { return ImgNum; }
+    void Describe(std::string& out) const override;
 };
 
 // A pile of cards: CardList holds card numbers, index 0 = bottom, last = top.
@@ -99,6 +100,7 @@ struct ObjDeck : ObjCardDeckParent {
     void DrawLook(Game& g) override;
     // In flight: a blank face if face up with cards, the shadow if empty; highlighted.
     void ProxyLook(Game& g, ObjTween& p) const override;
+    void Describe(std::string& out) const override;
     int Size() const { return CardList.Size(); }
     int Top() const { return static_cast<int>(CardList.Get(CardList.Size() - 1, 0)); }
 };
