@@ -287,6 +287,9 @@ void ScrDeselectAllCards(Game& g) {
         ScrGuiDrawEnable(g, 1);
         ScrSendHandCards(g, *hand, AllClients);
     }
+    // A hand the table lock refused as the target loses its mark too.
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->State == CardState::DropTarget) ScrSelectHandCards(g, h->id, CardState::Idle);
     for (ObjHandCard* hc : g.All<ObjHandCard>()) {
         if (hc->State != CardState::DropTarget) continue;
         hc->State = CardState::PressedWhole;
