@@ -23,8 +23,8 @@
 namespace {
 
 bool InSelection(int s) {
-    return s == CardState::Pressed || s == CardState::PressedWhole ||
-           s == CardState::Selected || s == CardState::SelectedWhole;
+    return s == CardState::Pressed || s == CardState::PressedWhole || s == CardState::Selected ||
+           s == CardState::SelectedWhole;
 }
 
 // The table room of a returning player with the fresh pack cleared away, zoomed in so that
@@ -171,16 +171,14 @@ TEST_F(Touch, PopupAndTutorialOverlaySwallowPressesOnTheTable) {
     d.Frames(1);
     const auto at = d.OnScreen(card.x, card.y);
     // A message shown at the top: a press on the card below it selects nothing.
-    ScrPopUp(g(), PopupKind::Popup, rt::Value(rt::None), NoScript, NoScript, rt::Value(0),
-             "Hello");
+    ScrPopUp(g(), PopupKind::Popup, rt::Value(rt::None), NoScript, NoScript, rt::Value(0), "Hello");
     d.Frames(60);
     ASSERT_NE(g().First<ObjPopupParent>(), nullptr);
-    if (!g().First<ObjPopupParent>()->Contains(g(), at[0], at[1])) {
-        EXPECT_EQ(Pressed(at[0], at[1]), rt::None);
-        d.MoveTo(at[0] + 60, at[1] + 60, 5);
-        EXPECT_EQ(card.State, CardState::Idle) << "nothing lifted under a pop-up";
-        d.Release();
-    }
+    ASSERT_FALSE(g().First<ObjPopupParent>()->Contains(g(), at[0], at[1]));
+    EXPECT_EQ(Pressed(at[0], at[1]), rt::None);
+    d.MoveTo(at[0] + 60, at[1] + 60, 5);
+    EXPECT_EQ(card.State, CardState::Idle) << "nothing lifted under a pop-up";
+    d.Release();
     for (ObjPopupParent* p : g().All<ObjPopupParent>()) g().Destroy(*p);
     d.Frames(1);
 
@@ -272,10 +270,9 @@ TEST_F(Touch, LongPressPlaysOneSoundAndOneGrowthThenSelectsWhatTheFingerSlidesOv
     EXPECT_EQ(first.State, CardState::Pressed);
     EXPECT_NE(first.State, CardState::Carried) << "a long-pressed card is not lifted";
     // Sliding over three cards and the deck selects each; the card left aside is not.
-    for (ObjCardDeckParent* o : {static_cast<ObjCardDeckParent*>(others[0]),
-                                 static_cast<ObjCardDeckParent*>(others[1]),
-                                 static_cast<ObjCardDeckParent*>(others[2]),
-                                 static_cast<ObjCardDeckParent*>(&deck)}) {
+    for (ObjCardDeckParent* o :
+         {static_cast<ObjCardDeckParent*>(others[0]), static_cast<ObjCardDeckParent*>(others[1]),
+          static_cast<ObjCardDeckParent*>(others[2]), static_cast<ObjCardDeckParent*>(&deck)}) {
         const auto p = d.OnScreen(o->x, o->y);
         d.MoveTo(p[0], p[1], 8);
     }
@@ -337,9 +334,9 @@ TEST_F(Touch, DraggingASelectedCardCarriesTheWholeSelectionWithItsShape) {
 
     d.Press(pb[0], pb[1]);
     d.MoveTo(pb[0] + 150, pb[1] - 90, 6);
-    for (ObjCardDeckParent* o : {static_cast<ObjCardDeckParent*>(&a),
-                                 static_cast<ObjCardDeckParent*>(&b),
-                                 static_cast<ObjCardDeckParent*>(&deck)})
+    for (ObjCardDeckParent* o :
+         {static_cast<ObjCardDeckParent*>(&a), static_cast<ObjCardDeckParent*>(&b),
+          static_cast<ObjCardDeckParent*>(&deck)})
         EXPECT_EQ(o->State, CardState::Carried);
     EXPECT_EQ(other.State, CardState::Idle);
     EXPECT_EQ(g().Find<ObjGuiLayerEnd>(g().MouseSelect), &End());
@@ -413,7 +410,7 @@ TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
 }
 
 TEST_F(Touch, SwipingTheBottomHandScrollsOnlyAcrossIt) {
-    for (int i = 0; i < 7; ++i) ScrAddHand(g(), 100 + i, "P");
+    for (int i = 0; i < 10; ++i) ScrAddHand(g(), 100 + i, "P");
     g().MapSettings.Set("TempId", 100);
     g().MyHand = 1;
     ScrHandsArrange(g());
