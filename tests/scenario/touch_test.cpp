@@ -167,10 +167,10 @@ TEST_F(Touch, HandInFullViewBlocksIconsAndKeepsTheResizeHandle) {
 }
 
 TEST_F(Touch, PopupAndTutorialOverlaySwallowPressesOnTheTable) {
-    ObjCard& card = Card(Cx(), Cy(), 1);
+    ObjCard& card = Card(Cx(), Cy() + 230, 1);
     d.Frames(1);
     const auto at = d.OnScreen(card.x, card.y);
-    // A message shown at the top: a press on the card below it selects nothing.
+    // A message is shown: a press on the card below it selects nothing.
     ScrPopUp(g(), PopupKind::Popup, rt::Value(rt::None), NoScript, NoScript, rt::Value(0), "Hello");
     d.Frames(60);
     ASSERT_NE(g().First<ObjPopupParent>(), nullptr);
