@@ -1,56 +1,53 @@
 #include "input/Pointer.h"
 
+#include <array>
+
+#include "game/View.h"
+#include "input/Press.h"
+#include "input/Release.h"
+#include "input/Select.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
 
 namespace {
 
-// Pop-ups and the message badge. A press selects the pop-up under the finger, and nothing
-// else while a pop-up exists; otherwise the badge when it is under the finger. The release
-// answers the selected pop-up, or opens the newest message of the badge.
-// (A part of the selection and release still to be built; they will take this over.)
-void PopupPress(Game& g, double x, double y) {
-    if (g.First<ObjPopupParent>()) {
+// The release of what only reacts on release: an overlay is dismissed, a pop-up answered,
+// the badge opens its newest message. False when the gesture's object is none of them.
+bool OverlayRelease(Game& g, double x, double y) {
+    if (ScrTutorialRelease(g, g.MouseSelect)) {
         g.MouseSelect = rt::None;
-        ObjPopupParent* top = nullptr;
-        for (ObjPopupParent* p : g.All<ObjPopupParent>())
-            if (p->Contains(g, x, y) && (!top || p->depth <= top->depth)) top = p;
-        if (top) g.MouseSelect = top->id;
-        return;
+        return true;
     }
-    for (ObjMsg* b : g.All<ObjMsg>())
-        if (b->Contains(g, x, y)) g.MouseSelect = b->id;
-}
-
-void PopupRelease(Game& g, double x, double y) {
     if (ObjPopupParent* p = g.Find<ObjPopupParent>(g.MouseSelect)) {
         g.MouseSelect = rt::None;
         ScrPopupRelease(g, *p, x, y);
-    } else if (ObjMsg* b = g.Find<ObjMsg>(g.MouseSelect)) {
+        return true;
+    }
+    if (ObjMsg* b = g.Find<ObjMsg>(g.MouseSelect)) {
         g.MouseSelect = rt::None;
         ScrMsgBadgeRelease(g, *b, x, y);
+        return true;
     }
+    return false;
 }
 
-// One-pointer press: a tutorial overlay takes every press, wherever it lands, before
-// anything else is looked at.
-void MousePress(Game& g, double x, double y) {
-    const rt::InstId overlay = ScrTutorialOverlay(g);
-    if (overlay != rt::None) {
-        g.MouseSelect = overlay;
-        return;
-    }
-    PopupPress(g, x, y);
+void MouseRelease(Game& g, std::array<double, 2> pos, double x, double y) {
+    if (OverlayRelease(g, x, y)) return;
+    ScrMouseRelease(g, pos, x, y);
 }
 
-// One-pointer release: a release on an overlay dismisses it.
-void MouseRelease(Game& g, double x, double y) {
-    if (ScrTutorialRelease(g, g.MouseSelect)) {
-        g.MouseSelect = rt::None;
-        return;
-    }
-    PopupRelease(g, x, y);
+// Two fingers. Zooming and turning come with the two-finger gestures; until then a second
+// finger only holds the gesture of the first where it is: it goes on when the second lifts,
+// and ends when the first lifts.
+void MousePress2(Game& g, std::array<double, 2> pos, double x, double y) {
+    if (g.Find<rt::Instance>(g.MouseSelect)) return;
+    ScrSelectObject(g, pos, x, y);
+}
+
+void MouseRelease2(Game& g, int code, std::array<double, 2> pos, double x, double y) {
+    // Pointer 0 goes up in this frame (codes 3 and -5): the gesture ends.
+    if (code == 3 || code == -5) MouseRelease(g, pos, x, y);
 }
 
 }  // namespace
@@ -60,6 +57,33 @@ void ScrMouseEvent(Game& g, int Code) {
     // No gesture starts, goes on or ends while the text input is open.
     if (g.First<ObjInput>()) return;
     const rt::PointerState p0 = g.P.Pointer(0);
-    if (Code == 2) MousePress(g, p0.x, p0.y);
-    if (Code == -1 || Code == 7) MouseRelease(g, p0.x, p0.y);
+    const std::array<double, 2> pos = ScrGetViewPos(g, p0.x, p0.y);
+    switch (Code) {
+        case 2:
+            ScrMousePress(g, pos, p0.x, p0.y);
+            break;
+        case 1:
+            ScrMouseHold(g, pos, p0.x, p0.y);
+            break;
+        case -1:
+        case 7:
+            MouseRelease(g, pos, p0.x, p0.y);
+            break;
+        case 10:
+        case 9:
+        case 6:
+            MousePress2(g, pos, p0.x, p0.y);
+            break;
+        case 5:
+            break;  // two-finger hold
+        case 3:
+        case -2:
+        case -3:
+        case -4:
+        case -5:
+            MouseRelease2(g, Code, pos, p0.x, p0.y);
+            break;
+        default:
+            break;  // 0, and 8 and 4: the second finger alone does nothing
+    }
 }

@@ -5,7 +5,6 @@
 #include "game/Game.h"
 
 // Interprets the frame's pointer event code (first point + 4 x second point, -5 to 10).
-// The code is kept for the frame (the title's tap-to-continue reads it). Of the selection and
-// the release only the overlays' branch is built so far: while a tutorial overlay exists it
-// takes every press, and a release on it dismisses it.
+// The code is kept for the frame (the title's tap-to-continue reads it). Pointer 0 alone
+// presses, holds and releases; the second finger alone does nothing.
 void ScrMouseEvent(Game& g, int Code);
