@@ -212,14 +212,15 @@ std::vector<Sprite> MakeGui(Fonts& f) {
     popup.frames.push_back(Panel(600, 300, 2));
     out.push_back(std::move(popup));
 
-    // The question: its lower half is where the answer is given, "No" on the
-    // left and "Yes" on the right.
+    // The question: a tap on its lower half answers, "No" on the left and "Yes" on
+    // the right. The tinted answer fields keep to the bottom band, where the answer
+    // line is drawn, so that the text lines above never run into them.
     Sprite question = Simple("SprQuestion", 600, 300, 300, 150, 2);
     {
         Canvas c = Panel(600, 300, 2);
         Mask left = c.NewMask(), right = c.NewMask();
-        left.Fill(Path().RoundRect(24, 158, 294, 270, 14));
-        right.Fill(Path().RoundRect(306, 158, 576, 270, 14));
+        left.Fill(Path().RoundRect(24, 200, 294, 278, 14));
+        right.Fill(Path().RoundRect(306, 200, 576, 278, 14));
         c.Paint(left, WithAlpha(Rgb(214, 60, 60), 0.13f));
         c.Paint(right, WithAlpha(Rgb(50, 160, 80), 0.15f));
         question.frames.push_back(std::move(c));
