@@ -2,10 +2,13 @@
 // The trash target shown while things are carried.
 
 #include "game/Game.h"
+#include "runtime/DsList.h"
 #include "runtime/Instance.h"
 
 // Only one exists at a time. What a drop on it does comes with the context icons.
 struct ObjDelete : rt::Instance {
+    // The cards and decks dropped on it, waiting for the delete question's answer.
+    rt::DsListOf<rt::InstId> CardList;
     void Create(Game& g) override;
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;

@@ -1,19 +1,411 @@
 #include "input/Deselect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
+#include "game/View.h"
+#include "net/PlayerTable.h"
+#include "net/SendCards.h"
+#include "net/SendHands.h"
 #include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
 
-void ScrDeselectAllCards(Game&) {}
+namespace {
 
-void ScrDeselectCardsAvoid(Game&, rt::InstId) {}
+constexpr double DegToRad = std::numbers::pi / 180;
 
-void ScrDeselectTween(Game&, ObjCardDeckParent&, std::array<double, 2>) {}
+// Placement of dropped things, in table units and degrees.
+constexpr double NudgeStep = 2;
+constexpr double DeckClearScale = 1.15;  // a dropped deck keeps clear of every card and deck
+constexpr double CardClearScale = 1.1;   // a dropped card keeps clear of the nearest deck
+constexpr double CardNearDeck = 10;      // ... when their bounding boxes are this close
+constexpr double EdgeTurn = 135;
+constexpr int StraightOnClamp = 6;  // the clamp at the edge after which a nudge goes straight on
+// A nudge that has gone straight on this far has left every other thing behind.
+constexpr int MaxNudgeSteps = 100000;
+constexpr double MoveSeconds = 0.4;
+constexpr double FadeSeconds = 0.5;
 
-int ScrMoveWithinTable(Game&, ObjCardDeckParent&) {
-    return 0;
+// The card outline (SprCardMask): its size, its origin at the centre.
+constexpr double CardMaskW = 50, CardMaskH = 70;
+
+// A card outline turned with a thing: its centre, its half sides and its axes.
+struct Outline {
+    double cx = 0, cy = 0, hw = 0, hh = 0;
+    double ux = 1, uy = 0;  // along the thing's angle (y grows downwards)
+    double vx = 0, vy = 1;  // across it
+};
+
+Outline CardOutline(const rt::Instance& i, double scale) {
+    Outline o;
+    o.cx = i.x;
+    o.cy = i.y;
+    o.hw = CardMaskW / 2 * std::abs(i.xscale) * scale;
+    o.hh = CardMaskH / 2 * std::abs(i.yscale) * scale;
+    const double a = i.angle * DegToRad;
+    o.ux = std::cos(a);
+    o.uy = -std::sin(a);
+    o.vx = std::sin(a);
+    o.vy = std::cos(a);
+    return o;
 }
 
+// Half the extent of the outline along the unit direction (dx, dy).
+double Reach(const Outline& o, double dx, double dy) {
+    return o.hw * std::abs(o.ux * dx + o.uy * dy) + o.hh * std::abs(o.vx * dx + o.vy * dy);
+}
+
+// Two turned rectangles overlap unless one of their four axes separates them.
+bool Overlap(const Outline& a, const Outline& b) {
+    const double dx = b.cx - a.cx, dy = b.cy - a.cy;
+    const double axes[4][2] = {{a.ux, a.uy}, {a.vx, a.vy}, {b.ux, b.uy}, {b.vx, b.vy}};
+    for (const auto& ax : axes) {
+        const double gap = std::abs(dx * ax[0] + dy * ax[1]);
+        if (gap >= Reach(a, ax[0], ax[1]) + Reach(b, ax[0], ax[1])) return false;
+    }
+    return true;
+}
+
+// Whether `self`, its card outline enlarged by `scale`, overlaps any of `others` (each with
+// its own card outline). Only those within 2.2 x self's drawn height are looked at.
+bool OverlapsAny(const ObjCardDeckParent& self, double scale,
+                 const std::vector<ObjCardDeckParent*>& others) {
+    const Outline mine = CardOutline(self, scale);
+    const double reach = 2.2 * CardMaskH * std::abs(self.yscale) * scale;
+    for (const ObjCardDeckParent* o : others) {
+        if (o == &self || !o->Alive()) continue;
+        if (std::hypot(o->x - self.x, o->y - self.y) > reach) continue;
+        if (Overlap(mine, CardOutline(*o, 1))) return true;
+    }
+    return false;
+}
+
+// The gap between the axis-aligned bounding boxes of two card outlines (0 when they meet).
+double BoxGap(const ObjCardDeckParent& a, const ObjCardDeckParent& b) {
+    const Outline oa = CardOutline(a, 1), ob = CardOutline(b, 1);
+    const double ax = Reach(oa, 1, 0), ay = Reach(oa, 0, 1);
+    const double bx = Reach(ob, 1, 0), by = Reach(ob, 0, 1);
+    const double gx = std::max(0.0, std::abs(oa.cx - ob.cx) - ax - bx);
+    const double gy = std::max(0.0, std::abs(oa.cy - ob.cy) - ay - by);
+    return std::hypot(gx, gy);
+}
+
+// Direction from (x1, y1) to (x2, y2) in degrees, counter-clockwise, y down.
+double PointDirection(double x1, double y1, double x2, double y2) {
+    return std::atan2(-(y2 - y1), x2 - x1) / DegToRad;
+}
+
+// The signed difference from angle `from` to angle `to`, in (-180, 180].
+double AngleDifference(double from, double to) {
+    double d = std::fmod(to - from, 360.0);
+    if (d <= -180) d += 360;
+    if (d > 180) d -= 360;
+    return d;
+}
+
+template <class T>
+T* Nearest(Game& g, const ObjCardDeckParent& self) {
+    T* best = nullptr;
+    double bestD = 0;
+    for (T* t : g.All<T>()) {
+        if (t == &self) continue;
+        const double d = std::hypot(t->x - self.x, t->y - self.y);
+        if (!best || d < bestD) {
+            best = t;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+// Slides `self` clear of `others` in steps of 2 units along the one of its own four axes
+// nearest the direction away from `from`. Each clamp at the table edge turns the way by
+// +-135 degrees (one side, chosen once); from the sixth clamp on it goes straight on.
+void NudgeClear(Game& g, ObjCardDeckParent& self, const rt::Instance& from, double scale,
+                const std::vector<ObjCardDeckParent*>& others) {
+    const double away = PointDirection(from.x, from.y, self.x, self.y);
+    double dir = self.angle + 90 * std::round(AngleDifference(self.angle, away) / 90);
+    const double turn = g.Rng.Int(0, 1) == 0 ? EdgeTurn : -EdgeTurn;
+    int clamps = 0;
+    for (int step = 0; step < MaxNudgeSteps && OverlapsAny(self, scale, others); ++step) {
+        self.x += NudgeStep * std::cos(dir * DegToRad);
+        self.y -= NudgeStep * std::sin(dir * DegToRad);
+        if (clamps >= StraightOnClamp) continue;
+        if (ScrMoveWithinTable(g, self)) {
+            ++clamps;
+            if (clamps < StraightOnClamp) dir += turn;
+        }
+    }
+}
+
+// Puts a carried thing back into table units where it is shown.
+void Land(Game& g, ObjCardDeckParent& self) {
+    const auto t = ScrGetViewPos(g, self.x, self.y);
+    self.x = t[0];
+    self.y = t[1];
+    self.xscale = self.yscale = 1;
+    self.angle -= g.TableView.angle;
+    g.TableRedraw = true;
+}
+
+std::array<double, 2> ScreenPos(const Game& g, const rt::Instance& i) {
+    return ScrGetWinPos(g, i.x, i.y);
+}
+
+std::vector<ObjCardDeckParent*> CardsAndDecks(Game& g) {
+    return g.All<ObjCardDeckParent>();
+}
+
+void Untint(rt::Instance& i) {
+    i.blend = rt::White;
+}
+
+// The table lock holds this device back: a client under "TableLock" whose row in the
+// player table lacks the dealer right.
+bool LockedOut(Game& g) {
+    if (g.NetType != 3 || g.Setting("TableLock") != 1) return false;
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, rt::Value(g.Setting("TempId")));
+    return row >= 0 && g.PGrid.Get(PCol::Deal, row).Number() == 0;
+}
+
+}  // namespace
+
 double ScrAngleGrid(double a) {
-    return a;
+    const double s = (a > 0) - (a < 0);
+    a += 2.5 * s;
+    return a - std::fmod(std::abs(a), 5.0) * s;
+}
+
+int ScrMoveWithinTable(Game& g, ObjCardDeckParent& self) {
+    // While two fingers turn or zoom, things may be shown past the edge; they are clamped
+    // when the gesture ends.
+    if (g.MouseButton > 0 && g.MouseButton2 > 0) return 0;
+    const double x = std::clamp(self.x, 0.0, g.TableW);
+    const double y = std::clamp(self.y, 0.0, g.TableH);
+    if (x == self.x && y == self.y) return 0;
+    self.x = x;
+    self.y = y;
+    g.TableRedraw = true;
+    return 1;
+}
+
+void ScrDeselectTween(Game& g, ObjCardDeckParent& self, std::array<double, 2> Coords) {
+    const auto now = ScreenPos(g, self);
+    const double ox = std::round(Coords[0]), oy = std::round(Coords[1]);
+    const double px = std::round(now[0]), py = std::round(now[1]);
+    if (ox == px && oy == py) return;
+    // The proxy flies in window pixels: it copies the screen look, which the thing then
+    // gives back for its table look.
+    const double x = self.x, y = self.y, xs = self.xscale, ys = self.yscale, a = self.angle;
+    self.x = ox;
+    self.y = oy;
+    self.xscale = self.yscale = g.WinW / g.TableView.w;
+    self.angle = a + g.TableView.angle;
+    ScrSetTween(g, self, ScrCardSprites(g).SprCardBackBg, rt::EaseKind::QuartIn,
+                rt::Runtime::Frames(MoveSeconds), {{TweenProp::X, ox, px}, {TweenProp::Y, oy, py}});
+    self.x = x;
+    self.y = y;
+    self.xscale = xs;
+    self.yscale = ys;
+    self.angle = a;
+}
+
+void ScrDeselectAllCards(Game& g) {
+    ObjHand* hand = nullptr;
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->State == CardState::DropTarget) hand = h;
+    rt::InstId target = rt::None;
+
+    for (ObjDeck* d : g.All<ObjDeck>()) {
+        switch (d->State) {
+            case CardState::Pressed:
+            case CardState::PressedWhole:
+                d->State = CardState::SelectedWhole;
+                break;
+            case CardState::DropTarget:
+                d->State = CardState::Idle;
+                Untint(*d);
+                target = d->id;
+                break;
+            case CardState::Carried:
+                Land(g, *d);
+                break;
+            default:
+                break;
+        }
+        d->angle = ScrAngleGrid(d->angle);
+    }
+
+    const bool locked = LockedOut(g);
+    for (ObjCard* c : g.All<ObjCard>()) {
+        if (!c->Alive()) continue;
+        if (locked && c->State == CardState::Carried) {
+            const ObjDeck* onto = g.Find<ObjDeck>(target);
+            if (!onto || onto->Locked != 0) {
+                if (ObjHand* from = g.Find<ObjHand>(c->MyHand)) {
+                    // Back where it came from: it fades out while the host is asked.
+                    hand = from;
+                    ScrSetTween(g, *c, NoSprBg, rt::EaseKind::QuartIn,
+                                rt::Runtime::Frames(FadeSeconds), {{TweenProp::Alpha, 1, 0}});
+                    Land(g, *c);
+                    ScrCard2Hand(g, *c, *from);
+                    continue;
+                }
+                // He may give cards only to his own hand.
+                if (hand && hand->HandNumber != g.MyHand) hand = nullptr;
+                target = g.Find<ObjDeck>(c->MyDeck) ? c->MyDeck : rt::None;
+            }
+        }
+        switch (c->State) {
+            case CardState::Pressed:
+                c->State = CardState::Selected;
+                break;
+            case CardState::DropTarget:
+                c->State = CardState::Idle;
+                Untint(*c);
+                target = c->id;
+                break;
+            case CardState::Carried:
+                Land(g, *c);
+                if (hand) ScrCard2Hand(g, *c, *hand);
+                break;
+            default:
+                break;
+        }
+        if (c->Alive()) c->angle = ScrAngleGrid(c->angle);
+    }
+
+    if (hand) {
+        hand->State = CardState::Idle;
+        hand->blend = rt::Black;
+        target = rt::None;
+        ScrHandLayout(g, *hand);
+        ScrGuiDrawEnable(g, 1);
+        ScrSendHandCards(g, *hand, AllClients);
+    }
+    // A hand the table lock refused as the target loses its mark too.
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->State == CardState::DropTarget) ScrSelectHandCards(g, h->id, CardState::Idle);
+    for (ObjHandCard* hc : g.All<ObjHandCard>()) {
+        if (hc->State != CardState::DropTarget) continue;
+        hc->State = CardState::PressedWhole;
+        Untint(*hc);
+    }
+    ScrDeselectCardsAvoid(g, target);
+}
+
+void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
+    const bool client = g.NetType == 3;
+
+    for (ObjDeck* d : g.All<ObjDeck>()) {
+        if (!d->Alive()) continue;
+        const auto from = ScreenPos(g, *d);
+        ScrMoveWithinTable(g, *d);
+        if (d->State == CardState::Carried) {
+            d->State = CardState::Idle;
+            Untint(*d);
+            rt::InstId pending = rt::None;
+            if (ObjCard* onCard = g.Find<ObjCard>(Target)) {
+                d->x = onCard->x;
+                d->y = onCard->y;
+                d->angle = onCard->angle;
+                if (client) {
+                    pending = onCard->id;
+                } else {
+                    // The card becomes the bottom of the pile; cards dropped along go on top.
+                    d->CardList.Insert(0, onCard->ImgNum);
+                    Target = d->id;
+                    ScrSendCard(g, *onCard, AllClients, 1, 0, rt::None);
+                    g.Destroy(*onCard);
+                }
+            } else if (ObjDeck* onDeck = g.Find<ObjDeck>(Target); onDeck && onDeck != d) {
+                if (client) {
+                    pending = onDeck->id;
+                } else {
+                    for (double n : d->CardList) onDeck->CardList.Add(n);
+                    ScrSendDeck(g, *onDeck, AllClients, 0);
+                    d->x = onDeck->x;
+                    d->y = onDeck->y;
+                    d->angle = onDeck->angle;
+                    ScrDeselectTween(g, *d, from);
+                    ScrSendDeck(g, *d, AllClients, 1);
+                    g.Destroy(*d);
+                    g.TableRedraw = true;
+                    continue;
+                }
+            }
+            if (pending != rt::None) {
+                Target = pending;
+            } else if (const rt::Instance* near = Nearest<ObjCardDeckParent>(g, *d)) {
+                NudgeClear(g, *d, *near, DeckClearScale, CardsAndDecks(g));
+            }
+            // On a client the host merges it into the pending target.
+            ScrSendDeck(g, *d, AllClients, 0, pending);
+            g.TableRedraw = true;
+        }
+        ScrDeselectTween(g, *d, from);
+    }
+
+    ObjDeck* intoDeck = g.Find<ObjDeck>(Target);
+    // On a client a deck dropped on a card waits for the host, and so do the cards with it.
+    const bool waitForHost = client && g.Find<ObjCard>(Target);
+    std::vector<std::pair<ObjCard*, int>> laid;
+    for (ObjCard* c : g.All<ObjCard>()) {
+        if (!c->Alive()) continue;
+        const auto from = ScreenPos(g, *c);
+        ScrMoveWithinTable(g, *c);
+        if (c->State == CardState::Carried) {
+            if (intoDeck) {
+                c->x = intoDeck->x;
+                c->y = intoDeck->y;
+                c->angle = intoDeck->angle;
+                ScrDeselectTween(g, *c, from);
+                ScrSendCard(g, *c, AllClients, 2, 0, intoDeck->NetId);
+                if (client) {
+                    c->State = CardState::Idle;
+                    Untint(*c);
+                    c->depth = -1;
+                    c->MyDeck = c->MyHand = rt::None;
+                    c->ListIndex = -1;
+                } else {
+                    intoDeck->CardList.Add(c->ImgNum);
+                    g.Destroy(*c);
+                }
+                ScrSendDeck(g, *intoDeck, AllClients, 0);
+                g.TableRedraw = true;
+                continue;
+            }
+            if (waitForHost) {
+                c->State = CardState::Idle;
+                Untint(*c);
+                c->depth = -1;
+                g.TableRedraw = true;
+                continue;
+            }
+            laid.emplace_back(c, c->depth);
+            ObjDeck* near = Nearest<ObjDeck>(g, *c);
+            if (near && BoxGap(*c, *near) < CardNearDeck)
+                NudgeClear(g, *c, *near, CardClearScale, {near});
+        }
+        ScrDeselectTween(g, *c, from);
+    }
+
+    // The cards put down go above every other card, in the order they had among themselves.
+    std::stable_sort(laid.begin(), laid.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (auto& [c, depth] : laid) {
+        (void)depth;
+        for (ObjCard* other : g.All<ObjCard>()) other->depth += 1;
+        c->depth = 1;
+        ScrSendCard(g, *c, AllClients, 0, 0, rt::None);
+        c->ListIndex = -1;
+        c->State = CardState::Idle;
+        Untint(*c);
+        c->MyDeck = c->MyHand = rt::None;
+    }
+    if (!laid.empty()) g.TableRedraw = true;
 }

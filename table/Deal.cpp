@@ -1,18 +1,124 @@
 #include "table/Deal.h"
 
-#include "input/Delete.h"
-#include "table/Cards.h"
-#include "table/Hands.h"
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
-std::vector<ObjHand*> ScrDealOrder(Game&) {
-    return {};
+#include "game/View.h"
+#include "input/Delete.h"
+#include "input/Pointer.h"
+#include "net/SendCards.h"
+#include "net/SendHands.h"
+#include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
+#include "ui/Popup.h"
+
+namespace {
+
+constexpr double DegToRad = std::numbers::pi / 180;
+
+// The answer scripts the deal and delete questions name.
+constexpr const char* DealScript = "ScrDeal";
+constexpr const char* DeleteScript = "ScrDelete";
+
+}  // namespace
+
+void ScrDefineDealScripts(Game& g) {
+    ScrPopupScript(g, DealScript, [](Game& gg, rt::Instance& self, const rt::Value& arg) {
+        if (auto* deck = dynamic_cast<ObjDeck*>(&self))
+            ScrDeal(gg, *deck, static_cast<int>(arg.Number()));
+    });
+    ScrPopupScript(g, DeleteScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
+        if (auto* trash = dynamic_cast<ObjDelete*>(&self)) ScrDelete(gg, *trash);
+    });
 }
 
-void ScrDeal(Game&, ObjDeck&, int) {}
+std::vector<ObjHand*> ScrDealOrder(Game& g) {
+    std::vector<ObjHand*> hands = g.All<ObjHand>();
+    const int H = static_cast<int>(hands.size());
+    // The seat after the player's own comes first, his own last.
+    auto key = [&](const ObjHand* h) {
+        return h->HandNumber <= g.MyHand ? h->HandNumber + H : h->HandNumber;
+    };
+    std::stable_sort(hands.begin(), hands.end(),
+                     [&](const ObjHand* a, const ObjHand* b) { return key(a) < key(b); });
+    return hands;
+}
 
-void ScrDelete(Game&, ObjDelete&) {}
+void ScrDeal(Game& g, ObjDeck& self, int AskFirst) {
+    const std::vector<ObjHand*> order = ScrDealOrder(g);
+    if (order.empty()) return;
+    if (AskFirst == 1 && static_cast<int>(order.size()) > self.Size()) {
+        ScrDefineDealScripts(g);
+        ScrPopUp(g, PopupKind::Question, rt::Value(self.id), rt::Value(DealScript), NoScript,
+                 rt::Value(0), DealShortText);
+        return;
+    }
+    for (ObjHand* hand : order) {
+        if (self.Size() == 0) break;
+        const int index = self.Size() - 1;
+        ObjCard& c = g.Create<ObjCard>(self.x, self.y);
+        c.ImgNum = self.Top();
+        self.CardList.Delete(index);
+        c.angle = self.angle;
+        c.Facing = self.Facing;
+        c.MyDeck = self.id;
+        c.ListIndex = index;
+        c.Valid = 1;
+        ScrCard2Hand(g, c, *hand);
+        ScrHandLayout(g, *hand);
+        ScrGuiDrawEnable(g, 2);
+        ScrSendHandCards(g, *hand, AllClients);
+    }
+    g.TableRedraw = true;
+}
 
-void ScrCardsKeep(Game&) {}
+void ScrDelete(Game& g, ObjDelete& self) {
+    for (rt::InstId id : self.CardList) {
+        if (ObjCard* c = g.Find<ObjCard>(id)) {
+            ScrSendCard(g, *c, AllClients, 1, 0, rt::None);
+            g.Destroy(*c);
+        } else if (ObjDeck* d = g.Find<ObjDeck>(id)) {
+            ScrSendDeck(g, *d, AllClients, 1);
+            g.Destroy(*d);
+        }
+    }
+    self.CardList.Clear();
+    g.TableRedraw = true;
+    g.Destroy(self);
+}
 
-void ScrCardsKept(Game&, std::optional<std::array<double, 2>>,
-                  std::optional<std::array<double, 2>>) {}
+void ScrCardsKeep(Game& g) {
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
+        if (c->State == CardState::Carried) {
+            g.KeepList.Add(rt::Value(c->id));
+            c->xscale = c->yscale = 1;
+            c->angle -= g.TableView.angle;
+            const auto t = ScrGetViewPos(g, c->x, c->y);
+            c->x = t[0];
+            c->y = t[1];
+            c->State = CardState::Idle;
+            g.TableRedraw = true;
+        } else if (c->State == CardState::DropTarget) {
+            c->State = CardState::Idle;
+        }
+    }
+}
+
+void ScrCardsKept(Game& g, std::optional<std::array<double, 2>> MousePos,
+                  std::optional<std::array<double, 2>> MousePos2) {
+    ScrMouseEvent(g, -1);
+    for (const rt::Value& v : g.KeepList) {
+        auto* c = g.Find<ObjCardDeckParent>(static_cast<rt::InstId>(v.Number()));
+        if (!c) continue;
+        ScrSelectCardMove(g, *c, 0);
+        if (MousePos && MousePos2) {
+            const double dir =
+                std::atan2(-((*MousePos2)[1] - (*MousePos)[1]), (*MousePos2)[0] - (*MousePos)[0]) /
+                DegToRad;
+            c->InitAngle = dir - c->angle;
+        }
+    }
+    g.KeepList.Clear();
+}

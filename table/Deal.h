@@ -17,6 +17,9 @@ struct ObjHand;
 // The question asked when a deal has fewer cards than hands.
 constexpr const char* DealShortText = "Not enough cards.#Deal in order#of players?";
 
+// Names the answer scripts of the deal question ("ScrDeal") and of the delete question
+// ("ScrDelete", run in the trash target's context) for the pop-ups.
+void ScrDefineDealScripts(Game& g);
 // The hands in the order a deal serves them: the seat after MyHand first, MyHand last.
 std::vector<ObjHand*> ScrDealOrder(Game& g);
 // Deals one card from the top of the deck to every hand. With AskFirst 1 and fewer cards
