@@ -2,9 +2,8 @@
 // layer is kept, and moved by the gesture offsets, until something asks for a redraw (a
 // turn, a resize, a return from the background).
 //
-// The pan, zoom and carry gestures that set ObjTable::State, ObjGuiLayerEnd::State and the
-// Zoom offsets come with the pointer dispatch, which is not built yet; the tests that need
-// them set those by hand, each where it does.
+// The pan and the carry are made by a finger; the two-finger zoom and turn are not built
+// yet, and the tests that need them set the table's state and the offsets by hand.
 
 #include <gtest/gtest.h>
 
@@ -109,21 +108,27 @@ TEST_F(Layers, ScreenLayerImageIsKeptUntilSomethingAsksForARedraw) {
 }
 
 TEST_F(Layers, CarriedImageFollowsTheGestureOffsetsWithoutARedraw) {
-    ObjProbe& p = d.G().Create<ObjProbe>(100, 900);
+    Game& g = d.G();
+    ObjProbe& p = g.Create<ObjProbe>(100, 900);
+    // A card in the upper half, well away from the probe, to be carried.
+    ObjCard& card = g.Create<ObjCard>(g.TableView.CentreX(), g.TableView.y + g.TableView.h / 4);
     ComeBack();
-    ObjGuiLayerEnd* end = d.G().First<ObjGuiLayerEnd>();
+    ObjGuiLayerEnd* end = g.First<ObjGuiLayerEnd>();
     ASSERT_NE(end, nullptr);
-    // Carrying, set by hand (the carry gesture is not built yet): the image follows the
-    // finger's offsets.
-    end->State = 2;
-    d.G().ZoomX = 200;
-    d.G().ZoomY = -100;
-    d.Frames(1);
-    EXPECT_EQ(p.draws, 1);
+    const auto at = ScrGetWinPos(g, card.x, card.y);
+    d.Press(static_cast<float>(at[0]), static_cast<float>(at[1]));
+    d.Move(static_cast<float>(at[0]) + 30, static_cast<float>(at[1]));  // lifted: drawn once
+    ASSERT_EQ(end->State, 2);
+    const int lifted = p.draws;
+    // The finger carries it on: the screen-layer image follows the finger's offsets.
+    d.MoveTo(static_cast<float>(at[0]) + 200, static_cast<float>(at[1]) - 100, 5);
+    EXPECT_EQ(p.draws, lifted) << "not drawn again while carried";
+    EXPECT_NEAR(g.ZoomX, 200, 1e-6);
     EXPECT_TRUE(IsRed(d.Pixel(320, 820)));
     EXPECT_FALSE(IsRed(d.Pixel(120, 920)));
-    end->State = 1;  // idle: offsets no longer apply
+    d.Release();  // idle: offsets no longer apply
     d.Frames(1);
+    EXPECT_EQ(end->State, 1);
     EXPECT_TRUE(IsRed(d.Pixel(120, 920)));
 }
 
@@ -144,24 +149,34 @@ TEST_F(Layers, TableImageIsRenderedOnlyOnRequestAndPannedByTheOffsets) {
 
     ObjTable* table = g.First<ObjTable>();
     ASSERT_NE(table, nullptr);
-    // Panning, set by hand (the pan gesture is not built yet): the cached image moves by
+    // A finger pans the table from a bare spot below the card: the press renders the
+    // table and the outer image around it once, and then the cached image only moves by
     // the offsets.
-    table->State = 2;
-    g.ZoomX = 80;
-    d.Frames(1);
-    EXPECT_EQ(p.draws, 1);
+    d.Press(static_cast<float>(cx), static_cast<float>(cy + 300));
+    const int pressed = p.draws;
+    d.MoveTo(static_cast<float>(cx + 80), static_cast<float>(cy + 300), 4);
+    EXPECT_EQ(table->State, 2);
+    EXPECT_EQ(p.draws, pressed);
     EXPECT_TRUE(IsRed(d.Pixel(cx + 60, cy)));
     EXPECT_FALSE(IsRed(d.Pixel(cx - 60, cy)));
-    table->State = 1;
-    g.ZoomX = 0;
-    // A turn renders the table again, for the turned view: the card stays in the middle.
+    // The release moves the view and renders the table once more, there.
+    d.Release();
+    d.Frames(1);
+    EXPECT_EQ(p.draws, pressed + 1);
+    EXPECT_TRUE(IsRed(d.Pixel(cx + 60, cy)));
+    d.Frames(3);
+    EXPECT_EQ(p.draws, pressed + 1);
+    // A turn renders the table again, for the turned view: the card stays where the pan
+    // put it, 80 pixels from the middle.
     d.Turn(0, 1280, 720);
     d.Frames(1);
-    EXPECT_EQ(p.draws, 2);
-    EXPECT_TRUE(IsRed(d.Pixel(640, 360)));
-    EXPECT_FALSE(IsRed(d.Pixel(640 + 60, 360)));
+    EXPECT_EQ(p.draws, pressed + 2);
+    const auto turned = ScrGetWinPos(g, p.x, p.y);
+    EXPECT_NEAR(std::hypot(turned[0] - 640, turned[1] - 360), 80, 1);
+    EXPECT_TRUE(IsRed(d.Pixel(static_cast<int>(turned[0]), static_cast<int>(turned[1]))));
+    EXPECT_FALSE(IsRed(d.Pixel(640, 360)));
     d.Frames(3);
-    EXPECT_EQ(p.draws, 2);
+    EXPECT_EQ(p.draws, pressed + 2);
 }
 
 TEST_F(Layers, ComingBackFromAPauseRedrawsBothImagesAndAClientAsksForTheTable) {
@@ -188,8 +203,9 @@ TEST_F(Layers, OuterViewFillsInAroundTheTableImageWhileZoomingOut) {
     // A card on the table, left of what the view shows.
     ObjProbe& p = g.Create<ObjProbe>(g.TableView.x - 130, g.TableView.CentreY());
     p.onTable = true;
-    ScrOuterViewSetUp(g);  // what the pan gesture does as it starts (not built yet)
-    d.Frames(1);
+    // A finger resting on the table starts a pan, which renders the outer image too.
+    d.Press(100, 300);  // a bare spot, beside the fresh pack
+    ASSERT_EQ(g.MouseSelect, g.First<ObjTable>()->id);
     EXPECT_EQ(p.draws, 2);  // into the table image and into the outer image
     EXPECT_TRUE(d.P().Render().SurfaceExists(g.SurfOuter));
     int w = 0, h = 0;
@@ -208,9 +224,10 @@ TEST_F(Layers, OuterViewFillsInAroundTheTableImageWhileZoomingOut) {
     const auto s = Turned(g, at[0], at[1], 0, 0.5);
     EXPECT_TRUE(IsRed(d.Pixel(s[0], s[1])));
     EXPECT_EQ(p.draws, 2);  // nothing rendered again while zooming
-    table->State = 1;
     g.ZoomScale = 1;
+    d.Release();
     d.Frames(1);
+    EXPECT_EQ(table->State, 1);
     EXPECT_FALSE(IsRed(d.Pixel(s[0], s[1])));
 }
 

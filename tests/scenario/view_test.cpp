@@ -123,8 +123,8 @@ TEST_F(TableRoom, ScreenLayerModes) {
     }
 }
 
-// The carry starts through ScrSelectGuiSurface, called here by hand: the pointer dispatch
-// that picks things up is not built yet.
+// What starting a carry does for each role of the device (the role and the player rows are
+// set up by the test; the carry starts through ScrSelectGuiSurface itself).
 TEST_F(TableRoom, CarryHandsThingsToTheScreenLayerAndShowsTheTrashToDealersOnly) {
     struct Case {
         const char* who;
@@ -259,14 +259,18 @@ Box DifferingCorner(TestDevice& a, TestDevice& b, int w, int h, int corner) {
 
 // Two devices alike but for a carry on one: the trash target is all that tells their
 // screens apart, whole and 10 pixels in from the bottom-right corner, in portrait and
-// after a turn while carrying. (The carry starts by hand, as above.)
+// after a turn while carrying. The finger pulls a card off the fresh pack and keeps it.
 TEST(Trash, SitsInTheBottomRightCornerWhileCarryingAndFollowsATurn) {
     TestDevice carrying, idle;
     carrying.GoToTable();
     idle.GoToTable();
     Game& g = carrying.G();
-    rt::Instance& card = g.Create<rt::Instance>(g.TableView.CentreX(), g.TableView.CentreY());
-    ScrSelectGuiSurface(g, card);
+    carrying.DismissTutorial();
+    idle.DismissTutorial();
+    const auto pack = carrying.OnScreen(g.TableView.CentreX(), g.TableView.CentreY());
+    carrying.Press(pack[0], pack[1]);
+    carrying.MoveTo(pack[0] - 150, pack[1] + 250, 6);
+    ASSERT_EQ(g.First<ObjGuiLayerEnd>()->State, 2);
     ASSERT_EQ(g.Count<ObjDelete>(), 1);
     struct Case {
         int orientation, w, h;
