@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/View.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
+#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
@@ -91,6 +93,8 @@ TEST_F(Drop, ThreeTappedCardsDraggedTogetherEndOnTopInTheirOrder) {
         EXPECT_NEAR(x->y, Cy() - 150, 0.01) << "the group kept its shape";
     }
     EXPECT_NEAR(c.x - a.x, 160, 0.01);
+    for (const ObjCard* x : {&a, &b, &c})
+        EXPECT_TRUE(ScrTweensOf(g(), x->id).empty()) << "put down where shown: nothing to slide";
 }
 
 TEST_F(Drop, ADeckDraggedOntoADeckGivesItItsCardsOnTopAndDisappears) {
@@ -135,6 +139,15 @@ TEST_F(Drop, ACardPulledOffADeckAndDroppedTouchingAnotherSlidesClearInTwoUnitSte
     EXPECT_NEAR(card.y, deck.y, 0.01);
     EXPECT_EQ(deck.CardList.Items(), (std::vector<double>{9}));
     EXPECT_EQ(source.CardList.Items(), (std::vector<double>{1, 2}));
+    // It is shown sliding from where the finger let go to where it lies.
+    const std::vector<ObjTween*> flying = ScrTweensOf(g(), card.id);
+    ASSERT_EQ(flying.size(), 1u);
+    const auto lies = d.OnScreen(card.x, card.y);
+    EXPECT_LT(flying[0]->x, std::round(lies[0]) - 20) << "starts at the drop, 14 units short";
+    EXPECT_EQ(card.alpha, 0);
+    d.Frames(Game::Frames(0.4) + 2);
+    EXPECT_TRUE(ScrTweensOf(g(), card.id).empty());
+    EXPECT_EQ(card.alpha, 1);
 }
 
 TEST_F(Drop, AClientWithoutTheDealerRightGetsHisCardSentBackToTheDeckItCameFrom) {
