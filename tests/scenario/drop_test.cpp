@@ -148,6 +148,19 @@ TEST_F(Drop, ACardPulledOffADeckAndDroppedTouchingAnotherSlidesClearInTwoUnitSte
     d.Frames(Game::Frames(0.4) + 2);
     EXPECT_TRUE(ScrTweensOf(g(), card.id).empty());
     EXPECT_EQ(card.alpha, 1);
+
+    // Lying on the table it has no source any more: carried back over the deck it came
+    // from, that deck lights up as any other would, and takes it.
+    const rt::InstId cardId = card.id;
+    const auto from = d.OnScreen(card.x, card.y), to = d.OnScreen(source.x, source.y);
+    d.Press(from[0], from[1]);
+    d.MoveTo(to[0], to[1]);
+    EXPECT_EQ(source.State, CardState::DropTarget);
+    EXPECT_EQ(source.blend, g().SelectCol);
+    d.Release();
+    d.Frames(1);
+    EXPECT_EQ(g().Find<ObjCard>(cardId), nullptr);
+    EXPECT_EQ(source.CardList.Items(), (std::vector<double>{1, 2, 3}));
 }
 
 TEST_F(Drop, AClientWithoutTheDealerRightGetsHisCardSentBackToTheDeckItCameFrom) {
