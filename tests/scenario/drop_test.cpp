@@ -10,6 +10,7 @@
 #include "game/View.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
+#include "table/Hands.h"
 #include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 
@@ -161,6 +162,32 @@ TEST_F(Drop, ACardPulledOffADeckAndDroppedTouchingAnotherSlidesClearInTwoUnitSte
     d.Frames(1);
     EXPECT_EQ(g().Find<ObjCard>(cardId), nullptr);
     EXPECT_EQ(source.CardList.Items(), (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(Drop, ACardDraggedOntoAHandGoesIntoItAndTheHandIsNoLongerMarked) {
+    ObjHand& mine = ScrAddHand(g(), static_cast<int64_t>(g().Setting("TempId")), "Me");
+    ObjHand& theirs = ScrAddHand(g(), 22, "Bo");
+    d.Frames(40);  // the hands slide in
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {4, 5});
+    struct Case {
+        const char* what;
+        ObjHand* hand;
+        int num;
+    };
+    for (const Case c : {Case{"my hand", &mine, 5}, Case{"another player's hand", &theirs, 4}}) {
+        SCOPED_TRACE(c.what);
+        const auto at = d.OnScreen(deck.x, deck.y);
+        d.Press(at[0], at[1]);
+        d.MoveTo(static_cast<float>(c.hand->x), static_cast<float>(c.hand->y));
+        EXPECT_EQ(c.hand->State, CardState::DropTarget);
+        d.Release();
+        d.Frames(1);
+        EXPECT_EQ(g().Count<ObjCard>(), 0);
+        ASSERT_EQ(c.hand->CardList.Size(), 1);
+        EXPECT_EQ(g().Find<ObjHandCard>(c.hand->CardList.Get(0, rt::None))->ImgNum, c.num);
+        EXPECT_EQ(c.hand->State, CardState::Idle);
+        EXPECT_EQ(c.hand->blend, rt::Black);
+    }
 }
 
 TEST_F(Drop, AClientWithoutTheDealerRightGetsHisCardSentBackToTheDeckItCameFrom) {
