@@ -398,6 +398,20 @@ TEST_F(Settle, ADroppedDeckSlidesClearOfEveryCardAndDeck) {
     EXPECT_EQ(lying.x, Cx());
 }
 
+TEST_F(Settle, ADeckNudgedIntoTheTableEdgeTurnsBy135Degrees) {
+    // Dropped just left of the right edge, half over a card: it slides right, meets the edge
+    // and goes on at 135 degrees (up or down, by chance) until 75.25 units above or below.
+    const double W = g().TableW, y = 500;
+    Card(W - 30, y, 1);
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {2});
+    deck.State = CardState::SelectedWhole;
+    CarryTo(deck, W - 20, y);
+    Drop();
+    const double diagonal = 54 * 2 * std::sqrt(0.5);  // 54 steps of 2 units
+    EXPECT_NEAR(deck.x, W - diagonal, 1e-6);
+    EXPECT_NEAR(std::abs(deck.y - y), diagonal, 1e-6);
+}
+
 TEST_F(Settle, ADeckNudgedIntoTheEdgeTurnsAndAfterTheSixthClampGoesStraightOn) {
     // A table just larger than a deck, filled by one card: there is no free place inside.
     g().TableW = 60;
