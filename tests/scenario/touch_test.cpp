@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/View.h"
+#include "input/Delete.h"
 #include "input/Icons.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
@@ -367,6 +368,55 @@ TEST_F(Touch, DragOffADeckPullsItsTopCardWhichFollowsTheFinger) {
     EXPECT_EQ(pulled->State, CardState::Carried);
     EXPECT_NEAR(pulled->x, at[0] + 200, 1e-3) << "it keeps its place under the finger";
     EXPECT_NEAR(pulled->y, at[1] + 100, 1e-3);
+    d.Release();
+}
+
+// ---- drop targets while carrying ----
+
+TEST_F(Touch, CarriedCardMarksTheDeckUnderTheFingerAndTheTrashTakesTheMarkAway) {
+    ObjDeck& source = ScrCreateDeck(g(), Cx() - 100, Cy() - 200, {1, 2, 3});
+    ObjDeck& other = ScrCreateDeck(g(), Cx() + 100, Cy() + 100, {4, 5});
+    d.Frames(1);
+    const auto s = d.OnScreen(source.x, source.y), o = d.OnScreen(other.x, other.y);
+    d.Press(s[0], s[1]);
+    d.MoveTo(s[0], s[1] + 40, 2);  // pulled off, the finger still over its deck
+    ASSERT_EQ(End().State, 2);
+    EXPECT_EQ(source.State, CardState::DropTarget) << "its own deck is a target";
+    EXPECT_EQ(source.blend, rt::White) << "but shows no mark";
+    d.MoveTo(o[0], o[1], 6);
+    EXPECT_EQ(source.State, CardState::Idle);
+    EXPECT_EQ(other.State, CardState::DropTarget);
+    EXPECT_EQ(other.blend, g().SelectCol);
+    // Over the trash target in the corner: the deck loses its mark, the trash is tinted.
+    ObjDelete* trash = g().First<ObjDelete>();
+    ASSERT_NE(trash, nullptr);
+    d.MoveTo(static_cast<float>(trash->x), static_cast<float>(trash->y), 6);
+    EXPECT_EQ(trash->blend, g().SelectCol);
+    EXPECT_EQ(other.State, CardState::Idle);
+    d.MoveTo(o[0], o[1], 6);
+    EXPECT_EQ(trash->blend, rt::White);
+    d.Release();
+}
+
+TEST_F(Touch, CarriedDeckMarksOnlyASingleThingUnderTheFinger) {
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy() - 250, {1, 2, 3});
+    ObjCard& a = Card(Cx() - 20, Cy() + 100, 1);
+    ObjCard& b = Card(Cx() + 20, Cy() + 100, 2);
+    d.Frames(1);
+    // A long press picks the deck up whole; the drag then carries it.
+    const auto at = d.OnScreen(deck.x, deck.y);
+    d.LongPress(at[0], at[1], 0.6);
+    ASSERT_EQ(deck.State, CardState::SelectedWhole);
+    d.Press(at[0], at[1]);
+    const auto both = d.OnScreen(Cx(), Cy() + 100);
+    d.MoveTo(both[0], both[1], 6);
+    ASSERT_EQ(deck.State, CardState::Carried);
+    EXPECT_EQ(a.State, CardState::Idle) << "two under the finger: neither";
+    EXPECT_EQ(b.State, CardState::Idle);
+    const auto onlyB = d.OnScreen(Cx() + 40, Cy() + 100);
+    d.MoveTo(onlyB[0], onlyB[1], 3);
+    EXPECT_EQ(a.State, CardState::Idle);
+    EXPECT_EQ(b.State, CardState::DropTarget);
     d.Release();
 }
 
