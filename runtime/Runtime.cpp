@@ -186,14 +186,11 @@ void Runtime::StepInstances() {
     for (Instance* inst : stepPass_) queue(inst);
     for (Instance* inst : alarmed_) queue(inst);
     std::make_heap(stepQueue_.begin(), stepQueue_.end(), later);
-    bool first = true;
     while (!stepQueue_.empty()) {
         std::pop_heap(stepQueue_.begin(), stepQueue_.end(), later);
         Instance* inst = stepQueue_.back();
         stepQueue_.pop_back();
-        if (!first && inst->order_ <= stepAt_) continue;
-        first = false;
-        stepAt_ = inst->order_;
+        stepAt_ = inst->order_;  // each is queued once a frame, so the order only grows
         for (int n = 0; n < 12 && inst->Alive(); ++n) {
             int& a = inst->alarm.t_[static_cast<size_t>(n)];
             if (a < 0) continue;
