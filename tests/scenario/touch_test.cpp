@@ -492,6 +492,23 @@ TEST_F(Touch, SwipingTheBottomHandScrollsOnlyAcrossIt) {
     }
 }
 
+TEST_F(Touch, FirstPressOnAHandHintsOnceAtTheSwipeWithTwoArrows) {
+    ObjHand& bottom = ScrAddHand(g(), 100, "P");
+    d.Frames(40);
+    d.Tap(static_cast<float>(bottom.x), static_cast<float>(bottom.y - 10));
+    EXPECT_EQ(g().Count<ObjNotify>(), 0) << "every hand is on the screen: no hint";
+    for (int i = 1; i < 10; ++i) ScrAddHand(g(), 100 + i, "P");
+    d.Frames(40);
+    d.Tap(static_cast<float>(bottom.x), static_cast<float>(bottom.y - 10));
+    ASSERT_EQ(g().Count<ObjNotify>(), 1);
+    EXPECT_EQ(g().First<ObjNotify>()->DrawText.front(), "View other hands");
+    EXPECT_GT(g().First<ObjNotify>()->y, g().WinH / 2) << "near the pressed hand at the bottom";
+    EXPECT_EQ(g().Count<ObjArrow>(), 2);
+    d.Hold(8);
+    d.Tap(static_cast<float>(bottom.x), static_cast<float>(bottom.y - 10));
+    EXPECT_EQ(g().Count<ObjNotify>(), 0) << "shown once a run";
+}
+
 // ---- panning ----
 
 TEST_F(Touch, PanningMovesTheViewAndKeepsTheCentreOnTheTable) {
