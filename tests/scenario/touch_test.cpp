@@ -246,6 +246,29 @@ TEST_F(Touch, MoreThanTwentyPixelsOnEitherAxisIsADrag) {
     }
 }
 
+TEST_F(Touch, TheSecondFingerAloneDoesNothingAndLiftingTheFirstEndsTheGesture) {
+    ObjCard& card = Card(Cx(), Cy(), 1);
+    d.Frames(1);
+    const auto at = d.OnScreen(card.x, card.y);
+    // Only the second finger: no press, no drag.
+    d.Press(at[0], at[1], 1);
+    d.MoveTo(at[0] + 100, at[1], 4, 1);
+    EXPECT_EQ(g().MouseSelect, rt::None);
+    EXPECT_EQ(card.State, CardState::Idle);
+    d.Release(1);
+    // Carrying with the first finger; in one frame it lifts as the second goes down.
+    d.Press(at[0], at[1]);
+    d.MoveTo(at[0] + 100, at[1], 4);
+    ASSERT_EQ(End().State, 2);
+    d.P().SetPointer(0, false, at[0] + 100, at[1]);
+    d.P().SetPointer(1, true, at[0] - 100, at[1]);
+    d.Frames(1);
+    EXPECT_EQ(End().State, 1) << "a plain release";
+    EXPECT_EQ(g().MouseSelect, rt::None);
+    EXPECT_NE(card.State, CardState::Carried);
+    d.Release(1);
+}
+
 // ---- long press ----
 
 TEST_F(Touch, LongPressPlaysOneSoundAndOneGrowthThenSelectsWhatTheFingerSlidesOver) {
