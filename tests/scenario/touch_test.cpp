@@ -135,6 +135,25 @@ TEST_F(Touch, HandsAndHandCardsWinOverCardsBeneathThem) {
     d.Release();
 }
 
+TEST_F(Touch, PressOnAHandClearsTheTablesSelectionAtOnce) {
+    ObjHand& hand = ScrAddHand(g(), 0, "Ann");
+    ObjCard& card = Card(Cx(), Cy(), 1);
+    d.Frames(30);
+    const auto at = d.OnScreen(card.x, card.y);
+    const int px = static_cast<int>(at[0]), py = static_cast<int>(at[1]) + 20;
+    const uint32_t idle = d.Pixel(px, py);
+    d.LongPress(at[0], at[1], 0.6);
+    d.Frames(1);
+    ASSERT_TRUE(InSelection(card.State));
+    ASSERT_NE(d.Pixel(px, py), idle) << "highlighted";
+    // The finger goes down on the hand and stays: the card shows unselected already.
+    d.Press(static_cast<float>(hand.x), static_cast<float>(hand.y - 5));
+    d.Frames(1);
+    EXPECT_EQ(card.State, CardState::Idle);
+    EXPECT_EQ(d.Pixel(px, py), idle);
+    d.Release();
+}
+
 TEST_F(Touch, HandInFullViewBlocksIconsAndKeepsTheResizeHandle) {
     ObjHand& hand = ScrAddHand(g(), 0, "Ann");
     d.Frames(30);
