@@ -462,6 +462,50 @@ TEST_F(Touch, CarriedDeckMarksOnlyASingleThingUnderTheFinger) {
     d.Release();
 }
 
+TEST_F(Touch, CarriedCardMarksTheHandUnderItUntilItLeaves) {
+    ObjHand& hand = ScrAddHand(g(), 0, "Ann");
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
+    d.Frames(30);
+    const auto at = d.OnScreen(deck.x, deck.y);
+    d.Press(at[0], at[1]);
+    d.MoveTo(static_cast<float>(hand.x), static_cast<float>(hand.y - 10), 8);
+    EXPECT_EQ(hand.State, CardState::DropTarget);
+    d.MoveTo(at[0], at[1], 8);
+    EXPECT_EQ(hand.State, CardState::Idle) << "off the hand again";
+    d.Release();
+}
+
+TEST_F(Touch, WithoutTheRightToMoveADeckOnlyGivesCards) {
+    struct Case {
+        int deal;
+        bool moves;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}}) {
+        for (ObjCardHandParent* o : g().All<ObjCardHandParent>()) g().Destroy(*o);
+        g().NetType = 0;
+        g().PGrid.Resize(9, 1);
+        BeClient(c.deal);
+        g().MapSettings.Set("TableLock", 1);
+        ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
+        deck.Locked = 0;
+        deck.Valid = 1;  // the host has confirmed it
+        d.Frames(1);
+        const auto at = d.OnScreen(deck.x, deck.y);
+        // A long press and then a drag: the deck itself, or only a card off it.
+        d.Press(at[0], at[1]);
+        d.Hold(0.6);
+        EXPECT_EQ(deck.State == CardState::PressedWhole, c.moves) << "deal " << c.deal;
+        d.Release();
+        d.Press(at[0], at[1]);
+        d.MoveTo(at[0] + 150, at[1], 8);
+        d.MoveTo(at[0] + 300, at[1], 8);
+        EXPECT_EQ(deck.State == CardState::Carried, c.moves) << "deal " << c.deal;
+        EXPECT_EQ(g().Count<ObjCard>() > 0, !c.moves) << "deal " << c.deal;
+        d.Release();
+        g().NetType = 0;
+    }
+}
+
 // ---- hands ----
 
 TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
