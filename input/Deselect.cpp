@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/View.h"
-#include "net/PlayerTable.h"
+#include "input/Select.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "table/Cards.h"
@@ -30,67 +30,35 @@ constexpr int MaxNudgeSteps = 100000;
 constexpr double MoveSeconds = 0.4;
 constexpr double FadeSeconds = 0.5;
 
-// The card outline (SprCardMask): its size, its origin at the centre.
-constexpr double CardMaskW = 50, CardMaskH = 70;
-
-// A card outline turned with a thing: its centre, its half sides and its axes.
-struct Outline {
-    double cx = 0, cy = 0, hw = 0, hh = 0;
-    double ux = 1, uy = 0;  // along the thing's angle (y grows downwards)
-    double vx = 0, vy = 1;  // across it
-};
-
-Outline CardOutline(const rt::Instance& i, double scale) {
-    Outline o;
-    o.cx = i.x;
-    o.cy = i.y;
-    o.hw = CardMaskW / 2 * std::abs(i.xscale) * scale;
-    o.hh = CardMaskH / 2 * std::abs(i.yscale) * scale;
-    const double a = i.angle * DegToRad;
-    o.ux = std::cos(a);
-    o.uy = -std::sin(a);
-    o.vx = std::sin(a);
-    o.vy = std::cos(a);
-    return o;
-}
-
-// Half the extent of the outline along the unit direction (dx, dy).
-double Reach(const Outline& o, double dx, double dy) {
-    return o.hw * std::abs(o.ux * dx + o.uy * dy) + o.hh * std::abs(o.vx * dx + o.vy * dy);
-}
-
-// Two turned rectangles overlap unless one of their four axes separates them.
-bool Overlap(const Outline& a, const Outline& b) {
-    const double dx = b.cx - a.cx, dy = b.cy - a.cy;
-    const double axes[4][2] = {{a.ux, a.uy}, {a.vx, a.vy}, {b.ux, b.uy}, {b.vx, b.vy}};
-    for (const auto& ax : axes) {
-        const double gap = std::abs(dx * ax[0] + dy * ax[1]);
-        if (gap >= Reach(a, ax[0], ax[1]) + Reach(b, ax[0], ax[1])) return false;
-    }
-    return true;
-}
-
 // Whether `self`, its card outline enlarged by `scale`, overlaps any of `others` (each with
-// its own card outline). Only those within 2.2 x self's drawn height are looked at.
-bool OverlapsAny(const ObjCardDeckParent& self, double scale,
-                 const std::vector<ObjCardDeckParent*>& others) {
-    const Outline mine = CardOutline(self, scale);
-    const double reach = 2.2 * CardMaskH * std::abs(self.yscale) * scale;
-    for (const ObjCardDeckParent* o : others) {
-        if (o == &self || !o->Alive()) continue;
-        if (std::hypot(o->x - self.x, o->y - self.y) > reach) continue;
-        if (Overlap(mine, CardOutline(*o, 1))) return true;
-    }
-    return false;
+// its card outline).
+bool OverlapsAny(Game& g, const ObjCardDeckParent& self, double scale,
+                 const std::vector<rt::Instance*>& others) {
+    return ScrCheckPlaceAmong(g, self, scale, others, 1) == 1;
 }
 
-// The gap between the axis-aligned bounding boxes of two card outlines (0 when they meet).
-double BoxGap(const ObjCardDeckParent& a, const ObjCardDeckParent& b) {
-    const Outline oa = CardOutline(a, 1), ob = CardOutline(b, 1);
-    const double ax = Reach(oa, 1, 0), ay = Reach(oa, 0, 1);
-    const double bx = Reach(ob, 1, 0), by = Reach(ob, 0, 1);
-    const double gx = std::max(0.0, std::abs(oa.cx - ob.cx) - ax - bx);
-    const double gy = std::max(0.0, std::abs(oa.cy - ob.cy) - ay - by);
+// The axis-aligned bounding box of a thing's card outline: left, top, right, bottom.
+std::array<double, 4> CardBox(Game& g, const rt::Instance& i) {
+    const HitOutline o = ScrOutlineOf(g, i, 1, 1);
+    const double c = std::cos(o.angle * DegToRad), s = std::sin(o.angle * DegToRad);
+    std::array<double, 4> box{o.x, o.y, o.x, o.y};
+    bool first = true;
+    for (double lx : {o.left, o.right})
+        for (double ly : {o.top, o.bottom}) {
+            const double x = o.x + lx * c + ly * s, y = o.y - lx * s + ly * c;
+            if (first) box = {x, y, x, y};
+            first = false;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                   std::max(box[3], y)};
+        }
+    return box;
+}
+
+// The gap between the bounding boxes of two card outlines (0 when they meet).
+double BoxGap(Game& g, const rt::Instance& a, const rt::Instance& b) {
+    const auto pa = CardBox(g, a), pb = CardBox(g, b);
+    const double gx = std::max({0.0, pb[0] - pa[2], pa[0] - pb[2]});
+    const double gy = std::max({0.0, pb[1] - pa[3], pa[1] - pb[3]});
     return std::hypot(gx, gy);
 }
 
@@ -126,12 +94,12 @@ T* Nearest(Game& g, const ObjCardDeckParent& self) {
 // nearest the direction away from `from`. Each clamp at the table edge turns the way by
 // +-135 degrees (one side, chosen once); from the sixth clamp on it goes straight on.
 void NudgeClear(Game& g, ObjCardDeckParent& self, const rt::Instance& from, double scale,
-                const std::vector<ObjCardDeckParent*>& others) {
+                const std::vector<rt::Instance*>& others) {
     const double away = PointDirection(from.x, from.y, self.x, self.y);
     double dir = self.angle + 90 * std::round(AngleDifference(self.angle, away) / 90);
     const double turn = g.Rng.Int(0, 1) == 0 ? EdgeTurn : -EdgeTurn;
     int clamps = 0;
-    for (int step = 0; step < MaxNudgeSteps && OverlapsAny(self, scale, others); ++step) {
+    for (int step = 0; step < MaxNudgeSteps && OverlapsAny(g, self, scale, others); ++step) {
         self.x += NudgeStep * std::cos(dir * DegToRad);
         self.y -= NudgeStep * std::sin(dir * DegToRad);
         if (clamps >= StraightOnClamp) continue;
@@ -156,8 +124,8 @@ std::array<double, 2> ScreenPos(const Game& g, const rt::Instance& i) {
     return ScrGetWinPos(g, i.x, i.y);
 }
 
-std::vector<ObjCardDeckParent*> CardsAndDecks(Game& g) {
-    return g.All<ObjCardDeckParent>();
+std::vector<rt::Instance*> CardsAndDecks(Game& g) {
+    return ScrInstancesOf<ObjCardDeckParent>(g);
 }
 
 void Untint(rt::Instance& i) {
@@ -168,7 +136,7 @@ void Untint(rt::Instance& i) {
 // player table lacks the dealer right.
 bool LockedOut(Game& g) {
     if (g.NetType != 3 || g.Setting("TableLock") != 1) return false;
-    const int row = ScrGridSearch(g.PGrid, PCol::Id, rt::Value(g.Setting("TempId")));
+    const int row = ScrPermissionRow(g);
     return row >= 0 && g.PGrid.Get(PCol::Deal, row).Number() == 0;
 }
 
@@ -388,7 +356,7 @@ void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
             }
             laid.emplace_back(c, c->depth);
             ObjDeck* near = Nearest<ObjDeck>(g, *c);
-            if (near && BoxGap(*c, *near) < CardNearDeck)
+            if (near && BoxGap(g, *c, *near) < CardNearDeck)
                 NudgeClear(g, *c, *near, CardClearScale, {near});
         }
         ScrDeselectTween(g, *c, from);

@@ -49,13 +49,16 @@ class Settle : public ::testing::Test {
         ScrSelectCardMove(g(), c, 0);
         c.x = c.InitX + dx;
         c.y = c.InitY + dy;
+        // Between frames the screen layer holds carried things at their pick-up pose.
+        c.InitX = c.x;
+        c.InitY = c.y;
     }
     // Carries a thing so that it is shown over the table point (tx, ty).
     void CarryTo(ObjCardDeckParent& c, double tx, double ty) {
         ScrSelectCardMove(g(), c, 0);
         const auto s = ScrGetWinPos(g(), tx, ty);
-        c.x = s[0];
-        c.y = s[1];
+        c.x = c.InitX = s[0];
+        c.y = c.InitY = s[1];
     }
     // Pulls the top card off the deck as a drag on it does; returns the carried card.
     ObjCard& Pull(ObjDeck& deck) {
@@ -429,6 +432,36 @@ TEST_F(Settle, ThingsLeftOutsideTheTableAreClampedBackExceptWhileTwoFingersAreDo
     EXPECT_EQ(card.y, g().TableH);
     EXPECT_EQ(ScrMoveWithinTable(g(), card), 0) << "inside already";
     d.Release(0);
+}
+
+TEST_F(Settle, ASecondFingerDuringACarryPastTheEdgeLeavesTheCarriedCardWhereItIs) {
+    // Carried out past the table's left edge; then a second finger touches down, which
+    // keeps the carry and picks it up again in the same frame.
+    struct Case {
+        const char* what;
+        bool secondFinger;
+        double liesX;  // where the card lies (table units) once picked up again
+    };
+    for (const Case c : {Case{"two fingers: not clamped", true, -30},
+                         Case{"one finger: clamped onto the edge", false, 0}}) {
+        SCOPED_TRACE(c.what);
+        ObjCard& card = Card(Cx(), Cy(), 4);
+        CarryTo(card, -30, Cy());
+        const auto f0 = d.OnScreen(Cx() + 100, Cy() + 100);
+        d.Press(f0[0], f0[1], 0);
+        if (c.secondFinger) d.Press(f0[0] + 200, f0[1], 1);
+        ScrCardsKeep(g());
+        ScrCardsKept(g(), std::array<double, 2>{Cx() + 100, Cy() + 100},
+                     std::array<double, 2>{Cx() + 200, Cy() + 100});
+        EXPECT_EQ(card.State, CardState::Carried);
+        const auto t = ScrGetViewPos(g(), card.x, card.y);
+        EXPECT_NEAR(t[0], c.liesX, 1e-6);
+        EXPECT_NEAR(t[1], Cy(), 1e-6);
+        if (c.secondFinger) d.Release(1);
+        d.Release(0);
+        d.Frames(2);
+        g().Destroy(card);
+    }
 }
 
 // ---- a client under the table lock ----
