@@ -538,6 +538,7 @@ TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
         if (out) {
             EXPECT_EQ(out->State, CardState::Carried);
             EXPECT_EQ(out->ImgNum, 9);
+            EXPECT_EQ(from.State, CardState::Idle) << "the hand is no longer the active one";
         }
         EXPECT_EQ(g().Count<ObjHandCard>() == 0, c.taken);
         d.Release();
