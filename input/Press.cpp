@@ -183,7 +183,8 @@ void HoldDeck(Game& g, ObjDeck& deck, std::array<double, 2> MousePos, double rx,
         if (mayMove)
             LiftSelection(g, deck, rx, ry);
         else
-            deck.State = CardState::Selected;  // from the next frame a drag pulls cards off
+            // From the next frame the drag pulls cards off it instead, from its top card.
+            ScrSelectCard(g, deck, CardState::Selected);
     } else if (deck.State == CardState::Pressed || deck.State == CardState::Selected) {
         if (deck.Size() == 0 && !mayMove) return;
         ScrGetCardsFromDeck(g, deck, MousePos, rx, ry);

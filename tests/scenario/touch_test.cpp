@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/View.h"
+#include "input/Delete.h"
 #include "input/Icons.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
@@ -134,6 +135,25 @@ TEST_F(Touch, HandsAndHandCardsWinOverCardsBeneathThem) {
     d.Release();
 }
 
+TEST_F(Touch, PressOnAHandClearsTheTablesSelectionAtOnce) {
+    ObjHand& hand = ScrAddHand(g(), 0, "Ann");
+    ObjCard& card = Card(Cx(), Cy(), 1);
+    d.Frames(30);
+    const auto at = d.OnScreen(card.x, card.y);
+    const int px = static_cast<int>(at[0]), py = static_cast<int>(at[1]) + 20;
+    const uint32_t idle = d.Pixel(px, py);
+    d.LongPress(at[0], at[1], 0.6);
+    d.Frames(1);
+    ASSERT_TRUE(InSelection(card.State));
+    ASSERT_NE(d.Pixel(px, py), idle) << "highlighted";
+    // The finger goes down on the hand and stays: the card shows unselected already.
+    d.Press(static_cast<float>(hand.x), static_cast<float>(hand.y - 5));
+    d.Frames(1);
+    EXPECT_EQ(card.State, CardState::Idle);
+    EXPECT_EQ(d.Pixel(px, py), idle);
+    d.Release();
+}
+
 TEST_F(Touch, HandInFullViewBlocksIconsAndKeepsTheResizeHandle) {
     ObjHand& hand = ScrAddHand(g(), 0, "Ann");
     d.Frames(30);
@@ -243,6 +263,29 @@ TEST_F(Touch, MoreThanTwentyPixelsOnEitherAxisIsADrag) {
         EXPECT_EQ(End().State, 1) << "the release ends the carry";
         EXPECT_EQ(g().MouseSelect, rt::None);
     }
+}
+
+TEST_F(Touch, TheSecondFingerAloneDoesNothingAndLiftingTheFirstEndsTheGesture) {
+    ObjCard& card = Card(Cx(), Cy(), 1);
+    d.Frames(1);
+    const auto at = d.OnScreen(card.x, card.y);
+    // Only the second finger: no press, no drag.
+    d.Press(at[0], at[1], 1);
+    d.MoveTo(at[0] + 100, at[1], 4, 1);
+    EXPECT_EQ(g().MouseSelect, rt::None);
+    EXPECT_EQ(card.State, CardState::Idle);
+    d.Release(1);
+    // Carrying with the first finger; in one frame it lifts as the second goes down.
+    d.Press(at[0], at[1]);
+    d.MoveTo(at[0] + 100, at[1], 4);
+    ASSERT_EQ(End().State, 2);
+    d.P().SetPointer(0, false, at[0] + 100, at[1]);
+    d.P().SetPointer(1, true, at[0] - 100, at[1]);
+    d.Frames(1);
+    EXPECT_EQ(End().State, 1) << "a plain release";
+    EXPECT_EQ(g().MouseSelect, rt::None);
+    EXPECT_NE(card.State, CardState::Carried);
+    d.Release(1);
 }
 
 // ---- long press ----
@@ -370,6 +413,99 @@ TEST_F(Touch, DragOffADeckPullsItsTopCardWhichFollowsTheFinger) {
     d.Release();
 }
 
+// ---- drop targets while carrying ----
+
+TEST_F(Touch, CarriedCardMarksTheDeckUnderTheFingerAndTheTrashTakesTheMarkAway) {
+    ObjDeck& source = ScrCreateDeck(g(), Cx() - 100, Cy() - 200, {1, 2, 3});
+    ObjDeck& other = ScrCreateDeck(g(), Cx() + 100, Cy() + 100, {4, 5});
+    d.Frames(1);
+    const auto s = d.OnScreen(source.x, source.y), o = d.OnScreen(other.x, other.y);
+    d.Press(s[0], s[1]);
+    d.MoveTo(s[0], s[1] + 40, 2);  // pulled off, the finger still over its deck
+    ASSERT_EQ(End().State, 2);
+    EXPECT_EQ(source.State, CardState::DropTarget) << "its own deck is a target";
+    EXPECT_EQ(source.blend, rt::White) << "but shows no mark";
+    d.MoveTo(o[0], o[1], 6);
+    EXPECT_EQ(source.State, CardState::Idle);
+    EXPECT_EQ(other.State, CardState::DropTarget);
+    EXPECT_EQ(other.blend, g().SelectCol);
+    // Over the trash target in the corner: the deck loses its mark, the trash is tinted.
+    ObjDelete* trash = g().First<ObjDelete>();
+    ASSERT_NE(trash, nullptr);
+    d.MoveTo(static_cast<float>(trash->x), static_cast<float>(trash->y), 6);
+    EXPECT_EQ(trash->blend, g().SelectCol);
+    EXPECT_EQ(other.State, CardState::Idle);
+    d.MoveTo(o[0], o[1], 6);
+    EXPECT_EQ(trash->blend, rt::White);
+    d.Release();
+}
+
+TEST_F(Touch, CarriedDeckMarksOnlyASingleThingUnderTheFinger) {
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy() - 250, {1, 2, 3});
+    ObjCard& a = Card(Cx() - 20, Cy() + 100, 1);
+    ObjCard& b = Card(Cx() + 20, Cy() + 100, 2);
+    d.Frames(1);
+    // A long press picks the deck up whole; the drag then carries it.
+    const auto at = d.OnScreen(deck.x, deck.y);
+    d.LongPress(at[0], at[1], 0.6);
+    ASSERT_EQ(deck.State, CardState::SelectedWhole);
+    d.Press(at[0], at[1]);
+    const auto both = d.OnScreen(Cx(), Cy() + 100);
+    d.MoveTo(both[0], both[1], 6);
+    ASSERT_EQ(deck.State, CardState::Carried);
+    EXPECT_EQ(a.State, CardState::Idle) << "two under the finger: neither";
+    EXPECT_EQ(b.State, CardState::Idle);
+    const auto onlyB = d.OnScreen(Cx() + 40, Cy() + 100);
+    d.MoveTo(onlyB[0], onlyB[1], 3);
+    EXPECT_EQ(a.State, CardState::Idle);
+    EXPECT_EQ(b.State, CardState::DropTarget);
+    d.Release();
+}
+
+TEST_F(Touch, CarriedCardMarksTheHandUnderItUntilItLeaves) {
+    ObjHand& hand = ScrAddHand(g(), 0, "Ann");
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
+    d.Frames(30);
+    const auto at = d.OnScreen(deck.x, deck.y);
+    d.Press(at[0], at[1]);
+    d.MoveTo(static_cast<float>(hand.x), static_cast<float>(hand.y - 10), 8);
+    EXPECT_EQ(hand.State, CardState::DropTarget);
+    d.MoveTo(at[0], at[1], 8);
+    EXPECT_EQ(hand.State, CardState::Idle) << "off the hand again";
+    d.Release();
+}
+
+TEST_F(Touch, WithoutTheRightToMoveADeckOnlyGivesCards) {
+    struct Case {
+        int deal;
+        bool moves;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}}) {
+        for (ObjCardHandParent* o : g().All<ObjCardHandParent>()) g().Destroy(*o);
+        g().NetType = 0;
+        g().PGrid.Resize(9, 1);
+        BeClient(c.deal);
+        g().MapSettings.Set("TableLock", 1);
+        ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
+        deck.Locked = 0;
+        deck.Valid = 1;  // the host has confirmed it
+        d.Frames(1);
+        const auto at = d.OnScreen(deck.x, deck.y);
+        // A long press and then a drag: the deck itself, or only a card off it.
+        d.Press(at[0], at[1]);
+        d.Hold(0.6);
+        EXPECT_EQ(deck.State == CardState::PressedWhole, c.moves) << "deal " << c.deal;
+        d.Release();
+        d.Press(at[0], at[1]);
+        d.MoveTo(at[0] + 150, at[1], 8);
+        d.MoveTo(at[0] + 300, at[1], 8);
+        EXPECT_EQ(deck.State == CardState::Carried, c.moves) << "deal " << c.deal;
+        EXPECT_EQ(g().Count<ObjCard>() > 0, !c.moves) << "deal " << c.deal;
+        d.Release();
+        g().NetType = 0;
+    }
+}
+
 // ---- hands ----
 
 TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
@@ -402,6 +538,7 @@ TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
         if (out) {
             EXPECT_EQ(out->State, CardState::Carried);
             EXPECT_EQ(out->ImgNum, 9);
+            EXPECT_EQ(from.State, CardState::Idle) << "the hand is no longer the active one";
         }
         EXPECT_EQ(g().Count<ObjHandCard>() == 0, c.taken);
         d.Release();
@@ -440,6 +577,23 @@ TEST_F(Touch, SwipingTheBottomHandScrollsOnlyAcrossIt) {
         d.Frames(40);
         EXPECT_EQ(g().HandsPos, 4 + c.step) << c.above << " degrees";
     }
+}
+
+TEST_F(Touch, FirstPressOnAHandHintsOnceAtTheSwipeWithTwoArrows) {
+    ObjHand& bottom = ScrAddHand(g(), 100, "P");
+    d.Frames(40);
+    d.Tap(static_cast<float>(bottom.x), static_cast<float>(bottom.y - 10));
+    EXPECT_EQ(g().Count<ObjNotify>(), 0) << "every hand is on the screen: no hint";
+    for (int i = 1; i < 10; ++i) ScrAddHand(g(), 100 + i, "P");
+    d.Frames(40);
+    d.Tap(static_cast<float>(bottom.x), static_cast<float>(bottom.y - 10));
+    ASSERT_EQ(g().Count<ObjNotify>(), 1);
+    EXPECT_EQ(g().First<ObjNotify>()->DrawText.front(), "View other hands");
+    EXPECT_GT(g().First<ObjNotify>()->y, g().WinH / 2) << "near the pressed hand at the bottom";
+    EXPECT_EQ(g().Count<ObjArrow>(), 2);
+    d.Hold(8);
+    d.Tap(static_cast<float>(bottom.x), static_cast<float>(bottom.y - 10));
+    EXPECT_EQ(g().Count<ObjNotify>(), 0) << "shown once a run";
 }
 
 // ---- panning ----
