@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchTables.h"
 #include "game/View.h"
 #include "table/Cards.h"
 #include "table/Tween.h"
@@ -16,44 +17,14 @@
 
 namespace {
 
-// A table room holding `cards` cards: half in decks of up to 54, half loose, spread over the
-// table (ten packs of 54 make 540).
-std::unique_ptr<TestDevice> TableOf(int cards) {
-    auto d = std::make_unique<TestDevice>();
-    d->RunUntilRoom(RoomTitle);
-    d->G().MapSettings.Set("Tutorial", 1);
-    d->GoToTable();
-    Game& g = d->G();
-    for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
-    const int inDecks = cards / 2;
-    const double cx = g.TableView.CentreX(), cy = g.TableView.CentreY();
-    int n = 0, deckNo = 0;
-    while (n < inDecks) {
-        std::vector<double> list;
-        for (int i = 0; i < 54 && n < inDecks; ++i, ++n) list.push_back(i);
-        ObjDeck& deck = ScrCreateDeck(g, cx - 150 + 60 * (deckNo % 6), cy - 250, list);
-        deck.Facing = deckNo++ % 2;
-    }
-    for (int i = 0; n < cards; ++i, ++n) {
-        ObjCard& c = g.Create<ObjCard>(cx - 180 + 12 * (i % 30), cy - 150 + 25 * (i / 30));
-        c.ImgNum = i % 54;
-        c.Facing = i % 3 == 0;
-        c.angle = (i * 7) % 40 - 20;
-        c.depth = -i;
-    }
-    g.TableRedraw = true;
-    d->Frames(3);
-    return d;
-}
-
 void BM_IdleFrame(benchmark::State& state) {
-    auto d = TableOf(static_cast<int>(state.range(0)));
+    auto d = BenchTableOf(static_cast<int>(state.range(0)));
     for (auto _ : state) d->Frames(1);
 }
 BENCHMARK(BM_IdleFrame)->Arg(52)->Arg(540)->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawFrame(benchmark::State& state) {
-    auto d = TableOf(static_cast<int>(state.range(0)));
+    auto d = BenchTableOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         d->G().TableRedraw = true;
         ScrGuiDrawEnable(d->G(), 1);
@@ -64,7 +35,7 @@ BENCHMARK(BM_RedrawFrame)->Arg(52)->Arg(540)->Unit(benchmark::kMicrosecond);
 
 // Both tables in one run, frame for frame in turn, so that both see the same machine load.
 void BM_IdleFrameRatio(benchmark::State& state) {
-    auto small = TableOf(52), large = TableOf(540);
+    auto small = BenchTableOf(52), large = BenchTableOf(540);
     using Clock = std::chrono::steady_clock;
     Clock::duration tSmall{}, tLarge{};
     for (auto _ : state) {
@@ -88,7 +59,7 @@ BENCHMARK(BM_IdleFrameRatio)->Unit(benchmark::kMicrosecond);
 // Twenty cards moving at once across the screen (the later ones staggered, as every batch
 // of moves is), started again whenever they have all landed.
 void BM_TwentyProxiesPlaying(benchmark::State& state) {
-    auto d = TableOf(52);
+    auto d = BenchTableOf(52);
     Game& g = d->G();
     std::vector<ObjCard*> movers;
     for (int i = 0; i < 20; ++i) {

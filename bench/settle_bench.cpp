@@ -17,11 +17,8 @@ namespace {
 // A table room with `cards` loose cards in rows, and one deck of 54 beside them.
 std::unique_ptr<TestDevice> LooseTable(int cards) {
     auto d = std::make_unique<TestDevice>();
-    d->RunUntilRoom(RoomTitle);
-    d->G().MapSettings.Set("Tutorial", 1);
-    d->GoToTable();
+    d->GoToEmptyTable();
     Game& g = d->G();
-    for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
     const double cx = g.TableView.CentreX(), cy = g.TableView.CentreY();
     std::vector<double> pack;
     for (int i = 0; i < 54; ++i) pack.push_back(i);

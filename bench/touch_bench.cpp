@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchTables.h"
 #include "game/View.h"
 #include "input/Select.h"
 #include "table/Cards.h"
@@ -36,41 +37,10 @@ struct Carrying {
     }
 };
 
-// A table room holding `cards` cards: half in decks of up to 54, half loose (ten packs of 54
-// make 540), spread around the middle of the view.
-std::unique_ptr<TestDevice> TableOf(int cards) {
-    auto d = std::make_unique<TestDevice>();
-    d->RunUntilRoom(RoomTitle);
-    d->G().MapSettings.Set("Tutorial", 1);
-    d->GoToTable();
-    Game& g = d->G();
-    for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
-    const int inDecks = cards / 2;
-    const double cx = g.TableView.CentreX(), cy = g.TableView.CentreY();
-    int n = 0, deckNo = 0;
-    while (n < inDecks) {
-        std::vector<double> list;
-        for (int i = 0; i < 54 && n < inDecks; ++i, ++n) list.push_back(i);
-        ObjDeck& deck = ScrCreateDeck(g, cx - 150 + 60 * (deckNo % 6), cy - 250, list);
-        deck.Facing = deckNo % 2;
-        ++deckNo;
-    }
-    for (int i = 0; n < cards; ++i, ++n) {
-        ObjCard& c = g.Create<ObjCard>(cx - 180 + 12 * (i % 30), cy - 150 + 25 * (i / 30));
-        c.ImgNum = i % 54;
-        c.Facing = i % 3 == 0;
-        c.angle = (i * 7) % 40 - 20;
-        c.depth = -i;
-    }
-    g.TableRedraw = true;
-    d->Frames(3);
-    return d;
-}
-
 // A finger has pulled the top card off the first deck and carries it over bare table.
 Carrying CarryOn(int cards) {
     Carrying c;
-    c.d = TableOf(cards);
+    c.d = BenchTableOf(cards);
     Game& g = c.d->G();
     const ObjDeck* deck = g.First<ObjDeck>();
     const auto at = c.d->OnScreen(deck->x, deck->y);
@@ -85,7 +55,7 @@ Carrying CarryOn(int cards) {
 }
 
 void BM_InsPos(benchmark::State& state) {
-    auto d = TableOf(static_cast<int>(state.range(0)));
+    auto d = BenchTableOf(static_cast<int>(state.range(0)));
     Game& g = d->G();
     // On the first row of loose cards, where both tables have some.
     const double x = g.TableView.CentreX() - 100, y = g.TableView.CentreY() - 150;

@@ -66,12 +66,7 @@ std::string ArtefactFolder() {
 // away so that each test lays out its own table.
 class Table : public ::testing::Test {
   protected:
-    Table() {
-        d.RunUntilRoom(RoomTitle);
-        d.G().MapSettings.Set("Tutorial", 1);
-        d.GoToTable();
-        Clear();
-    }
+    Table() { d.GoToEmptyTable(); }
     Game& g() { return d.G(); }
     void Clear() {
         for (ObjCardHandParent* c : g().All<ObjCardHandParent>()) g().Destroy(*c);
@@ -79,14 +74,7 @@ class Table : public ::testing::Test {
         d.Frames(1);
     }
     // Zooms the view in on a table point: w table units across the window.
-    void Zoom(double cx, double cy, double w) {
-        rt::View& v = g().TableView;
-        v.w = w;
-        v.h = w * g().WinH / g().WinW;
-        v.x = cx - v.w / 2;
-        v.y = cy - v.h / 2;
-        g().TableRedraw = true;
-    }
+    void Zoom(double cx, double cy, double w) { d.ViewTable(cx, cy, w); }
     double Cx() { return g().TableView.CentreX(); }
     double Cy() { return g().TableView.CentreY(); }
     // Screen pixels per table unit.

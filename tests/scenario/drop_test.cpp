@@ -21,16 +21,8 @@ namespace {
 class Drop : public ::testing::Test {
   protected:
     Drop() {
-        d.RunUntilRoom(RoomTitle);
-        d.G().MapSettings.Set("Tutorial", 1);
-        d.GoToTable();
-        for (ObjCardHandParent* c : g().All<ObjCardHandParent>()) g().Destroy(*c);
-        rt::View& v = g().TableView;
-        v.w = g().WinW / 2.0;
-        v.h = g().WinH / 2.0;
-        v.x = g().TableW / 2 - v.w / 2;
-        v.y = g().TableH / 2 - v.h / 2;
-        g().TableRedraw = true;
+        d.GoToEmptyTable();
+        d.ViewTable(g().TableW / 2, g().TableH / 2, g().WinW / 2.0);
         d.Frames(1);
     }
     Game& g() { return d.G(); }

@@ -34,13 +34,7 @@ bool IsWarm(uint32_t argb) {
 
 class Moves : public ::testing::Test {
   protected:
-    Moves() {
-        d.RunUntilRoom(RoomTitle);
-        d.G().MapSettings.Set("Tutorial", 1);
-        d.GoToTable();
-        for (ObjCardHandParent* c : g().All<ObjCardHandParent>()) g().Destroy(*c);
-        d.Frames(1);
-    }
+    Moves() { d.GoToEmptyTable(); }
     Game& g() { return d.G(); }
     double Cx() { return g().TableView.CentreX(); }
     double Cy() { return g().TableView.CentreY(); }

@@ -9,6 +9,7 @@
 #include "game/View.h"
 #include "runtime/MapFile.h"
 #include "shell/Start.h"
+#include "table/Cards.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +92,26 @@ void TestDevice::DismissTutorial() {
             static_cast<float>(platform_->WindowH()) / 2);
         Frames(1);
     }
+}
+
+void TestDevice::GoToEmptyTable() {
+    if (!RunUntilRoom(RoomTitle))
+        throw std::runtime_error("the title room was never reached (room " +
+                                 std::to_string(game_->Room()) + ")");
+    game_->MapSettings.Set("Tutorial", 1);
+    GoToTable();
+    for (ObjCardHandParent* c : game_->All<ObjCardHandParent>()) game_->Destroy(*c);
+    game_->TableRedraw = true;
+    Frames(1);
+}
+
+void TestDevice::ViewTable(double cx, double cy, double w) {
+    rt::View& v = game_->TableView;
+    v.w = w;
+    v.h = w * game_->WinH / game_->WinW;
+    v.x = cx - v.w / 2;
+    v.y = cy - v.h / 2;
+    game_->TableRedraw = true;
 }
 
 void TestDevice::Press(float x, float y, int pointer) {

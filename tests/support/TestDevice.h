@@ -55,6 +55,11 @@ class TestDevice {
     // Walks from the title to the table room as a user does (a tap on the title). Throws,
     // failing the test loudly, when the table room is never reached.
     void GoToTable();
+    // As a returning player (no first-run panels), walks to the table room and clears the
+    // fresh pack away, so that a test or benchmark lays out its own cards and decks.
+    void GoToEmptyTable();
+    // Shows w table units across the window, centred on the table point (cx, cy).
+    void ViewTable(double cx, double cy, double w);
     // Taps away the first-run panels of the table room as a new user does (two taps, each
     // followed by the frame in which the panels react).
     void DismissTutorial();
