@@ -6,6 +6,7 @@
 #include "input/Press.h"
 #include "input/Release.h"
 #include "input/Select.h"
+#include "input/TwoFinger.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
@@ -37,19 +38,6 @@ void MouseRelease(Game& g, std::array<double, 2> pos, double x, double y) {
     ScrMouseRelease(g, pos, x, y);
 }
 
-// Two fingers. Zooming and turning come with the two-finger gestures; until then a second
-// finger only holds the gesture of the first where it is: it goes on when the second lifts,
-// and ends when the first lifts.
-void MousePress2(Game& g, std::array<double, 2> pos, double x, double y) {
-    if (g.Find<rt::Instance>(g.MouseSelect)) return;
-    ScrSelectObject(g, pos, x, y);
-}
-
-void MouseRelease2(Game& g, int code, std::array<double, 2> pos, double x, double y) {
-    // Pointer 0 goes up in this frame (codes 3 and -5): the gesture ends.
-    if (code == 3 || code == -5) MouseRelease(g, pos, x, y);
-}
-
 }  // namespace
 
 void ScrMouseEvent(Game& g, int Code) {
@@ -57,7 +45,9 @@ void ScrMouseEvent(Game& g, int Code) {
     // No gesture starts, goes on or ends while the text input is open.
     if (g.First<ObjInput>()) return;
     const rt::PointerState p0 = g.P.Pointer(0);
+    const rt::PointerState p1 = g.P.Pointer(1);
     const std::array<double, 2> pos = ScrGetViewPos(g, p0.x, p0.y);
+    const std::array<double, 2> pos2 = ScrGetViewPos(g, p1.x, p1.y);
     switch (Code) {
         case 2:
             ScrMousePress(g, pos, p0.x, p0.y);
@@ -72,16 +62,19 @@ void ScrMouseEvent(Game& g, int Code) {
         case 10:
         case 9:
         case 6:
-            MousePress2(g, pos, p0.x, p0.y);
+            ScrMousePress2(g, pos, pos2, p0.x, p0.y, p1.x, p1.y);
             break;
         case 5:
-            break;  // two-finger hold
+            ScrMouseHold2(g, pos, pos2, p0.x, p0.y, p1.x, p1.y);
+            break;
         case 3:
         case -2:
         case -3:
         case -4:
         case -5:
-            MouseRelease2(g, Code, pos, p0.x, p0.y);
+            ScrMouseRelease2(g, p0.x, p0.y, p1.x, p1.y);
+            // Pointer 0 goes up in this frame too (codes 3 and -5): its gesture ends.
+            if (Code == 3 || Code == -5) MouseRelease(g, pos, p0.x, p0.y);
             break;
         default:
             break;  // 0, and 8 and 4: the second finger alone does nothing

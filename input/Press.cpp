@@ -370,8 +370,10 @@ void ScrMousePress(Game& g, std::array<double, 2> MousePos, double MouseRawX, do
         }
         kept = card->MyHand;
         SwipeHint(g, true);
+    } else if (dynamic_cast<ObjIconParent*>(sel) || dynamic_cast<ObjIconResizer*>(sel)) {
+        kept = ScrIconPress(g, *sel, MouseRawX, MouseRawY);
     } else {
-        // Icons, the resize handle, buttons and menus act on their own release.
+        // Buttons and menus act on their own release.
         g.InitX = MouseRawX;
         g.InitY = MouseRawY;
     }
@@ -403,5 +405,7 @@ void ScrMouseHold(Game& g, std::array<double, 2> MousePos, double MouseRawX, dou
         if (BeyondDrag(g, MouseRawX, MouseRawY)) ScrHandSwipe(g, *hand, MouseRawX, MouseRawY);
     } else if (ObjHandCard* hc = dynamic_cast<ObjHandCard*>(sel)) {
         HoldHandCard(g, *hc, MousePos, MouseRawX, MouseRawY);
+    } else if (dynamic_cast<ObjIconParent*>(sel) || dynamic_cast<ObjIconResizer*>(sel)) {
+        ScrIconHold(g, *sel, MouseRawX, MouseRawY);
     }
 }

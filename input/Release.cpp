@@ -5,6 +5,8 @@
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Deselect.h"
+#include "input/Icons.h"
+#include "storage/Autosave.h"
 #include "table/Cards.h"
 #include "table/TableLayer.h"
 
@@ -21,7 +23,9 @@ void ScrCommitPan(Game& g, double RawX, double RawY) {
 void ScrMouseRelease(Game& g, std::array<double, 2> MousePos, double MouseRawX, double MouseRawY) {
     (void)MousePos;
     rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
-    if (ObjTable* table = dynamic_cast<ObjTable*>(sel)) {
+    int HandleHand = 1;
+    if (ScrIconRelease(g, sel, MouseRawX, MouseRawY, HandleHand)) {
+    } else if (ObjTable* table = dynamic_cast<ObjTable*>(sel)) {
         ScrCommitPan(g, MouseRawX, MouseRawY);
         g.ZoomX = g.ZoomY = 0;
         g.TableRedraw = true;
@@ -49,6 +53,9 @@ void ScrMouseRelease(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     // The trash target's question comes with the full release: the target simply goes.
     for (ObjDelete* d : g.All<ObjDelete>()) g.Destroy(*d);
     ScrDeselectAllCards(g);
+    ScrIconsCardCreate(g);
+    (void)HandleHand;
+    ScrSaveTable(g);
 
     g.MouseSelect = rt::None;
     g.SelectTimer = 0;

@@ -11,6 +11,10 @@ std::vector<double> ScrShuffledPack(Game& g) {
     return pack.Items();
 }
 
+void ScrSaveTable(Game& g) {
+    (void)g;
+}
+
 void ScrLoadTable(Game& g) {
     for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
     for (ObjHand* h : g.All<ObjHand>()) g.Destroy(*h);
