@@ -86,6 +86,13 @@ void ReleaseCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
         }
     }
 
+    // With the offsets gone, the screen layer shows the carried things at their pick-up
+    // pose: that is now where they were dropped, which is where they wait for the delete
+    // question's answer.
+    for (ObjCardDeckParent* c : carried) {
+        c->InitX = c->x;
+        c->InitY = c->y;
+    }
     g.ZoomX = g.ZoomY = 0;
     ScrGuiDrawEnable(g, 1);
     end.State = 1;
