@@ -239,7 +239,7 @@ void ScrMouseReleaseEnd(Game& g, int HandleHand) {
     // The trash target goes, unless a delete question waits on it: then what was dropped on
     // it stays carried until the answer.
     ObjDelete* trash = g.First<ObjDelete>();
-    const bool asking = trash && trash->blend != rt::White;
+    const bool asking = trash && trash->blend != rt::White && trash->CardList.Size() > 0;
     if (trash && !asking) ScrTweenFinish(g, *trash);
     if (!asking) ScrDeselectAllCards(g);
     ScrIconsCardCreate(g);
