@@ -286,22 +286,44 @@ TEST_F(Release, TappingTheBareTableLetsGoOfEverythingAndPanningItDoesNot) {
     ObjCard& a = Card(Cx() - 100, Cy(), 1);
     ObjDeck& deck = ScrCreateDeck(g(), Cx() + 100, Cy(), {3, 4});
     d.Frames(1);
-    d.TapTable(a.x, a.y);
-    d.TapTable(deck.x, deck.y);
-    const double viewX = g().TableView.x;
-    // A pan: the view moves by what the finger moved, the selection stays.
-    d.Drag(200, 1000, 300, 900);
-    d.Frames(1);
-    EXPECT_NEAR(g().TableView.x, viewX - 50, 0.01) << "100 pixels are 50 table units";
-    EXPECT_EQ(a.State, CardState::Selected);
-    EXPECT_EQ(deck.State, CardState::SelectedWhole);
-    // A tap: everything is let go of.
-    d.Tap(200, 1000);
-    d.Frames(1);
-    EXPECT_EQ(a.State, CardState::Idle);
-    EXPECT_EQ(deck.State, CardState::Idle);
-    EXPECT_EQ(a.blend, rt::White);
-    EXPECT_EQ(deck.blend, rt::White);
+    enum Gesture { Pan, StillHold, Tap };
+    struct Case {
+        const char* what;
+        Gesture gesture;
+        bool letsGo;
+        double viewMoves;  // table units to the left
+    };
+    const Case cases[] = {
+        {"a pan", Pan, false, 50},  // 100 pixels are 50 table units
+        {"a finger held still", StillHold, true, 0},
+        {"a tap", Tap, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.TapTable(a.x, a.y);
+        d.TapTable(deck.x, deck.y);
+        ASSERT_EQ(a.State, CardState::Selected);
+        const double viewX = g().TableView.x;
+        switch (c.gesture) {
+            case Pan:
+                d.Drag(200, 1000, 300, 900);
+                break;
+            case StillHold:
+                d.LongPress(200, 1000, 0.8);
+                break;
+            case Tap:
+                d.Tap(200, 1000);
+                break;
+        }
+        d.Frames(1);
+        EXPECT_NEAR(g().TableView.x, viewX - c.viewMoves, 0.01);
+        EXPECT_EQ(a.State, c.letsGo ? CardState::Idle : CardState::Selected);
+        EXPECT_EQ(deck.State, c.letsGo ? CardState::Idle : CardState::SelectedWhole);
+        EXPECT_EQ(a.blend, c.letsGo ? rt::White : g().SelectCol);
+        EXPECT_EQ(deck.blend, c.letsGo ? rt::White : g().SelectCol);
+        d.Tap(200, 1000);  // the next gesture starts from nothing selected
+        d.Frames(1);
+    }
 }
 
 TEST_F(Release, TapsOnTheCardsOfAnOpenHandSelectAndLetGoWithoutClosingIt) {
