@@ -370,15 +370,16 @@ TEST_F(Release, TheTrashAsksForOneOrSeveralAndDeletesOnYesOrPutsThemBackOnNo) {
         int count;
         const char* question;
         bool yes;
+        bool backKey;  // answered with the Back key instead of a tap ("No")
     };
     const Case cases[] = {
-        {1, DeleteOneText, true},
-        {1, DeleteOneText, false},
-        {2, DeleteManyText, true},
-        {2, DeleteManyText, false},
+        {1, DeleteOneText, true, false},  {1, DeleteOneText, false, false},
+        {2, DeleteManyText, true, false}, {2, DeleteManyText, false, false},
+        {2, DeleteManyText, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.count) + (c.yes ? " yes" : " no"));
+        SCOPED_TRACE(std::to_string(c.count) + (c.yes ? " yes" : " no") +
+                     (c.backKey ? " by the Back key" : ""));
         ObjCard& keep = Card(Cx(), Cy() - 200, 9);
         std::vector<rt::InstId> ids;
         // The second card lies up and to the left of the first, so that both stay on the
@@ -406,7 +407,10 @@ TEST_F(Release, TheTrashAsksForOneOrSeveralAndDeletesOnYesOrPutsThemBackOnNo) {
         EXPECT_EQ(g().Count<ObjDelete>(), 1) << "the trash waits for the answer";
         for (rt::InstId id : ids)
             EXPECT_EQ(g().Find<ObjCard>(id)->State, CardState::Carried) << "not put down yet";
-        Answer(*q, c.yes);
+        if (c.backKey)
+            d.Key(rt::KeyBack);
+        else
+            Answer(*q, c.yes);
         Settle();
 
         EXPECT_EQ(g().Count<ObjPopupParent>(), 0);
