@@ -15,9 +15,9 @@ namespace {
 
 // Bounds of a table the restore accepts. Anything beyond them is not a table this app
 // could have written, so the whole file is refused rather than half-rebuilt.
-constexpr double MaxItems = 100000;        // cards, decks, hands, player rows, list lengths
-constexpr double MaxCoord = 1e7;           // positions and depths, table units
-constexpr double MaxAngle = 1e7;           // degrees; angles may run past 360
+constexpr double MaxItems = 100000;  // cards, decks, hands, player rows, list lengths
+constexpr double MaxCoord = 1e7;     // positions and depths, table units
+constexpr double MaxAngle = 1e7;     // degrees; angles may run past 360
 constexpr double MinTableSide = 1, MaxTableSide = 4000;
 constexpr double MaxViewSide = 1e6;
 constexpr double MaxPlayerId = 4294967295.0;
@@ -41,8 +41,8 @@ class Reader {
         if (!v) return lo;
         if (!v->IsNumber() || !std::isfinite(v->num) || v->num < lo || v->num > hi ||
             (whole && v->num != std::floor(v->num))) {
-            Fail("\"" + key + "\" holds " + Shown(*v) + ", not a number from " + rt::NumberText(lo) +
-                 " to " + rt::NumberText(hi) + (whole ? " (whole)" : ""));
+            Fail("\"" + key + "\" holds " + Shown(*v) + ", not a number from " +
+                 rt::NumberText(lo) + " to " + rt::NumberText(hi) + (whole ? " (whole)" : ""));
             return lo;
         }
         return v->num;
@@ -397,8 +397,9 @@ void ScrLoadTable(Game& g) {
             FreshTable(g);
             return;
         case rt::MapFileStatus::Unreadable:
-            g.Report("The saved table cannot be read and is left as it is; a new table is laid out: " +
-                     load.message);
+            g.Report(
+                "The saved table cannot be read and is left as it is; a new table is laid out: " +
+                load.message);
             FreshTable(g);
             return;
         case rt::MapFileStatus::Damaged:
