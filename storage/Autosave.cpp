@@ -168,7 +168,8 @@ std::string ReadTable(const rt::DsMap& map, SavedTable& t) {
     const int rows = r.Count("GridCount");
     for (int i = 0; i < rows && r.Ok(); ++i) {
         SavedPlayer p;
-        p.Hand = r.Whole(Key("PGridHand", i), -1, MaxItems);
+        // -1: still waiting for an answer; 0: no seat; else one of the hands above.
+        p.Hand = r.Whole(Key("PGridHand", i), -1, hands);
         p.Id = r.Number(Key("PGridId", i), 0, MaxPlayerId, true);
         p.Name = r.Text(Key("PGridName", i));
         p.Addr = r.Text(Key("PGridAddr", i));

@@ -221,6 +221,8 @@ TEST_F(Autosave, PlayersStillWaitingForAnAnswerDropOutWithoutLeavingAGap) {
                         {2, 502, "Bo"},
                         {-1, 503, "Wait2"},
                         {0, 504, "Cy"}};
+    ScrAddHand(g(), Me(), "Me");
+    ScrAddHand(g(), 502, "Bo");
     g().PGrid.Resize(9, 5);
     for (int y = 0; y < 5; ++y) {
         g().PGrid.Set(PCol::Hand, y, rows[y].hand);
@@ -253,6 +255,8 @@ TEST_F(Autosave, PlayersStillWaitingForAnAnswerDropOutWithoutLeavingAGap) {
 // device alone, as at start-up, whatever seat row 0 held.
 TEST_F(Autosave, WithoutThisDevicesIdThePlayerTableIsThisDeviceAlone) {
     g().MapSettings.Set("MyName", "Kim");
+    ScrAddHand(g(), 77, "Al");
+    ScrAddHand(g(), 4100000000, "Di");
     g().PGrid.Resize(9, 2);
     g().PGrid.Set(PCol::Id, 0, 4100000000.0);
     g().PGrid.Set(PCol::Hand, 0, 2);
@@ -354,6 +358,7 @@ TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
         {"a PIN of five digits", set("HandPin0", 12345), ""},
         {"a name that is a number", set("HandName0", 5), ""},
         {"a player id past 32 bits", set("PGridId0", 4294967296.0), ""},
+        {"a player in a seat no hand has", set("PGridHand0", 2), ""},
         {"a table of no size", set("TableW", 0), ""},
         {"a table past the largest", set("TableH", 4001), ""},
         {"a view of no size", set("ViewH", 0), ""},
