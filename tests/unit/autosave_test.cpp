@@ -192,8 +192,10 @@ TEST_F(Autosave, AHandKeepsTheOrderOfItsCardsThroughManyRestarts) {
 // The table's size comes from the file and the view is centred on it, unturned, with the
 // limits that follow from the size; the orientation is applied afresh next frame.
 TEST_F(Autosave, TheTableSizeAndViewSizeComeBackWithTheViewCentredAndUpright) {
-    g().TableW = 2000;
-    g().TableH = 1500;
+    // A table side need not be whole: a window of 721 pixels gives 865.2.
+    const double W = 1999.5, H = 1500.25, Diag = std::hypot(W, H);
+    g().TableW = W;
+    g().TableH = H;
     g().TableView.w = 900;
     g().TableView.h = 1600;
     ScrSaveTable(g());
@@ -203,15 +205,15 @@ TEST_F(Autosave, TheTableSizeAndViewSizeComeBackWithTheViewCentredAndUpright) {
     g().TableView.angle = 30;
     g().Orient = 1;
     ScrLoadTable(g());
-    EXPECT_DOUBLE_EQ(g().TableW, 2000);
-    EXPECT_DOUBLE_EQ(g().TableH, 1500);
+    EXPECT_DOUBLE_EQ(g().TableW, W);
+    EXPECT_DOUBLE_EQ(g().TableH, H);
     EXPECT_DOUBLE_EQ(g().TableView.w, 900);
     EXPECT_DOUBLE_EQ(g().TableView.h, 1600);
-    EXPECT_DOUBLE_EQ(g().TableView.x, (2000 - 900) / 2.0);
-    EXPECT_DOUBLE_EQ(g().TableView.y, (1500 - 1600) / 2.0);
+    EXPECT_DOUBLE_EQ(g().TableView.x, (W - 900) / 2.0);
+    EXPECT_DOUBLE_EQ(g().TableView.y, (H - 1600) / 2.0);
     EXPECT_DOUBLE_EQ(g().TableView.angle, 0);
-    EXPECT_DOUBLE_EQ(g().MaxTable, 2000);
-    EXPECT_DOUBLE_EQ(g().ViewExtra, (2500 - 2000) / 2.0);
+    EXPECT_DOUBLE_EQ(g().MaxTable, W);
+    EXPECT_DOUBLE_EQ(g().ViewExtra, (Diag - W) / 2.0);
     EXPECT_EQ(g().Orient, -1);
 }
 
