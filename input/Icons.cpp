@@ -268,7 +268,11 @@ void ScrIconsCardCreate(Game& g) {
         const int flip = g.SpriteIndex("SprFlip");
         const double Offset = 3 * g.GuiScale * (flip >= 0 ? g.SpriteW(flip) : 0);
         const rt::PointerState p = g.P.Pointer(0);
-        const double x = std::clamp(p.x + Offset / 2, Offset, std::max(Offset, g.WinW - Offset));
+        // Beside the finger, on its left where the right has no room: an icon clamped onto
+        // the finger would take the next press meant for the selection.
+        double x = p.x + Offset / 2;
+        if (x > g.WinW - Offset) x = p.x - Offset / 2;
+        x = std::clamp(x, Offset, std::max(Offset, g.WinW - Offset));
         const double y = std::clamp<double>(p.y, Offset, std::max(Offset, g.WinH - Offset));
         ObjIconFlip& i = g.Create<ObjIconFlip>(x, y);
         if (Animate == 1)

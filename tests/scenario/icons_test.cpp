@@ -15,6 +15,7 @@
 
 #include "game/View.h"
 #include "input/Icons.h"
+#include "input/Select.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/Deal.h"
@@ -245,19 +246,37 @@ TEST_F(Icons, TwoSelectedCardsGetOneFlipIconNearTheFingerThatFlipsBoth) {
     EXPECT_EQ(b.Facing, 0);
 }
 
-TEST_F(Icons, TheMultipleSelectionsFlipIconStaysOnTheScreenNearItsEdges) {
+TEST_F(Icons, TheMultipleSelectionsFlipIconStaysOnTheScreenAndOffTheFinger) {
     const double offset = 3 * g().GuiScale * g().SpriteW(g().SpriteIndex("SprFlip"));
-    // Two cards at the screen's right and top edges, selected by taps on their visible parts.
+    const double W = g().WinW;
     ObjCard& a = Card(Cx(), Cy(), 1);
-    const auto edge = ScrGetViewPos(g(), g().WinW - 10, 8);
-    ObjCard& b = Card(edge[0], edge[1] + 30, 2);
     d.Frames(1);
-    TapTable(a);
-    d.Tap(static_cast<float>(g().WinW - 10), 8);
-    ASSERT_EQ(b.State, CardState::Selected);
-    ASSERT_EQ(All().size(), 1u);
-    EXPECT_NEAR(Icon<ObjIconFlip>()->x, g().WinW - offset, 1);
-    EXPECT_NEAR(Icon<ObjIconFlip>()->y, offset, 1);
+    struct Case {
+        float fx, fy;         // the finger's last tap, on the second card
+        double iconX, iconY;  // where the flip icon stands
+    };
+    const Case cases[] = {
+        {100, 300, 100 + offset / 2, 300},                 // on the finger's right
+        {8, 8, offset, offset},                            // kept inside the top-left corner
+        {660, 1000, 660 - offset / 2, 1000},               // no room on the right: on its left
+        {float(W - 10), 1270, W - offset, 1280 - offset},  // the bottom-right corner
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fx) + "," + std::to_string(c.fy));
+        const auto at = ScrGetViewPos(g(), c.fx, c.fy);
+        ObjCard& b = Card(at[0], at[1], 2);
+        d.Frames(1);
+        TapTable(a);
+        d.Tap(c.fx, c.fy);
+        ASSERT_EQ(b.State, CardState::Selected);
+        ASSERT_EQ(All().size(), 1u);
+        const ObjIconFlip& flip = *Icon<ObjIconFlip>();
+        EXPECT_NEAR(flip.x, c.iconX, 1);
+        EXPECT_NEAR(flip.y, c.iconY, 1);
+        EXPECT_FALSE(ScrInstanceContains(g(), flip, c.fx, c.fy, 1, 0)) << "not under the finger";
+        g().Destroy(b);
+        d.TapTable(Cx() + 150, Cy() + 100);
+    }
 }
 
 // ---- hands ----
