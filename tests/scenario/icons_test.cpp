@@ -279,6 +279,75 @@ TEST_F(Icons, TheMultipleSelectionsFlipIconStaysOnTheScreenAndOffTheFinger) {
     }
 }
 
+// ---- who gets deck icons, and locking ----
+
+TEST(IconsOfDecks, AClientWithoutTheDealerRightOnALockedTableGetsNoDeckIcons) {
+    struct Case {
+        int netType, tableLock, deal;
+        bool icons;
+    };
+    const Case cases[] = {
+        {3, 1, 0, false},
+        {3, 1, 1, true},
+        {3, 0, 0, true},
+        {0, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.netType) + " lock " + std::to_string(c.tableLock) + " deal " +
+                     std::to_string(c.deal));
+        TestDevice dev;
+        dev.GoToEmptyTable();
+        Game& gg = dev.G();
+        gg.NetType = c.netType;
+        gg.MapSettings.Set("TableLock", c.tableLock);
+        if (c.netType == 3) {
+            gg.MapSettings.Set("TempId", 77);
+            const int row = gg.PGrid.AddRow();
+            gg.PGrid.Set(PCol::Id, row, 77);
+            gg.PGrid.Set(PCol::Deal, row, c.deal);
+        }
+        // An unlocked deck: every player may take it, locked table or not.
+        ObjDeck& deck = ScrCreateDeck(gg, gg.TableView.CentreX(), gg.TableView.CentreY(), {1, 2});
+        deck.Locked = 0;
+        dev.Frames(1);
+        dev.TapTable(deck.x, deck.y);
+        ASSERT_EQ(deck.State, CardState::SelectedWhole);
+        EXPECT_EQ(gg.Count<ObjIconParent>() > 0, c.icons);
+    }
+}
+
+TEST_F(Icons, TheHostLocksAndUnlocksADeckFromTheIconAboveIt) {
+    g().NetType = 2;
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2});
+    d.Frames(1);
+    TapTable(deck);
+    ASSERT_NE(Icon<ObjIconLocked>(), nullptr) << "a new deck is locked";
+    EXPECT_EQ(Icon<ObjIconUnlocked>(), nullptr);
+    const double x = Icon<ObjIconLocked>()->x, y = Icon<ObjIconLocked>()->y;
+    EXPECT_LT(y, d.OnScreen(deck.x, deck.y)[1]) << "above the deck";
+    struct Step {
+        int locked;
+        bool lockedIcon;
+    };
+    for (const Step s : {Step{0, false}, Step{1, true}}) {
+        d.Tap(static_cast<float>(x), static_cast<float>(y));
+        EXPECT_EQ(deck.Locked, s.locked);
+        EXPECT_EQ(Icon<ObjIconLocked>() != nullptr, s.lockedIcon);
+        EXPECT_EQ(Icon<ObjIconUnlocked>() != nullptr, !s.lockedIcon);
+        for (ObjIconParent* i : All())
+            if (i->Acts() == IconActs::Press && i->y < d.OnScreen(deck.x, deck.y)[1]) {
+                EXPECT_EQ(i->x, x) << "in the same place";
+                EXPECT_EQ(i->y, y);
+            }
+    }
+    // Playing alone there is no lock to set.
+    g().NetType = 0;
+    d.TapTable(Cx() + 120, Cy() + 200);
+    TapTable(deck);
+    EXPECT_EQ(Icon<ObjIconLocked>(), nullptr);
+    EXPECT_EQ(Icon<ObjIconUnlocked>(), nullptr);
+}
+
 // ---- hands ----
 
 TEST(IconsOfHands, TheOwnHandGetsFlipSortAndViewAllByItsSizeAndTheHandView) {
