@@ -755,7 +755,7 @@ TEST_F(Icons, ShrinkingTheTableBringsTheCardsOutsideBackIn) {
 
 // ---- the menu button and the feedback icon ----
 
-TEST_F(Icons, TheMenuButtonHangsInTheTopRightCornerAndFollowsATurn) {
+TEST_F(Icons, ATurnTakesTheIconsAndTheHandleAwayAndTheMenuButtonFollowsIt) {
     ASSERT_EQ(g().Count<ObjOptions>(), 1);
     ObjOptions& o = *g().First<ObjOptions>();
     EXPECT_EQ(o.x, g().WinW - OptionsMargin);
@@ -764,10 +764,23 @@ TEST_F(Icons, TheMenuButtonHangsInTheTopRightCornerAndFollowsATurn) {
     g().Create<ObjOptions>(100, 100);
     d.Frames(1);
     EXPECT_EQ(g().Count<ObjOptions>(), 1) << "never two";
+
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
+    d.Frames(1);
+    TapTable(deck);
+    ASSERT_FALSE(All().empty());
+    ScrCreateResizer(g());
+    d.Frames(1);
     d.Turn(0, 1280, 720);
     d.Frames(3);
+    EXPECT_TRUE(All().empty());
+    EXPECT_EQ(g().Count<ObjIconResizer>(), 0);
     ASSERT_EQ(g().Count<ObjOptions>(), 1);
     EXPECT_EQ(g().First<ObjOptions>()->x, 1280 - OptionsMargin);
+    // The selection gets its icons again with the next release.
+    d.TapTable(Cx() + 150, Cy() + 150);
+    TapTable(deck);
+    EXPECT_FALSE(All().empty());
 }
 
 TEST(IconsOnTheTitle, AFirstRunHasNoFeedbackIconAndALaterOneOpensTheFeedbackAtTheTable) {
