@@ -757,13 +757,26 @@ TEST_F(Icons, ShrinkingTheTableBringsTheCardsOutsideBackIn) {
 
 TEST_F(Icons, ATurnTakesTheIconsAndTheHandleAwayAndTheMenuButtonFollowsIt) {
     ASSERT_EQ(g().Count<ObjOptions>(), 1);
-    ObjOptions& o = *g().First<ObjOptions>();
+    const ObjOptions& o = *g().First<ObjOptions>();
     EXPECT_EQ(o.x, g().WinW - OptionsMargin);
     EXPECT_EQ(o.y, OptionsMargin);
     ScrCreateOptions(g());
     g().Create<ObjOptions>(100, 100);
     d.Frames(1);
     EXPECT_EQ(g().Count<ObjOptions>(), 1) << "never two";
+    // Made again (as when a menu or the text input closes), it slides down from above.
+    g().Destroy(*g().First<ObjOptions>());
+    ScrCreateOptions(g());
+    const int spr = g().First<ObjOptions>()->sprite;
+    d.Frames(12);
+    const ObjTween* slide = nullptr;
+    for (ObjTween* p : g().All<ObjTween>())
+        if (p->sprite == spr) slide = p;
+    ASSERT_NE(slide, nullptr);
+    EXPECT_GT(slide->y, ButtonSlideFrom);
+    EXPECT_LT(slide->y, OptionsMargin);
+    d.Frames(60);
+    EXPECT_EQ(g().First<ObjOptions>()->alpha, 1) << "in place and shown";
 
     ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
     d.Frames(1);
