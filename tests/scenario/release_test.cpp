@@ -51,6 +51,10 @@ class Release : public ::testing::Test {
             if (!s->DrawText.empty() && s->DrawText[0] == StackedNoticeFirstLine) ++n;
         return n;
     }
+    std::vector<std::string> SoundsSince(size_t n) {
+        const auto& all = d.P().SoundsPlayed();
+        return {all.begin() + static_cast<std::ptrdiff_t>(n), all.end()};
+    }
     std::array<float, 2> TrashCentre() {
         ObjDelete* trash = g().First<ObjDelete>();
         return {static_cast<float>(trash->x), static_cast<float>(trash->y)};
@@ -88,13 +92,19 @@ TEST_F(Release, ADroppedCardSnapsOntoAMatchingCardInReach) {
         {"55 units below: one step below", 0, 0, 10, 55, true, 0, 30},
         {"exactly on its horizontal axis: one step along it", 0, 0, 25, 0, true, 30, 0},
         {"65 units away: out of reach", 0, 0, 0, 65, false, 0, 65},
+        {"60 units away: out of reach", 0, 0, 36, 48, false, 36, 48},
         {"turned by 10 degrees: close enough", 10, 0, 0, 0, true, 0, 0},
         {"turned by 15 degrees: no snap", 15, 0, 0, 20, false, 0, 20},
         {"turned by 90 degrees: no snap", 90, 0, 0, 20, false, 0, 20},
         {"turned about: snaps", 180, 0, 0, 0, true, 0, 0},
         {"turned about, 20 units below: one step below", 180, 0, 0, 20, true, 0, 30},
         {"turned by 175 degrees: no snap", 175, 0, 0, 20, false, 0, 20},
+        {"15 units away: one step", 0, 0, 9, 12, true, 0, 30},
         {"with the view turned by 90 degrees", 0, 90, 0, 20, true, 0, 30},
+        {"with the view turned by 45 degrees", 0, 45, 0, 20, true, 0, 30},
+        {"with the view turned by 45 degrees, onto a card turned about", 180, 45, 0, 20, true, 0,
+         30},
+        {"with the view turned by 45 degrees, a card turned likewise", 45, 45, 0, 20, false, 0, 20},
         {"with the view turned, a card turned by 90 degrees", 90, 90, 20, 0, false, 20, 0},
     };
     for (const Case& c : cases) {
@@ -256,7 +266,9 @@ TEST_F(Release, TappingASelectedCardOrDeckLetsGoOfItAlone) {
         std::vector<ObjCardDeckParent*> stay;
     };
     for (const Case& c : {Case{&a, {&b, &deck}}, Case{&deck, {&b}}}) {
+        const size_t heard = d.P().SoundsPlayed().size();
         d.TapTable(c.tapped->x, c.tapped->y);
+        EXPECT_EQ(SoundsSince(heard), std::vector<std::string>{"SndSelect"});
         EXPECT_EQ(c.tapped->State, CardState::Idle);
         EXPECT_EQ(c.tapped->blend, rt::White);
         for (ObjCardDeckParent* s : c.stay) {
@@ -274,22 +286,44 @@ TEST_F(Release, TappingTheBareTableLetsGoOfEverythingAndPanningItDoesNot) {
     ObjCard& a = Card(Cx() - 100, Cy(), 1);
     ObjDeck& deck = ScrCreateDeck(g(), Cx() + 100, Cy(), {3, 4});
     d.Frames(1);
-    d.TapTable(a.x, a.y);
-    d.TapTable(deck.x, deck.y);
-    const double viewX = g().TableView.x;
-    // A pan: the view moves by what the finger moved, the selection stays.
-    d.Drag(200, 1000, 300, 900);
-    d.Frames(1);
-    EXPECT_NEAR(g().TableView.x, viewX - 50, 0.01) << "100 pixels are 50 table units";
-    EXPECT_EQ(a.State, CardState::Selected);
-    EXPECT_EQ(deck.State, CardState::SelectedWhole);
-    // A tap: everything is let go of.
-    d.Tap(200, 1000);
-    d.Frames(1);
-    EXPECT_EQ(a.State, CardState::Idle);
-    EXPECT_EQ(deck.State, CardState::Idle);
-    EXPECT_EQ(a.blend, rt::White);
-    EXPECT_EQ(deck.blend, rt::White);
+    enum Gesture { Pan, StillHold, Tap };
+    struct Case {
+        const char* what;
+        Gesture gesture;
+        bool letsGo;
+        double viewMoves;  // table units to the left
+    };
+    const Case cases[] = {
+        {"a pan", Pan, false, 50},  // 100 pixels are 50 table units
+        {"a finger held still", StillHold, true, 0},
+        {"a tap", Tap, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.TapTable(a.x, a.y);
+        d.TapTable(deck.x, deck.y);
+        ASSERT_EQ(a.State, CardState::Selected);
+        const double viewX = g().TableView.x;
+        switch (c.gesture) {
+            case Pan:
+                d.Drag(200, 1000, 300, 900);
+                break;
+            case StillHold:
+                d.LongPress(200, 1000, 0.8);
+                break;
+            case Tap:
+                d.Tap(200, 1000);
+                break;
+        }
+        d.Frames(1);
+        EXPECT_NEAR(g().TableView.x, viewX - c.viewMoves, 0.01);
+        EXPECT_EQ(a.State, c.letsGo ? CardState::Idle : CardState::Selected);
+        EXPECT_EQ(deck.State, c.letsGo ? CardState::Idle : CardState::SelectedWhole);
+        EXPECT_EQ(a.blend, c.letsGo ? rt::White : g().SelectCol);
+        EXPECT_EQ(deck.blend, c.letsGo ? rt::White : g().SelectCol);
+        d.Tap(200, 1000);  // the next gesture starts from nothing selected
+        d.Frames(1);
+    }
 }
 
 TEST_F(Release, TapsOnTheCardsOfAnOpenHandSelectAndLetGoWithoutClosingIt) {
@@ -315,14 +349,16 @@ TEST_F(Release, TapsOnTheCardsOfAnOpenHandSelectAndLetGoWithoutClosingIt) {
         bool tinted;
     };
     for (const Step s : {Step{CardState::Selected, true}, Step{CardState::PressedWhole, false}}) {
+        const size_t heard = d.P().SoundsPlayed().size();
         d.Tap(static_cast<float>(card->x), static_cast<float>(card->y));
+        EXPECT_EQ(SoundsSince(heard), std::vector<std::string>{"SndSelect"});
         d.Frames(1);
         EXPECT_EQ(card->State, s.state);
         EXPECT_EQ(card->blend, s.tinted ? g().SelectCol : rt::White);
         EXPECT_EQ(mine.depth, 0) << "the full view stays open";
     }
-    // A tap on the table closes it.
-    d.Tap(20, static_cast<float>(g().WinH / 2));
+    // A tap on the hand itself closes it.
+    d.Tap(static_cast<float>(mine.x), static_cast<float>(mine.y));
     d.Frames(1);
     EXPECT_EQ(mine.depth, HandDepthNormal);
 }
@@ -334,15 +370,16 @@ TEST_F(Release, TheTrashAsksForOneOrSeveralAndDeletesOnYesOrPutsThemBackOnNo) {
         int count;
         const char* question;
         bool yes;
+        bool backKey;  // answered with the Back key instead of a tap ("No")
     };
     const Case cases[] = {
-        {1, DeleteOneText, true},
-        {1, DeleteOneText, false},
-        {2, DeleteManyText, true},
-        {2, DeleteManyText, false},
+        {1, DeleteOneText, true, false},  {1, DeleteOneText, false, false},
+        {2, DeleteManyText, true, false}, {2, DeleteManyText, false, false},
+        {2, DeleteManyText, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.count) + (c.yes ? " yes" : " no"));
+        SCOPED_TRACE(std::to_string(c.count) + (c.yes ? " yes" : " no") +
+                     (c.backKey ? " by the Back key" : ""));
         ObjCard& keep = Card(Cx(), Cy() - 200, 9);
         std::vector<rt::InstId> ids;
         // The second card lies up and to the left of the first, so that both stay on the
@@ -370,7 +407,10 @@ TEST_F(Release, TheTrashAsksForOneOrSeveralAndDeletesOnYesOrPutsThemBackOnNo) {
         EXPECT_EQ(g().Count<ObjDelete>(), 1) << "the trash waits for the answer";
         for (rt::InstId id : ids)
             EXPECT_EQ(g().Find<ObjCard>(id)->State, CardState::Carried) << "not put down yet";
-        Answer(*q, c.yes);
+        if (c.backKey)
+            d.Key(rt::KeyBack);
+        else
+            Answer(*q, c.yes);
         Settle();
 
         EXPECT_EQ(g().Count<ObjPopupParent>(), 0);
@@ -411,11 +451,17 @@ TEST_F(Release, ADropOffTheTrashAsksNothingAndTheTrashSlidesOutOfTheCorner) {
     ASSERT_EQ(card.x, Cx());
     const int bx = static_cast<int>(bin[0]), by = static_cast<int>(bin[1]);
     const uint32_t table = d.Pixel(bx, by);
+    // The bottom rows of the screen under the trash, before it comes.
+    std::vector<uint32_t> bottom;
+    for (int y = g().WinH - 12; y < g().WinH; ++y) bottom.push_back(d.Pixel(bx, y));
 
     const size_t soundsBefore = d.P().SoundsPlayed().size();
     d.Press(from[0], from[1]);
     d.MoveTo(from[0] + 60, from[1], 3);
     EXPECT_EQ(d.Pixel(bx, by), table) << "it starts below the screen";
+    for (int y = g().WinH - 12; y < g().WinH; ++y)
+        EXPECT_EQ(d.Pixel(bx, y), bottom[static_cast<size_t>(y - (g().WinH - 12))])
+            << "wholly below it, at row " << y;
     d.Hold(DeleteSlideSeconds);
     EXPECT_NE(d.Pixel(bx, by), table) << "and has slid up into the corner";
     d.Release();
