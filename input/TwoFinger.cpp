@@ -105,7 +105,7 @@ void ClampZoom(Game& g) {
 // The carried things follow the line: each turns with it, and the group turns about the
 // screen centre and moves with the midpoint.
 void TurnCarried(Game& g, const FingerLine& l) {
-    g.ZoomAngle = l.dir - g.InitAngle;
+    g.ZoomAngle = ScrAngleDiff(g.InitAngle, l.dir);
     g.ZoomX = l.mx - g.InitX;
     g.ZoomY = l.my - g.InitY;
     const double a = g.ZoomAngle * DegToRad, ca = std::cos(a), sa = std::sin(a);
@@ -180,7 +180,7 @@ void HoldTable(Game& g, ObjTable& table, const FingerLine& l) {
     }
     const double angle0 = g.ZoomAngle, scale0 = g.ZoomScale, x0 = g.ZoomX, y0 = g.ZoomY;
 
-    g.ZoomAngle = l.dir - g.InitAngle;
+    g.ZoomAngle = ScrAngleDiff(g.InitAngle, l.dir);
     g.ZoomScale = std::max(l.len, 1.0) / g.InitScale;
     ClampZoom(g);
 
