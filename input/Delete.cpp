@@ -1,25 +1,97 @@
 #include "input/Delete.h"
 
+#include <string>
+
+#include "game/Dump.h"
+#include "game/View.h"
+#include "input/Release.h"
+#include "table/Deal.h"
+#include "ui/Popup.h"
+
 namespace {
-double sprite_half(const Game& g, int spr, bool wide) {
+
+double SpriteHalf(const Game& g, int spr, bool wide) {
     if (spr < 0) return 0;
     return (wide ? g.SpriteW(spr) : g.SpriteH(spr)) / 2;
 }
+
+double Height(const Game& g, const ObjDelete& d) {
+    return 2 * SpriteHalf(g, d.sprite, false) * d.yscale;
+}
+
+// The copy that slides out below the screen after the target has gone. It belongs to no
+// object, so nothing waits for it and it plays no sound.
+void SlideOut(Game& g, const ObjDelete& d) {
+    ObjTween& p = g.Create<ObjTween>(d.x, d.y);
+    p.sprite = d.sprite;
+    p.frame = d.frame;
+    p.xscale = d.xscale;
+    p.yscale = d.yscale;
+    p.angle = d.angle;
+    p.blend = d.blend;
+    p.depth = d.depth;
+    p.alpha = 1;
+    p.MyObj = rt::None;
+    p.ObjType = typeid(ObjDelete);
+    const rt::InstId pid = p.id;
+    g.Tween.Play(
+        pid,
+        [&g, pid](double v) {
+            ObjTween* q = g.Find<ObjTween>(pid);
+            if (!q) return false;
+            q->y = v;
+            return true;
+        },
+        d.y, g.WinH + Height(g, d), Game::Frames(DeleteSlideSeconds), rt::EaseKind::CubicInOut,
+        rt::TweenMode::Once,
+        [&g, pid] {
+            if (rt::Instance* q = g.Find<rt::Instance>(pid)) ScrTweenFinish(g, *q);
+        });
+    ScrGuiDrawEnable(g, 1);
+}
+
 }  // namespace
 
 void ObjDelete::Create(Game& g) {
+    for (const ObjDelete* other : g.All<ObjDelete>())
+        if (other != this) {
+            g.Destroy(*this);
+            return;
+        }
     sprite = g.SpriteIndex("SprDelete");
-    xscale = yscale = g.GuiScale;
+    xscale = yscale = DeleteScale * g.GuiScale;
     depth = -9000;
     ScrDeletePlace(g, *this, g.WinW, g.WinH);
+    Shown = true;
+    ScrSetTween(g, *this, NoSprBg, rt::EaseKind::QuartIn, Game::Frames(DeleteSlideSeconds),
+                {{TweenProp::Y, g.WinH + Height(g, *this), y}});
+}
+
+void ObjDelete::Step(Game& g) {
+    (void)g;
+    if (TweenCount == 0) return;
+    for (ObjTween* p : ScrTweensOf(g, id)) p->blend = blend;
 }
 
 void ObjDelete::DrawTop(Game& g) {
     g.DrawSelf(*this);
 }
 
+void ObjDelete::Destroy(Game& g) {
+    ScrDestroyMyTweens(g, *this);
+    if (Shown && visible) SlideOut(g, *this);
+    Shown = false;
+    CardList.Clear();
+}
+
 void ObjDelete::Reorient(Game& g, int w, int h) {
+    ScrDestroyMyTweens(g, *this);
     ScrDeletePlace(g, *this, w, h);
+}
+
+void ObjDelete::Describe(std::string& out) const {
+    ScrDumpField(out, "waiting", CardList.Size());
+    ScrDumpField(out, "tinted", blend == rt::White ? 0 : 1);
 }
 
 void ScrCreateDelete(Game& g) {
@@ -27,8 +99,19 @@ void ScrCreateDelete(Game& g) {
 }
 
 void ScrDeletePlace(Game& g, ObjDelete& d, double w, double h) {
-    const double hw = sprite_half(g, d.sprite, true) * d.xscale;
-    const double hh = sprite_half(g, d.sprite, false) * d.yscale;
-    d.x = w - 10 - hw;
-    d.y = h - 10 - hh;
+    const double hw = SpriteHalf(g, d.sprite, true) * d.xscale;
+    const double hh = SpriteHalf(g, d.sprite, false) * d.yscale;
+    d.x = w - DeleteMargin - hw;
+    d.y = h - DeleteMargin - hh;
+}
+
+void ScrDefineDeleteScripts(Game& g) {
+    ScrPopupScript(g, DeleteYesScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
+        if (auto* trash = dynamic_cast<ObjDelete*>(&self)) ScrDelete(gg, *trash);
+        ScrMouseReleaseEnd(gg, 1);
+    });
+    ScrPopupScript(g, DeleteNoScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
+        ScrTweenFinish(gg, self);
+        ScrMouseReleaseEnd(gg, 1);
+    });
 }

@@ -1,14 +1,205 @@
 #include "input/Release.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Deselect.h"
 #include "input/Icons.h"
+#include "input/Press.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Popup.h"
+
+namespace {
+
+constexpr double DegToRad = std::numbers::pi / 180;
+
+void Untint(ObjCardHandParent& c) {
+    c.State = CardState::Idle;
+    c.blend = rt::White;
+}
+
+// Every deck selected by a tap is selected as a whole: a drag then moves it.
+void SelectedDecksWhole(Game& g) {
+    for (ObjDeck* d : g.All<ObjDeck>())
+        if (d->State == CardState::Selected) d->State = CardState::SelectedWhole;
+}
+
+void ReleaseTable(Game& g, ObjTable& table, double rx, double ry) {
+    ScrCommitPan(g, rx, ry);
+    g.ZoomX = g.ZoomY = 0;
+    g.TableRedraw = true;
+    if (table.State == 6) {
+        // A tap (or a still hold) on the bare table clears the whole selection.
+        for (ObjCardHandParent* c : g.All<ObjCardHandParent>())
+            if (c->State != CardState::Carried) Untint(*c);
+    }
+    table.State = 1;
+}
+
+// Asks whether the things dropped on the trash target are to be deleted; they stay
+// carried until the answer.
+void ReleaseOnTrash(Game& g, ObjDelete& trash) {
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
+        if (c->State == CardState::Carried) trash.CardList.Add(c->id);
+    if (trash.CardList.Size() == 0) {
+        trash.blend = rt::White;
+        return;
+    }
+    ScrDefineDeleteScripts(g);
+    ScrPopUp(g, PopupKind::Question, rt::Value(trash.id), rt::Value(DeleteYesScript),
+             rt::Value(DeleteNoScript), rt::Value(-1),
+             trash.CardList.Size() == 1 ? DeleteOneText : DeleteManyText);
+}
+
+void ReleaseCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
+    g.P.PlaySound("SndSelect");
+    std::vector<ObjCardDeckParent*> carried;
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
+        if (c->State != CardState::Carried) continue;
+        c->x = c->InitX + (rx - g.InitX);
+        c->y = c->InitY + (ry - g.InitY);
+        carried.push_back(c);
+    }
+
+    const SnapTarget snap = ScrSnapSearch(g);
+    if (snap.Target) {
+        ObjCard& lead = *snap.Lead;
+        const double sx = lead.x, sy = lead.y;
+        const double a = lead.angle - g.TableView.angle;
+        const auto p = ScrGetViewPos(g, sx, sy);
+        const auto q = ScrSnapPlace(g, *snap.Target, p[0], p[1], snap.Best);
+        if (snap.Best < SnapExact) snap.Target->alarm[0] = Game::Frames(StackNoticeSeconds);
+        // The whole group moves with its lead and keeps its shape; those lying as the lead
+        // does turn with it onto the target.
+        for (ObjCardDeckParent* c : carried) {
+            c->x += q[0] - sx;
+            c->y += q[1] - sy;
+            if (std::abs(ScrAngleDiff(c->angle - g.TableView.angle, a)) < 1e-9)
+                c->angle = snap.Target->angle + g.TableView.angle;
+        }
+    }
+
+    // With the offsets gone, the screen layer shows the carried things at their pick-up
+    // pose: that is now where they were dropped, which is where they wait for the delete
+    // question's answer.
+    for (ObjCardDeckParent* c : carried) {
+        c->InitX = c->x;
+        c->InitY = c->y;
+    }
+    g.ZoomX = g.ZoomY = 0;
+    ScrGuiDrawEnable(g, 1);
+    end.State = 1;
+
+    if (ObjDelete* trash = g.First<ObjDelete>(); trash && trash->blend == g.SelectCol)
+        ReleaseOnTrash(g, *trash);
+}
+
+void ReleaseCard(Game& g, ObjCard& card) {
+    if (card.State == CardState::Pressed) {
+        ScrSelectCard(g, card, CardState::Selected);
+        g.P.PlaySound("SndSelect");
+        SelectedDecksWhole(g);
+    } else if (card.State == CardState::Selected) {
+        // A tap on a selected card lets go of it alone.
+        g.P.PlaySound("SndSelect");
+        Untint(card);
+    }
+    g.TableRedraw = true;
+}
+
+void ReleaseDeck(Game& g, ObjDeck& deck) {
+    if (deck.State == CardState::Pressed || deck.State == CardState::PressedWhole) {
+        ScrSelectCard(g, deck, CardState::SelectedWhole);
+        g.P.PlaySound("SndSelect");
+        SelectedDecksWhole(g);
+    } else if (deck.State == CardState::Selected || deck.State == CardState::SelectedWhole) {
+        g.P.PlaySound("SndSelect");
+        Untint(deck);
+    }
+    g.TableRedraw = true;
+}
+
+void ReleaseHand(Game& g, ObjHand& hand) {
+    // The hand stays PressedWhole from its press, so its icons show.
+    g.P.PlaySound("SndSelect");
+    ScrHandLayout(g, hand);
+}
+
+void ReleaseHandCard(Game& g, ObjHandCard& card) {
+    switch (card.State) {
+        case CardState::Idle:
+            if (ObjHand* hand = g.Find<ObjHand>(card.MyHand)) ScrHandLayout(g, *hand);
+            card.blend = rt::White;
+            break;
+        case CardState::Pressed:
+            card.State = CardState::Selected;
+            card.blend = g.SelectCol;
+            break;
+        case CardState::Selected:
+            // Back to a card of the active hand that is not selected.
+            card.State = CardState::PressedWhole;
+            card.blend = rt::White;
+            break;
+        default:
+            break;
+    }
+    ScrGuiDrawEnable(g, 1);
+    g.P.PlaySound("SndSelect");
+}
+
+}  // namespace
+
+bool ScrSnapAngleMatch(double a, double b) {
+    const double d = std::abs(ScrAngleDiff(a, b));
+    return d < SnapAngleNear || d > SnapAngleFar;
+}
+
+SnapTarget ScrSnapSearch(Game& g) {
+    SnapTarget out;
+    std::vector<ObjCard*> lying;
+    for (ObjCard* t : g.All<ObjCard>())
+        if (t->State != CardState::Carried) lying.push_back(t);
+    for (ObjCard* lead : g.All<ObjCard>()) {
+        if (lead->State != CardState::Carried) continue;
+        const auto p = ScrGetViewPos(g, lead->x, lead->y);
+        const double a = lead->angle - g.TableView.angle;
+        bool bounded = false;
+        int bound = 0;
+        // A later candidate must be nearer than every match so far, and above the earlier
+        // match of the same lead.
+        for (ObjCard* t : lying) {
+            const double dist = std::hypot(p[0] - t->x, p[1] - t->y);
+            if (dist >= out.Best || !ScrSnapAngleMatch(t->angle, a)) continue;
+            if (bounded && t->depth >= bound) continue;
+            out.Target = t;
+            out.Lead = lead;
+            out.Best = dist;
+            bounded = true;
+            bound = t->depth;
+        }
+    }
+    return out;
+}
+
+std::array<double, 2> ScrSnapPlace(Game& g, const ObjCard& Target, double px, double py,
+                                   double Best) {
+    if (Best < SnapExact) return ScrGetWinPos(g, Target.x, Target.y);
+    // The side of the target the card was dropped on, along the target's vertical axis; on
+    // its horizontal axis exactly, along the target's own direction.
+    const double toDrop = std::atan2(-(py - Target.y), px - Target.x) / DegToRad;
+    const double diff = ScrAngleDiff(toDrop, Target.angle);
+    const double s = (diff > 0) - (diff < 0);
+    const double dir = (Target.angle - s * 90) * DegToRad;
+    return ScrGetWinPos(g, Target.x + SnapCascade * std::cos(dir),
+                        Target.y - SnapCascade * std::sin(dir));
+}
 
 void ScrCommitPan(Game& g, double RawX, double RawY) {
     const auto A = ScrGetViewPos(g, g.InitX, g.InitY);
@@ -24,37 +215,42 @@ void ScrMouseRelease(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     (void)MousePos;
     rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
     int HandleHand = 1;
+    // Icons, the resize handle, and with no object the sort choices under the finger.
     if (ScrIconRelease(g, sel, MouseRawX, MouseRawY, HandleHand)) {
     } else if (ObjTable* table = dynamic_cast<ObjTable*>(sel)) {
-        ScrCommitPan(g, MouseRawX, MouseRawY);
-        g.ZoomX = g.ZoomY = 0;
-        g.TableRedraw = true;
-        if (table->State == 6) {
-            // A tap (or a still hold) on the bare table clears the whole selection.
-            for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) {
-                if (c->State == CardState::Carried) continue;
-                c->State = CardState::Idle;
-                c->blend = rt::White;
-            }
-        }
-        table->State = 1;
-    } else if (ObjGuiLayerEnd* end = dynamic_cast<ObjGuiLayerEnd*>(sel); end && end->State == 2) {
-        // The drop: every carried thing where the finger took it.
-        g.P.PlaySound("SndSelect");
-        for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
-            if (c->State != CardState::Carried) continue;
-            c->x = c->InitX + (MouseRawX - g.InitX);
-            c->y = c->InitY + (MouseRawY - g.InitY);
-        }
-        g.ZoomX = g.ZoomY = 0;
-        end->State = 1;
+        ReleaseTable(g, *table, MouseRawX, MouseRawY);
+    } else if (ObjGuiLayerEnd* end = dynamic_cast<ObjGuiLayerEnd*>(sel)) {
+        if (end->State == 2) ReleaseCarry(g, *end, MouseRawX, MouseRawY);
+    } else if (ObjCard* card = dynamic_cast<ObjCard*>(sel)) {
+        ReleaseCard(g, *card);
+    } else if (ObjDeck* deck = dynamic_cast<ObjDeck*>(sel)) {
+        ReleaseDeck(g, *deck);
+    } else if (ObjHand* hand = dynamic_cast<ObjHand*>(sel)) {
+        ReleaseHand(g, *hand);
+    } else if (ObjHandCard* hc = dynamic_cast<ObjHandCard*>(sel)) {
+        // A full view of the hand stays open while its cards are tapped.
+        HandleHand = 0;
+        ReleaseHandCard(g, *hc);
     }
+    ScrMouseReleaseEnd(g, HandleHand);
+}
 
-    // The trash target's question comes with the full release: the target simply goes.
-    for (ObjDelete* d : g.All<ObjDelete>()) g.Destroy(*d);
-    ScrDeselectAllCards(g);
+void ScrMouseReleaseEnd(Game& g, int HandleHand) {
+    // The trash target goes, unless a delete question waits on it: then what was dropped on
+    // it stays carried until the answer.
+    ObjDelete* trash = g.First<ObjDelete>();
+    const bool asking = trash && trash->blend != rt::White && trash->CardList.Size() > 0;
+    if (trash && !asking) ScrTweenFinish(g, *trash);
+    if (!asking) ScrDeselectAllCards(g);
     ScrIconsCardCreate(g);
-    (void)HandleHand;
+    // No menus yet: when they come, the menu background and its buttons become ready here
+    // again after a scroll made them inactive.
+    if (HandleHand == 1)
+        for (ObjHand* h : g.All<ObjHand>())
+            if (h->depth == 0) {
+                h->depth = HandDepthNormal;
+                ScrHandLayout(g, *h);
+            }
     ScrSaveTable(g);
 
     g.MouseSelect = rt::None;

@@ -274,6 +274,7 @@ TEST(Trash, SitsInTheBottomRightCornerWhileCarryingAndFollowsATurn) {
     carrying.MoveTo(pack[0] - 150, pack[1] + 250, 6);
     ASSERT_EQ(g.First<ObjGuiLayerEnd>()->State, 2);
     ASSERT_EQ(g.Count<ObjDelete>(), 1);
+    carrying.Hold(DeleteSlideSeconds);  // it slides in from below the screen
     struct Case {
         int orientation, w, h;
     };
@@ -283,8 +284,8 @@ TEST(Trash, SitsInTheBottomRightCornerWhileCarryingAndFollowsATurn) {
             d->Frames(2);
         }
         ASSERT_EQ(g.WinW, c.w);
-        // The trash is 48 pixels square at the screen layer's scale.
-        const int side = static_cast<int>(std::lround(48 * g.GuiScale));
+        // The trash is 48 pixels square at one and a half times the screen layer's scale.
+        const int side = static_cast<int>(std::lround(48 * DeleteScale * g.GuiScale));
         const Box b = DifferingCorner(carrying, idle, c.w, c.h, 200);
         const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h);
         ASSERT_LE(b.x0, b.x1) << "no trash in the corner at " << at;
