@@ -1,9 +1,334 @@
 #include "input/Icons.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "game/Dump.h"
+#include "game/View.h"
+#include "input/Deselect.h"
+#include "input/Press.h"
+#include "input/Select.h"
+#include "net/SendCards.h"
+#include "net/SendHands.h"
+#include "table/Cards.h"
+#include "table/Hands.h"
+#include "table/TableLayer.h"
+
+namespace {
+
+constexpr double DegToRad = std::numbers::pi / 180;
+constexpr double PopInSeconds = 0.2;
+constexpr double PopSeconds = 0.4;
+// Icons are drawn into the screen layer above the hands, below everything drawn on top.
+constexpr int IconDepth = -1000;
+constexpr int ResizerDepth = -9500;
+// A placement that never clears its target stops after this many steps.
+constexpr int MaxPlaceSteps = 10000;
+
+// A stand-in that plays the pop of an object: the object itself is left untouched, so
+// that a button that pops stays as it is. It ends with its last proxy.
+struct ObjPopGhost : Tweenable {
+    void Step(Game& g) override {
+        if (TweenCount <= 0) g.Destroy(*this);
+    }
+};
+
+// The axis-aligned box of an instance's own outline: left, top, right, bottom.
+std::array<double, 4> BoundingBox(Game& g, const rt::Instance& inst) {
+    const HitOutline o = ScrOutlineOf(g, inst, 1, 0);
+    const double c = std::cos(o.angle * DegToRad), s = std::sin(o.angle * DegToRad);
+    std::array<double, 4> box{0, 0, 0, 0};
+    bool first = true;
+    for (double lx : {o.left, o.right})
+        for (double ly : {o.top, o.bottom}) {
+            const double x = o.x + lx * c + ly * s, y = o.y - lx * s + ly * c;
+            if (first) box = {x, y, x, y};
+            first = false;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                   std::max(box[3], y)};
+        }
+    return box;
+}
+
+double BoxGap(Game& g, const rt::Instance& a, const rt::Instance& b) {
+    const auto pa = BoundingBox(g, a), pb = BoundingBox(g, b);
+    const double gx = std::max({0.0, pb[0] - pa[2], pa[0] - pb[2]});
+    const double gy = std::max({0.0, pb[1] - pa[3], pa[1] - pb[3]});
+    return std::hypot(gx, gy);
+}
+
+bool IsSortChoice(const ObjIconParent& i) {
+    return i.Acts() == IconActs::SortChoice;
+}
+
+template <class T>
+T& NewIcon(Game& g, double x, double y) {
+    return g.Create<T>(x, y);
+}
+
+// Places a new icon of kind T at (x, y) around `target`.
+template <class T>
+void PlaceIcon(Game& g, double x, double y, const rt::Instance& target, double vx, double vy,
+               int Animate) {
+    ObjIconParent& i = NewIcon<T>(g, x, y);
+    ScrIconPlace(g, i, target.id, vx, vy, Animate);
+}
+
+// A card or deck takes its screen look for the placement of its icons, and its table look
+// back afterwards.
+struct ScreenPose {
+    ScreenPose(Game& g, rt::Instance& o)
+        : obj(o), x(o.x), y(o.y), xs(o.xscale), ys(o.yscale), a(o.angle) {
+        const auto p = ScrGetWinPos(g, o.x, o.y);
+        const double s = g.WinW / g.TableView.w;
+        o.x = p[0];
+        o.y = p[1];
+        o.xscale = o.yscale = s;
+        o.angle = a + g.TableView.angle;
+    }
+    ~ScreenPose() {
+        obj.x = x;
+        obj.y = y;
+        obj.xscale = xs;
+        obj.yscale = ys;
+        obj.angle = a;
+    }
+    ScreenPose(const ScreenPose&) = delete;
+    ScreenPose& operator=(const ScreenPose&) = delete;
+    rt::Instance& obj;
+    double x, y, xs, ys, a;
+};
+
+void DeckIcons(Game& g, ObjDeck& deck, int Animate) {
+    if (!ScrDeckMayMove(g)) return;
+    ScreenPose pose(g, deck);
+    const double x = deck.x, y = deck.y;
+    if (deck.Size() > 0) {
+        PlaceIcon<ObjIconFlip>(g, x, y, deck, 1, 0, Animate);
+        PlaceIcon<ObjIconSort>(g, x, y, deck, 0, 1, Animate);
+        if (g.First<ObjHand>()) PlaceIcon<ObjIconDeal>(g, x, y, deck, -1, 0, Animate);
+    } else {
+        PlaceIcon<ObjIconFlip>(g, x, y, deck, 1, 0, Animate);
+        PlaceIcon<ObjIconFillDeck>(g, x, y, deck, 0, 1, Animate);
+        if (g.Setting("Jokers") == 1)
+            PlaceIcon<ObjIconJokersOn>(g, x, y, deck, -1, 0, Animate);
+        else
+            PlaceIcon<ObjIconJokersOff>(g, x, y, deck, -1, 0, Animate);
+    }
+    if (g.NetType == 2) {
+        if (deck.Locked == 1)
+            PlaceIcon<ObjIconLocked>(g, x, y, deck, 0, -1, Animate);
+        else
+            PlaceIcon<ObjIconUnlocked>(g, x, y, deck, 0, -1, Animate);
+    }
+}
+
+double Sign(double v, double scale) {
+    const double eps = 1e-9 * std::max(1.0, std::abs(scale));
+    return v > eps ? 1 : (v < -eps ? -1 : 0);
+}
+
+void HandIcons(Game& g, ObjHand& hand, int Animate) {
+    const double x = hand.x, y = hand.y;
+    if (hand.HandNumber == g.MyHand) {
+        // The icons clear the whole row of the hand's cards.
+        const double xs = hand.xscale;
+        hand.xscale = xs * 10;
+        const int value = (g.Setting("HandView") == 0 ? 2 : 0) + (hand.CardList.Size() > 6 ? 1 : 0);
+        switch (value) {
+            case 0:
+                PlaceIcon<ObjIconSort>(g, x, y, hand, 0, -1, Animate);
+                break;
+            case 1:
+                PlaceIcon<ObjIconSort>(g, x, y, hand, 0.5, -1, Animate);
+                PlaceIcon<ObjIconViewAll>(g, x, y, hand, -0.5, -1, Animate);
+                break;
+            case 2:
+                PlaceIcon<ObjIconSort>(g, x, y, hand, -0.5, -1, Animate);
+                PlaceIcon<ObjIconFlip>(g, x, y, hand, 0.5, -1, Animate);
+                break;
+            default:
+                PlaceIcon<ObjIconFlip>(g, x, y, hand, 1, -1, Animate);
+                PlaceIcon<ObjIconSort>(g, x, y, hand, 0, -1, Animate);
+                PlaceIcon<ObjIconViewAll>(g, x, y, hand, -1, -1, Animate);
+                break;
+        }
+        hand.xscale = xs;
+        return;
+    }
+    if (static_cast<double>(hand.ControlId) == g.Setting("TempId")) {
+        // A seat of this player that it does not play now: towards the table.
+        const double d = hand.StepLen(g);
+        PlaceIcon<ObjIconPin>(g, x, y, hand, Sign(hand.LenDir[2], d), Sign(hand.LenDir[3], d),
+                              Animate);
+    }
+}
+
+// What the icons are for: none, one card or deck, several, or a hand.
+struct Selection {
+    enum Kind { None, One, Several } kind = None;
+    rt::Instance* one = nullptr;
+};
+
+Selection CurrentSelection(Game& g) {
+    Selection s;
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
+        if (c->State == CardState::Idle) continue;
+        if (s.kind == Selection::None) {
+            s.kind = Selection::One;
+            s.one = c;
+        } else {
+            s.kind = Selection::Several;
+            s.one = nullptr;
+        }
+    }
+    auto shown = [&g](rt::InstId hand) {
+        const ObjHand* h = g.Find<ObjHand>(hand);
+        return h && h->depth != 0;
+    };
+    for (ObjHandCard* c : g.All<ObjHandCard>())
+        if (c->State != CardState::Idle && shown(c->MyHand)) {
+            s.kind = Selection::One;
+            s.one = g.Find<ObjHand>(c->MyHand);
+        }
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->State != CardState::Idle && h->depth != 0) {
+            s.kind = Selection::One;
+            s.one = h;
+        }
+    return s;
+}
+
+}  // namespace
+
+// ---- icons ----
+
+void ObjIconParent::Create(Game& g) {
+    sprite = g.SpriteIndex(ImageName());
+    xscale = yscale = 2 * g.GuiScale;
+    depth = IconDepth;
+    ScrGuiDrawEnable(g, 2);
+}
+
+void ObjIconParent::Destroy(Game& g) {
+    ScrGuiDrawEnable(g, 1);
+}
+
+void ObjIconParent::DrawScreen(Game& g) {
+    if (g.GuiDraw == 0) return;
+    g.DrawSelf(*this);
+}
+
 void ObjIconParent::Reorient(Game& g, int w, int h) {
     (void)w;
     (void)h;
     g.Destroy(*this);
+}
+
+void ObjIconParent::Describe(std::string& out) const {
+    ScrDumpField(out, "target", static_cast<double>(MyObj));
+}
+
+void ScrIconPlace(Game& g, ObjIconParent& icon, rt::InstId MyObj, double VecX, double VecY,
+                  int Animate, const rt::Instance* ClearOf) {
+    icon.MyObj = MyObj;
+    const double x0 = icon.x, y0 = icon.y;
+    const rt::Instance* from = ClearOf ? ClearOf : g.Find<rt::Instance>(MyObj);
+    if (from && (VecX != 0 || VecY != 0))
+        for (int i = 0; i < MaxPlaceSteps && BoxGap(g, icon, *from) < IconClearance; ++i) {
+            icon.x += VecX;
+            icon.y += VecY;
+        }
+    icon.x = std::round(icon.x);
+    icon.y = std::round(icon.y);
+    if (Animate == 1)
+        ScrSetTween(g, icon, NoSprBg, rt::EaseKind::QuadIn, Game::Frames(PopInSeconds),
+                    {{TweenProp::X, x0, icon.x},
+                     {TweenProp::Y, y0, icon.y},
+                     {TweenProp::Scale, 0, icon.xscale}});
+}
+
+void ScrIconsCardCreate(Game& g) {
+    const Selection S = CurrentSelection(g);
+    const rt::InstId target = S.kind == Selection::One ? S.one->id : rt::None;
+
+    // The same selection keeps its icons without the pop-in. An icon whose target has gone
+    // belongs to nothing selected now: the new icons pop in.
+    int Animate = 1;
+    for (ObjIconParent* i : g.All<ObjIconParent>()) {
+        if (i->MyObj == rt::None || (!IsSortChoice(*i) && i->MyObj == target && target != rt::None))
+            Animate = 0;
+    }
+    for (ObjIconParent* i : g.All<ObjIconParent>()) g.Destroy(*i);
+
+    if (S.kind == Selection::Several) {
+        const int flip = g.SpriteIndex("SprFlip");
+        const double Offset = 3 * g.GuiScale * (flip >= 0 ? g.SpriteW(flip) : 0);
+        const rt::PointerState p = g.P.Pointer(0);
+        // Beside the finger, on its left where the right has no room: an icon clamped onto
+        // the finger would take the next press meant for the selection.
+        double x = p.x + Offset / 2;
+        if (x > g.WinW - Offset) x = p.x - Offset / 2;
+        x = std::clamp(x, Offset, std::max(Offset, g.WinW - Offset));
+        const double y = std::clamp<double>(p.y, Offset, std::max(Offset, g.WinH - Offset));
+        ObjIconFlip& i = g.Create<ObjIconFlip>(x, y);
+        if (Animate == 1)
+            ScrSetTween(g, i, NoSprBg, rt::EaseKind::QuadIn, Game::Frames(PopInSeconds),
+                        {{TweenProp::Scale, 0, i.xscale}});
+        return;
+    }
+    if (S.kind != Selection::One) return;
+    if (ObjDeck* deck = dynamic_cast<ObjDeck*>(S.one)) {
+        DeckIcons(g, *deck, Animate);
+    } else if (ObjCard* card = dynamic_cast<ObjCard*>(S.one)) {
+        ScreenPose pose(g, *card);
+        PlaceIcon<ObjIconFlip>(g, card->x, card->y, *card, 1, 0, Animate);
+    } else if (ObjHand* hand = dynamic_cast<ObjHand*>(S.one)) {
+        HandIcons(g, *hand, Animate);
+    }
+}
+
+void ScrIconSelect(Game& g, ObjIconParent& icon) {
+    g.P.PlaySound("SndButton");
+    icon.Action(g);
+}
+
+void ScrPopAnimation(Game& g, const rt::Instance& obj) {
+    ObjPopGhost& ghost = g.Create<ObjPopGhost>(obj.x, obj.y);
+    ghost.sprite = obj.sprite;
+    ghost.frame = obj.frame;
+    ghost.xscale = obj.xscale;
+    ghost.yscale = obj.yscale;
+    ghost.angle = obj.angle;
+    ghost.blend = obj.blend;
+    ghost.depth = obj.depth;
+    ghost.alpha = 1;
+    ScrSetTween(g, ghost, NoSprBg, rt::EaseKind::QuadIn, Game::Frames(PopSeconds),
+                {{TweenProp::XScale, obj.xscale, 2 * obj.xscale},
+                 {TweenProp::YScale, obj.yscale, 2 * obj.yscale},
+                 {TweenProp::Alpha, 1, 0}});
+}
+
+// ---- the resize handle ----
+
+void ObjIconResizer::Create(Game& g) {
+    sprite = g.SpriteIndex("SprResizer");
+    xscale = yscale = 2 * g.GuiScale;
+    depth = ResizerDepth;
+    ScrGuiDrawEnable(g, 2);
+}
+
+void ObjIconResizer::Destroy(Game& g) {
+    ScrPopAnimation(g, *this);
+    ScrGuiDrawEnable(g, 1);
+    g.TableRedraw = true;
+}
+
+void ObjIconResizer::DrawTop(Game& g) {
+    g.DrawSelf(*this);
 }
 
 void ObjIconResizer::Reorient(Game& g, int w, int h) {
@@ -12,28 +337,100 @@ void ObjIconResizer::Reorient(Game& g, int w, int h) {
     g.Destroy(*this);
 }
 
-void ScrIconsCardCreate(Game& g) {
-    (void)g;
+void ScrFitViewToTable(Game& g) {
+    rt::View& v = g.TableView;
+    const double factor = std::max(g.TableW * 1.5 / v.w, g.TableH * 1.5 / v.h);
+    v.w *= factor;
+    v.h *= factor;
+    v.x = g.TableW / 2 - v.w / 2;
+    v.y = g.TableH / 2 - v.h / 2;
+    v.angle = 0;
+    g.TableRedraw = true;
 }
 
+ObjIconResizer& ScrCreateResizer(Game& g) {
+    const auto at = ScrGetWinPos(g, g.TableW, g.TableH);
+    return g.Create<ObjIconResizer>(at[0], at[1]);
+}
+
+namespace {
+
+void ResizerRelease(Game& g, ObjIconResizer& r) {
+    g.P.PlaySound("SndSelect");
+    g.MaxTable = std::max(g.TableW, g.TableH);
+    g.ViewExtra = (std::hypot(g.TableW, g.TableH) - g.MaxTable) / 2;
+    ScrFitViewToTable(g);
+    // What lies outside the new table is lifted, so that the deselection that ends the
+    // release puts it back inside.
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
+        if (c->State == CardState::Carried) continue;
+        const double x = c->x, y = c->y;
+        const bool outside = ScrMoveWithinTable(g, *c) == 1;
+        c->x = x;
+        c->y = y;
+        if (outside) ScrSelectCardMove(g, *c, 0);
+    }
+    const auto corner = ScrGetWinPos(g, g.TableW, g.TableH);
+    r.x = corner[0];
+    r.y = corner[1];
+    ScrSendEverything(g, AllClients);
+}
+
+}  // namespace
+
+// ---- press, hold and release ----
+
 rt::InstId ScrIconPress(Game& g, rt::Instance& sel, double RawX, double RawY) {
-    (void)sel;
     g.InitX = RawX;
     g.InitY = RawY;
-    return rt::None;
+    if (ObjIconResizer* r = dynamic_cast<ObjIconResizer*>(&sel)) {
+        r->InitX = r->x;
+        r->InitY = r->y;
+        g.TableRedraw = true;
+        g.P.PlaySound("SndSelect");
+        return rt::None;
+    }
+    ObjIconParent* icon = dynamic_cast<ObjIconParent*>(&sel);
+    if (!icon) return rt::None;
+    const rt::InstId kept = g.Find<ObjHand>(icon->MyObj) ? icon->MyObj : rt::None;
+    if (icon->Acts() == IconActs::Press) {
+        ScrPopAnimation(g, *icon);
+        ScrIconSelect(g, *icon);
+    }
+    return kept;
 }
 
 void ScrIconHold(Game& g, rt::Instance& sel, double RawX, double RawY) {
-    (void)g;
-    (void)sel;
-    (void)RawX;
-    (void)RawY;
+    ObjIconResizer* r = dynamic_cast<ObjIconResizer*>(&sel);
+    if (!r) return;
+    r->x = r->InitX + (RawX - g.InitX);
+    r->y = r->InitY + (RawY - g.InitY);
+    const auto T = ScrGetViewPos(g, r->x, r->y);
+    const double w = std::clamp(T[0], TableSideMin, TableSideMax);
+    const double h = std::clamp(T[1], TableSideMin, TableSideMax);
+    if (w != g.TableW || h != g.TableH) g.TableRedraw = true;
+    g.TableW = w;
+    g.TableH = h;
 }
 
 bool ScrIconRelease(Game& g, rt::Instance* sel, double RawX, double RawY, int& HandleHand) {
-    (void)g;
-    (void)RawX;
-    (void)RawY;
-    (void)HandleHand;
-    return dynamic_cast<ObjIconParent*>(sel) || dynamic_cast<ObjIconResizer*>(sel);
+    if (ObjIconResizer* r = dynamic_cast<ObjIconResizer*>(sel)) {
+        ResizerRelease(g, *r);
+        return true;
+    }
+    if (ObjIconParent* icon = dynamic_cast<ObjIconParent*>(sel)) {
+        if (icon->Acts() == IconActs::Release && ScrInstanceContains(g, *icon, RawX, RawY, 1, 0)) {
+            ScrPopAnimation(g, *icon);
+            ScrIconSelect(g, *icon);
+            HandleHand = 0;
+        }
+        return true;
+    }
+    if (sel) return false;
+    // The finger went down on the sort icon and lifts over one of its choices.
+    ObjIconParent* under = ScrInsPos<ObjIconParent>(g, RawX, RawY, 1, rt::None, 0);
+    if (!under || !IsSortChoice(*under)) return false;
+    ScrPopAnimation(g, *under);
+    ScrIconSelect(g, *under);
+    return true;
 }

@@ -18,3 +18,11 @@ void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId) {
         if (ObjHandCard* c = g.Find<ObjHandCard>(self.CardList.Get(i, rt::None)))
             ScrResetCardOrigin(*c);
 }
+
+void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId) {
+    (void)g, (void)self, (void)ClientId;
+}
+
+void ScrSendHandFlip(Game& g, ObjHand& self) {
+    (void)g, (void)self;
+}

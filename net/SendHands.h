@@ -15,3 +15,7 @@ void ScrSendEverything(Game& g, int64_t ClientId);
 void ScrSendHandCreate(Game& g, int Pin, const std::string& Name);
 // The hand's cards, with their origins (which are then reset).
 void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId);
+// A hand's state (its facing and its list) to one client or to every peer.
+void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId);
+// A client asks the host to turn this hand over.
+void ScrSendHandFlip(Game& g, ObjHand& self);

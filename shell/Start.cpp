@@ -14,6 +14,7 @@
 #include "storage/Presets.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/Menus.h"
 #include "ui/Text.h"
@@ -331,11 +332,13 @@ void ScrDefineRooms(Game& g) {
                        Game::TitleViewW * g.P.WindowH() / std::max(1, g.P.WindowW()), 0};
         g.Create<ObjGame>(0, 0);
         g.Create<ObjTitle>(Game::TitleViewW / 2, g.TableView.h / 2);
+        ScrCreateFeedbackIcon(g);
     });
     g.DefineRoom(RoomTable, [](Game& g) {
         g.Create<ObjGame>(0, 0);
         ScrCreateTableLayers(g);
         ScrCreateUdpServ(g);
+        ScrCreateOptions(g);
     });
 }
 

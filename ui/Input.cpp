@@ -6,6 +6,7 @@
 #include "game/View.h"
 #include "runtime/TextEntry.h"
 #include "table/Hands.h"
+#include "ui/Buttons.h"
 #include "ui/Popup.h"
 #include "ui/Text.h"
 
@@ -204,9 +205,10 @@ void ObjInput::End(Game& g) {
     if (ended_) return;
     ended_ = true;
     g.P.LockOrientation(false);
-    // The screen buttons come back: the badge now (it goes again at once when nothing
-    // waits); the menu button here once the menus exist.
+    // The screen buttons come back: the badge (it goes again at once when nothing waits)
+    // and the menu button.
     ScrCreateMsgBadge(g);
+    ScrCreateOptions(g);
     g.ReturnText = ScrCleanInput(MyText);
     if (rt::Instance* caller = g.Find(MyObj))
         if (MyObjAlarm >= 0 && MyObjAlarm < static_cast<int>(caller->alarm.size()))

@@ -16,6 +16,7 @@
 #include "game/Game.h"
 #include "runtime/Instance.h"
 #include "runtime/Value.h"
+#include "table/Tween.h"
 
 // An answer script: runs in the context of `self` with the pop-up's argument.
 using PopupScriptFn = std::function<void(Game& g, rt::Instance& self, const rt::Value& arg)>;
@@ -39,7 +40,7 @@ rt::Value ScrPopupKind(Game& g, const std::string& name) {
 }
 
 // ---- the screen buttons that a text input clears away (menu button, badge; not Back) ----
-struct ObjGuiParent : rt::Instance {};
+struct ObjGuiParent : Tweenable {};
 
 // ---- pop-ups ----
 struct ObjPopupParent : rt::Instance {

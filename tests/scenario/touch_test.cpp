@@ -151,17 +151,18 @@ TEST_F(Touch, HandInFullViewBlocksIconsAndKeepsTheResizeHandle) {
     d.Frames(30);
     const float x = 100, y = 200;
     auto icon = [&] {
-        ObjIconParent& i = g().Create<ObjIconParent>(x, y);
+        ObjIconParent& i = g().Create<ObjIconFlip>(x, y);
         i.sprite = g().SpriteIndex("SprCardBlank");
         i.depth = -100;
         return i.id;
     };
-    const rt::InstId ic = icon();
     struct Case {
         int handDepth;
         bool iconTaken;
     };
     for (Case c : {Case{HandDepthNormal, true}, Case{0, false}}) {
+        // Every release builds the icons afresh: each case brings its own.
+        const rt::InstId ic = icon();
         hand.depth = c.handDepth;
         EXPECT_EQ(Pressed(x, y) == ic, c.iconTaken) << "hand depth " << c.handDepth;
         d.P().SetPointer(0, false, x, y);
