@@ -62,6 +62,10 @@ struct Game : rt::Runtime {
     // ---- settings ----
     rt::DsMap MapSettings;
 
+    // ---- table autosave ----
+    // 1 = a damaged saved table could not be set aside: the table is not saved over it.
+    int AutosaveHeld = 0;
+
     // ---- screen and view ----
     int WinW = 0, WinH = 0;
     int Orient = -1;

@@ -1,16 +1,27 @@
 #pragma once
 // The table's autosave and its restore.
 
+#include <string>
+
 #include "game/Game.h"
+#include "runtime/DsMap.h"
 
 // A full pack of card numbers in random order: 0..51, or 0..53 with the jokers.
 std::vector<double> ScrShuffledPack(Game& g);
 // The file that keeps the table between runs.
 constexpr const char* AutosaveFile = "Autosave.Tavlio";
-// Writes the whole table to "Autosave.Tavlio", replacing the previous file. A client writes
-// nothing: its table mirrors the host's. (Still to be built: does nothing yet.)
+// Writes the whole table to "Autosave.Tavlio", replacing the previous file (a whole new
+// file each time: a save cut off at any point leaves the previous one). A client writes
+// nothing: its table mirrors the host's.
 void ScrSaveTable(Game& g);
 // Clears the table and rebuilds it from "Autosave.Tavlio", or, when there is none, starts a
-// fresh table: one shuffled full pack at the centre of the view. Reading the file back
-// comes with the autosave itself; until then an existing file leaves the table empty.
+// fresh table: one shuffled full pack at the centre of the view. A file that cannot be
+// read, or whose keys are missing or out of range, is reported, set aside next to where it
+// was (never overwritten) and the table starts fresh; nothing of it is half-applied.
 void ScrLoadTable(Game& g);
+
+// The map ScrSaveTable writes, for the current table.
+rt::DsMap ScrTableToMap(Game& g);
+// "" when the map is a table ScrLoadTable can rebuild whole, else why not (the first key
+// found missing or out of range).
+std::string ScrCheckTableMap(const rt::DsMap& map);

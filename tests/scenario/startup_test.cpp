@@ -121,7 +121,7 @@ TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
         int column;
         rt::Value want;
     };
-    const Cell row[] = {
+    Cell row[] = {
         {PCol::Hand, 0},          {PCol::Id, g.Setting("TempId")},
         {PCol::Name, "Kim"},      {PCol::Addr, ""},
         {PCol::Port, -1},         {PCol::Deal, 1},
@@ -148,6 +148,10 @@ TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
     d.Key(rt::KeyBack);
     d.Frames(1);
     d.GoToTable();
+    // The taps at the table saved it; coming back restores the row from that file, and a
+    // restored row is not connected (0) rather than marked as this device's own (-1).
+    for (Cell& c : row)
+        if (c.column == PCol::ClientMsgNum) c.want = 0;
     check("back at the table");
 }
 

@@ -1,0 +1,415 @@
+// The table's autosave file: what a save writes, what a restore rebuilds from it, and how a
+// file that is not a table this app wrote is refused whole, kept aside and replaced by a
+// fresh table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/MapFile.h"
+#include "storage/Autosave.h"
+#include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
+#include "tests/support/TestDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Card numbers of a hand, index 0 first.
+std::vector<int> HandCards(Game& g, const ObjHand& h) {
+    std::vector<int> out;
+    for (rt::InstId id : h.CardList)
+        if (const ObjHandCard* c = g.Find<ObjHandCard>(id)) out.push_back(c->ImgNum);
+    return out;
+}
+
+// Every hidden file kept aside for the autosave.
+std::vector<fs::path> SetAside(const std::string& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(".Autosave.Tavlio.damaged-", 0) == 0)
+            out.push_back(e.path());
+    return out;
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& p) {
+    std::vector<uint8_t> out;
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return out;
+}
+
+// A returning player's table with the fresh pack cleared away.
+class Autosave : public ::testing::Test {
+  protected:
+    Autosave() { d.GoToEmptyTable(); }
+    Game& g() { return d.G(); }
+    int64_t Me() { return static_cast<int64_t>(g().Setting("TempId")); }
+    fs::path File() { return fs::path(d.Folder()) / AutosaveFile; }
+    ObjCard& Card(double x, double y, int num, int facing = 0) {
+        ObjCard& c = g().Create<ObjCard>(x, y);
+        c.ImgNum = num;
+        c.Facing = facing;
+        return c;
+    }
+    ObjHand& HandWith(int64_t player, const std::string& name, const std::vector<int>& cards) {
+        ObjHand& h = ScrAddHand(g(), player, name);
+        // Each card goes in at index 0, as a drop into the hand puts it.
+        for (auto it = cards.rbegin(); it != cards.rend(); ++it)
+            ScrCard2Hand(g(), Card(100, 100, *it), h);
+        return h;
+    }
+    void SaveAndLoad() {
+        ScrSaveTable(g());
+        ScrLoadTable(g());
+    }
+    // A valid saved table of one card, one deck and one hand, changed by edit.
+    void WriteEdited(const std::function<void(rt::DsMap&)>& edit) {
+        rt::DsMap m = ScrTableToMap(g());
+        edit(m);
+        ASSERT_TRUE(g().Files.SaveMap(AutosaveFile, m));
+    }
+
+    TestDevice d;
+};
+
+TEST_F(Autosave, CardsDecksAndHandsComeBackWithEveryField) {
+    ObjCard& c = Card(123.5, 456.25, 38, 1);
+    c.angle = 35;
+    c.depth = -4;
+    ObjDeck& deck = ScrCreateDeck(g(), 300, 310, {51, 0, 13, 52});
+    deck.angle = 270;
+    deck.Facing = 1;
+    deck.Locked = 0;
+    ObjHand& mine = HandWith(Me(), "Me", {7, 3, 9});
+    ObjHand& theirs = HandWith(22, "Bo", {44});
+    theirs.Pin = 1234;
+    theirs.Facing = 1;
+    (void)mine;
+    SaveAndLoad();
+
+    ASSERT_EQ(g().Count<ObjCard>(), 1);
+    const ObjCard& c2 = *g().First<ObjCard>();
+    EXPECT_EQ(c2.ImgNum, 38);
+    EXPECT_EQ(c2.Facing, 1);
+    EXPECT_DOUBLE_EQ(c2.x, 123.5);
+    EXPECT_DOUBLE_EQ(c2.y, 456.25);
+    EXPECT_DOUBLE_EQ(c2.angle, 35);
+    EXPECT_DOUBLE_EQ(c2.depth, -4);
+    ASSERT_EQ(g().Count<ObjDeck>(), 1);
+    const ObjDeck& d2 = *g().First<ObjDeck>();
+    EXPECT_EQ(d2.CardList.Items(), (std::vector<double>{51, 0, 13, 52}));
+    EXPECT_DOUBLE_EQ(d2.x, 300);
+    EXPECT_DOUBLE_EQ(d2.y, 310);
+    EXPECT_DOUBLE_EQ(d2.angle, 270);
+    EXPECT_EQ(d2.Facing, 1);
+    EXPECT_EQ(d2.Locked, 0);
+
+    ASSERT_EQ(g().Count<ObjHand>(), 2);
+    const ObjHand* me = ScrFindHand(g(), 1);
+    const ObjHand* bo = ScrFindHand(g(), 2);
+    ASSERT_TRUE(me && bo);
+    EXPECT_EQ(me->HandName, "Me");
+    EXPECT_EQ(me->ControlId, Me());
+    EXPECT_EQ(me->Pin, -1);
+    EXPECT_EQ(HandCards(g(), *me), (std::vector<int>{7, 3, 9}));
+    EXPECT_EQ(bo->HandName, "Bo");
+    EXPECT_EQ(bo->ControlId, 22);
+    EXPECT_EQ(bo->Pin, 1234);
+    EXPECT_EQ(bo->Facing, 1);
+    EXPECT_EQ(HandCards(g(), *bo), (std::vector<int>{44}));
+    EXPECT_EQ(g().MyHand, 1);
+    for (const ObjHandCard* hc : g().All<ObjHandCard>()) {
+        const ObjHand* h = g().Find<ObjHand>(hc->MyHand);
+        ASSERT_NE(h, nullptr);
+        EXPECT_NE(h->CardList.FindIndex(hc->id), -1);
+    }
+
+    // The hands go to their seats and their cards settle into the fan, unselected.
+    d.Frames(60);
+    EXPECT_DOUBLE_EQ(me->y,
+                     ScrHandPlaceFor(1, 2, g().WinW, g().WinH, g().HandSpacing, g().HandsPos).y);
+    for (const ObjHandCard* hc : g().All<ObjHandCard>()) {
+        EXPECT_EQ(hc->State, CardState::Idle);
+        EXPECT_EQ(hc->blend, rt::White);
+        EXPECT_TRUE(hc->visible);
+    }
+}
+
+TEST_F(Autosave, AnEmptyTableComesBackEmptyWithItsPlayersAndView) {
+    g().PGrid.Set(PCol::Name, 0, "Kim");
+    g().PGrid.Set(PCol::Deal, 0, 0);
+    g().PGrid.Set(PCol::Score, 0, 7);
+    g().PGrid.Set(PCol::Ping, 0, 99.5);
+    const double vw = g().TableView.w * 1.5, vh = g().TableView.h * 1.5;
+    g().TableView.w = vw;
+    g().TableView.h = vh;
+    ScrSaveTable(g());
+    const rt::MapFileLoad saved = g().Files.LoadMap(AutosaveFile);
+    ASSERT_EQ(saved.status, rt::MapFileStatus::Ok);
+    for (const char* key : {"CardCount", "DeckCount", "HandCount"})
+        EXPECT_EQ(saved.map.Real(key, -1), 0) << key;
+    EXPECT_EQ(saved.map.Real("GridCount"), 1);
+
+    ScrLoadTable(g());
+    EXPECT_EQ(g().Count<ObjCardHandParent>(), 0);
+    EXPECT_EQ(g().Count<ObjHand>(), 0);
+    ASSERT_EQ(g().PGrid.Height(), 1);
+    EXPECT_EQ(g().PGrid.Get(PCol::Name, 0).Text(), "Kim");
+    EXPECT_EQ(g().PGrid.Get(PCol::Deal, 0).Number(), 0);
+    EXPECT_EQ(g().PGrid.Get(PCol::Score, 0).Number(), 7);
+    EXPECT_EQ(g().PGrid.Get(PCol::Ping, 0).Number(), 99.5);
+    EXPECT_DOUBLE_EQ(g().TableView.w, vw);
+    EXPECT_DOUBLE_EQ(g().TableView.h, vh);
+}
+
+TEST_F(Autosave, AHandKeepsTheOrderOfItsCardsThroughManyRestarts) {
+    const std::vector<int> order{12, 0, 53, 27, 27, 40, 1};
+    HandWith(Me(), "Me", order);
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        SaveAndLoad();
+        d.Frames(3);  // the layout between restarts does not reorder anything
+        ASSERT_EQ(g().Count<ObjHand>(), 1);
+        EXPECT_EQ(HandCards(g(), *g().First<ObjHand>()), order) << "cycle " << cycle;
+        EXPECT_EQ(g().Count<ObjHandCard>(), static_cast<int>(order.size()));
+    }
+}
+
+// The table's size comes from the file and the view is centred on it, unturned, with the
+// limits that follow from the size; the orientation is applied afresh next frame.
+TEST_F(Autosave, TheTableSizeAndViewSizeComeBackWithTheViewCentredAndUpright) {
+    g().TableW = 2000;
+    g().TableH = 1500;
+    g().TableView.w = 900;
+    g().TableView.h = 1600;
+    ScrSaveTable(g());
+    g().TableW = g().TableH = 864;
+    g().TableView.x = 17;
+    g().TableView.y = -40;
+    g().TableView.angle = 30;
+    g().Orient = 1;
+    ScrLoadTable(g());
+    EXPECT_DOUBLE_EQ(g().TableW, 2000);
+    EXPECT_DOUBLE_EQ(g().TableH, 1500);
+    EXPECT_DOUBLE_EQ(g().TableView.w, 900);
+    EXPECT_DOUBLE_EQ(g().TableView.h, 1600);
+    EXPECT_DOUBLE_EQ(g().TableView.x, (2000 - 900) / 2.0);
+    EXPECT_DOUBLE_EQ(g().TableView.y, (1500 - 1600) / 2.0);
+    EXPECT_DOUBLE_EQ(g().TableView.angle, 0);
+    EXPECT_DOUBLE_EQ(g().MaxTable, 2000);
+    EXPECT_DOUBLE_EQ(g().ViewExtra, (2500 - 2000) / 2.0);
+    EXPECT_EQ(g().Orient, -1);
+}
+
+TEST_F(Autosave, PlayersStillWaitingForAnAnswerDropOutWithoutLeavingAGap) {
+    struct Row {
+        int hand;
+        double id;
+        const char* name;
+    };
+    const Row rows[] = {{1, static_cast<double>(Me()), "Me"},
+                        {-1, 501, "Wait1"},
+                        {2, 502, "Bo"},
+                        {-1, 503, "Wait2"},
+                        {0, 504, "Cy"}};
+    ScrAddHand(g(), Me(), "Me");
+    ScrAddHand(g(), 502, "Bo");
+    g().PGrid.Resize(9, 5);
+    for (int y = 0; y < 5; ++y) {
+        g().PGrid.Set(PCol::Hand, y, rows[y].hand);
+        g().PGrid.Set(PCol::Id, y, rows[y].id);
+        g().PGrid.Set(PCol::Name, y, rows[y].name);
+        g().PGrid.Set(PCol::Addr, y, y == 0 ? "" : "127.0.0." + std::to_string(y));
+        g().PGrid.Set(PCol::Port, y, y == 0 ? -1 : 5888 + y);
+        g().PGrid.Set(PCol::ClientMsgNum, y, y == 0 ? -1 : 10 + y);
+        g().PGrid.Set(PCol::Ping, y, 1000 + y);
+    }
+    SaveAndLoad();
+    const int kept[] = {0, 2, 4};
+    ASSERT_EQ(g().PGrid.Height(), 3);
+    for (int y = 0; y < 3; ++y) {
+        const int from = kept[y];
+        SCOPED_TRACE(rows[from].name);
+        EXPECT_EQ(g().PGrid.Get(PCol::Hand, y).Number(), rows[from].hand);
+        EXPECT_EQ(g().PGrid.Get(PCol::Id, y).Number(), rows[from].id);
+        EXPECT_EQ(g().PGrid.Get(PCol::Name, y).Text(), rows[from].name);
+        EXPECT_EQ(g().PGrid.Get(PCol::Addr, y).Text(),
+                  from == 0 ? "" : "127.0.0." + std::to_string(from));
+        EXPECT_EQ(g().PGrid.Get(PCol::Port, y).Number(), from == 0 ? -1 : 5888 + from);
+        EXPECT_EQ(g().PGrid.Get(PCol::ClientMsgNum, y).Number(), 0) << "nobody is connected";
+        EXPECT_EQ(g().PGrid.Get(PCol::Ping, y).Number(), 1000 + from);
+    }
+    EXPECT_EQ(g().MyHand, 1);
+}
+
+// A file from a table this device never sat at: the player table starts again with this
+// device alone, as at start-up, whatever seat row 0 held.
+TEST_F(Autosave, WithoutThisDevicesIdThePlayerTableIsThisDeviceAlone) {
+    g().MapSettings.Set("MyName", "Kim");
+    ScrAddHand(g(), 77, "Al");
+    ScrAddHand(g(), 4100000000, "Di");
+    g().PGrid.Resize(9, 2);
+    g().PGrid.Set(PCol::Id, 0, 4100000000.0);
+    g().PGrid.Set(PCol::Hand, 0, 2);
+    g().PGrid.Set(PCol::Id, 1, 77);
+    g().PGrid.Set(PCol::Hand, 1, 1);
+    SaveAndLoad();
+    ASSERT_EQ(g().PGrid.Height(), 1);
+    const rt::Value want[] = {0, static_cast<double>(Me()), "Kim", "", -1, 1, -1, 0, 0};
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(g().PGrid.Get(x, 0), want[x]) << "column " << x;
+    EXPECT_EQ(g().MyHand, 0);
+}
+
+TEST_F(Autosave, ThingsCarriedWhileSavingAreKeptWhereTheyWouldLieOnTheTable) {
+    g().TableView.angle = 30;
+    ObjCard& c = Card(400, 420, 5);
+    c.angle = 10;
+    ScrSelectCardMove(g(), c, 0);
+    ASSERT_EQ(c.State, CardState::Carried);
+    ScrSaveTable(g());
+    const rt::DsMap m = g().Files.LoadMap(AutosaveFile).map;
+    EXPECT_NEAR(m.Real("CardX0"), 400, 1e-6);
+    EXPECT_NEAR(m.Real("CardY0"), 420, 1e-6);
+    EXPECT_NEAR(m.Real("CardAngle0"), 10, 1e-6);
+}
+
+TEST_F(Autosave, AClientNeverWritesTheFile) {
+    Card(100, 100, 1);
+    ScrSaveTable(g());
+    const std::vector<uint8_t> before = FileBytes(File());
+    ASSERT_FALSE(before.empty());
+    Card(200, 200, 2);
+    g().NetType = 3;
+    ScrSaveTable(g());
+    EXPECT_EQ(FileBytes(File()), before);
+    g().NetType = 2;
+    ScrSaveTable(g());
+    EXPECT_NE(FileBytes(File()), before) << "a host saves";
+}
+
+TEST_F(Autosave, WithoutAFileTheTableIsOneShuffledFullPackAtTheViewsCentre) {
+    for (int jokers : {0, 1}) {
+        SCOPED_TRACE(jokers);
+        Card(10, 10, 3);
+        ScrSaveTable(g());
+        fs::remove(File());
+        g().MapSettings.Set("Jokers", jokers);
+        g().TableView.x += 55;
+        ScrLoadTable(g());
+        EXPECT_EQ(g().Count<ObjCard>(), 0);
+        ASSERT_EQ(g().Count<ObjDeck>(), 1);
+        const ObjDeck& deck = *g().First<ObjDeck>();
+        EXPECT_DOUBLE_EQ(deck.x, g().TableView.CentreX());
+        EXPECT_DOUBLE_EQ(deck.y, g().TableView.CentreY());
+        std::vector<double> sorted = deck.CardList.Items();
+        EXPECT_NE(sorted, ScrShuffledPack(g())) << "two shuffles agree only by rare chance";
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<double> full(jokers ? 54 : 52);
+        for (size_t i = 0; i < full.size(); ++i) full[i] = static_cast<double>(i);
+        EXPECT_EQ(sorted, full);
+        g().Destroy(*g().First<ObjDeck>());
+    }
+}
+
+// Every way a file can fail to be a table: it is refused whole (nothing of it is built),
+// reported, kept aside byte for byte, and the table starts with a fresh pack; the next save
+// writes a new file and leaves the one kept aside alone.
+TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
+    Card(100, 100, 8);
+    ScrCreateDeck(g(), 200, 200, {1, 2, 3});
+    HandWith(Me(), "Me", {4, 5});
+    struct Case {
+        const char* what;
+        std::function<void(rt::DsMap&)> edit;  // null: raw bytes below instead
+        std::string bytes;
+    };
+    auto set = [](const char* key, rt::Value v) {
+        return [key, v](rt::DsMap& m) { m.Set(key, v); };
+    };
+    const Case cases[] = {
+        {"not a map file at all", nullptr, "Cards: 8 at 100,100\n"},
+        {"an empty file", nullptr, ""},
+        {"a key missing", [](rt::DsMap& m) { m.Erase("DeckX0"); }, ""},
+        {"a count missing", [](rt::DsMap& m) { m.Erase("HandCount"); }, ""},
+        {"a negative count", set("CardCount", -1), ""},
+        {"a huge count", set("DeckCount", 1e12), ""},
+        {"a count past the items written", set("CardCount", 2), ""},
+        {"a fractional count", set("HandCount", 0.5), ""},
+        {"a count that is a text", set("CardCount", "1"), ""},
+        {"a card number past the jokers", set("CardNum0", 54), ""},
+        {"a negative card number", set("CardNum0", -1), ""},
+        {"a card number between two", set("CardNum0", 7.5), ""},
+        {"a deck card out of range", set("DeckList0", std::vector<double>{1, 99}), ""},
+        {"a hand card out of range", set("HandList0", std::vector<double>{4, -3}), ""},
+        {"a deck list that is a number", set("DeckList0", 3), ""},
+        {"a hand list that is a text", set("HandList0", "4,5"), ""},
+        {"a position that is not finite", set("CardX0", std::nan("")), ""},
+        {"a facing of 2", set("DeckFacing0", 2), ""},
+        {"a seat past the hands", set("HandNum0", 2), ""},
+        {"a PIN of five digits", set("HandPin0", 12345), ""},
+        {"a name that is a number", set("HandName0", 5), ""},
+        {"a player id past 32 bits", set("PGridId0", 4294967296.0), ""},
+        {"a player in a seat no hand has", set("PGridHand0", 2), ""},
+        {"a table of no size", set("TableW", 0), ""},
+        {"a table past the largest", set("TableH", 4001), ""},
+        {"a view of no size", set("ViewH", 0), ""},
+    };
+    size_t asideBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.edit) {
+            WriteEdited(c.edit);
+        } else {
+            ASSERT_TRUE(
+                g().Files.Save(AutosaveFile, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())));
+        }
+        const std::vector<uint8_t> bytes = FileBytes(File());
+        const size_t reports = g().Reports.size();
+        ScrLoadTable(g());
+
+        ASSERT_EQ(g().Reports.size(), reports + 1);
+        EXPECT_NE(g().Reports.back().find("set aside"), std::string::npos) << g().Reports.back();
+        EXPECT_EQ(g().Count<ObjCard>(), 0);
+        EXPECT_EQ(g().Count<ObjHand>(), 0);
+        EXPECT_EQ(g().Count<ObjHandCard>(), 0);
+        ASSERT_EQ(g().Count<ObjDeck>(), 1);
+        EXPECT_EQ(g().First<ObjDeck>()->Size(), 52);
+        EXPECT_FALSE(fs::exists(File()));
+        const std::vector<fs::path> aside = SetAside(d.Folder());
+        ASSERT_EQ(aside.size(), asideBefore + 1);
+        asideBefore = aside.size();
+        const bool kept = std::any_of(aside.begin(), aside.end(),
+                                      [&](const fs::path& p) { return FileBytes(p) == bytes; });
+        EXPECT_TRUE(kept) << "the refused bytes are kept as they were";
+
+        ScrSaveTable(g());
+        EXPECT_EQ(g().Files.LoadMap(AutosaveFile).status, rt::MapFileStatus::Ok);
+        EXPECT_EQ(SetAside(d.Folder()).size(), asideBefore);
+
+        // Back to the table the cases edit.
+        for (ObjCardHandParent* x : g().All<ObjCardHandParent>()) g().Destroy(*x);
+        Card(100, 100, 8);
+        ScrCreateDeck(g(), 200, 200, {1, 2, 3});
+        HandWith(Me(), "Me", {4, 5});
+    }
+}
+
+// The edits above would each be refused; the file they start from is not.
+TEST_F(Autosave, TheTablesItWritesPassItsOwnChecks) {
+    Card(100, 100, 53);
+    ScrCreateDeck(g(), 200, 200, {});
+    HandWith(Me(), "Me", {0});
+    HandWith(9, "", {});
+    EXPECT_EQ(ScrCheckTableMap(ScrTableToMap(g())), "");
+}
+
+}  // namespace
