@@ -121,9 +121,9 @@ void TurnCarried(Game& g, const FingerLine& l) {
 
 void PressTable(Game& g, ObjTable& table, const FingerLine& l) {
     const rt::InstId id = table.id;
-    if (table.State != 1) {
-        // The one-finger pan so far is committed (a table that never moved clears the
-        // selection, as a tap does).
+    if (table.State == 2) {
+        // The one-finger pan so far is committed. A finger that only rested on the table
+        // is no tap: the selection stays, for the fingers may be about to turn it.
         ScrMouseEvent(g, -1);
     }
     ObjTable* t = g.Find<ObjTable>(id);

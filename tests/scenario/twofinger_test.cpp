@@ -147,48 +147,79 @@ TEST_F(TwoFinger, LiftingEitherFingerAppliesThePinchAndTheOtherDoesNotPan) {
 // then on turn the selected cards; released, the cards lie where they were turned to, on
 // the five-degree grid.
 TEST_F(TwoFinger, StillHoldLiftsTheSelectionAndTurnsIt) {
+    // Fingers seldom land in the same frame: the second one may follow the first.
+    for (const bool together : {true, false}) {
+        SCOPED_TRACE(together ? "both fingers at once" : "the second finger a frame later");
+        TestDevice d;
+        d.GoToEmptyTable();
+        Game& g = d.G();
+        d.ViewTable(g.TableW / 2, g.TableH / 2, 600);
+        const double cx = g.TableW / 2, cy = g.TableH / 2;
+        const float mx = g.WinW / 2.0f, my = g.WinH / 2.0f;
+        auto card = [&](double x, double y, int num) -> ObjCard& {
+            ObjCard& c = g.Create<ObjCard>(x, y);
+            c.ImgNum = num;
+            return c;
+        };
+        ObjCard& a = card(cx - 150, cy - 200, 1);
+        ObjCard& b = card(cx, cy - 200, 2);
+        ObjCard& c = card(cx + 150, cy - 200, 3);
+        ObjCard& other = card(cx, cy + 380, 4);
+        g.TableRedraw = true;
+        d.Frames(1);
+        for (ObjCard* k : {&a, &b, &c}) d.TapTable(k->x, k->y);
+        for (ObjCard* k : {&a, &b, &c}) ASSERT_EQ(k->State, CardState::Selected);
+
+        // A spread in one move (zoom 1.2), then still.
+        if (!together) d.Press(mx + 100, my + 200);
+        d.TwoFingersDown(mx, my + 200, 100, 0);
+        for (ObjCard* k : {&a, &b, &c}) ASSERT_EQ(k->State, CardState::Selected);
+        d.TwoFingersTo(mx, my + 200, 120, 0, 1);
+        d.Frames(Game::Frames(StillTwoFingerSeconds) - 1);
+        EXPECT_EQ(a.State, CardState::Selected) << "not yet half a second";
+        d.Frames(1);
+        EXPECT_NEAR(g.TableView.w, 500, 1e-3) << "the zoom so far is applied";
+        for (ObjCard* k : {&a, &b, &c}) EXPECT_EQ(k->State, CardState::Carried);
+        EXPECT_EQ(other.State, CardState::Idle) << "what is not selected stays";
+        EXPECT_EQ(g.First<ObjGuiLayerEnd>()->State, 2);
+
+        // Where the middle card shows now (carried things live in window pixels); the turn
+        // takes the group about the window's centre, the fingers' midpoint staying put.
+        const std::array<double, 2> mid{b.x, b.y};
+        const double turn = 37;
+        d.TwoFingersTo(mx, my + 200, 120, turn);
+        d.Release(1);
+        d.Release(0);
+        for (ObjCard* k : {&a, &b, &c}) {
+            EXPECT_EQ(k->State, CardState::Idle);
+            EXPECT_EQ(std::fmod(k->angle, 5.0), 0) << k->angle;
+            EXPECT_NEAR(k->angle, 35, 1e-9) << "37 degrees lands on 35";
+        }
+        const double r = turn * M_PI / 180;
+        const double vx = mid[0] - mx, vy = mid[1] - my;
+        const auto now = d.OnScreen(b.x, b.y);
+        EXPECT_NEAR(now[0], mx + vx * std::cos(r) + vy * std::sin(r), 1.5);
+        EXPECT_NEAR(now[1], my + vy * std::cos(r) - vx * std::sin(r), 1.5);
+        // The three still lie in a row, turned with it.
+        const double row = std::atan2(-(c.y - a.y), c.x - a.x) * 180 / M_PI;
+        EXPECT_NEAR(row, turn, 0.5);
+    }
+}
+
+// A finger that panned the table first: the pan is kept when the second finger comes.
+TEST_F(TwoFinger, SecondFingerAfterAPanKeepsThePan) {
     d.ViewTable(g().TableW / 2, g().TableH / 2, 600);
-    const double cx = g().TableW / 2, cy = g().TableH / 2;
-    ObjCard& a = Card(cx - 150, cy - 200, 1);
-    ObjCard& b = Card(cx, cy - 200, 2);
-    ObjCard& c = Card(cx + 150, cy - 200, 3);
-    ObjCard& other = Card(cx, cy + 380, 4);
     d.Frames(1);
-    for (ObjCard* k : {&a, &b, &c}) d.TapTable(k->x, k->y);
-    for (ObjCard* k : {&a, &b, &c}) ASSERT_EQ(k->State, CardState::Selected);
-
-    // A spread in one move (zoom 1.2), then still.
-    d.TwoFingersDown(Mx(), My() + 200, 100, 0);
-    d.TwoFingersTo(Mx(), My() + 200, 120, 0, 1);
-    d.Frames(Game::Frames(StillTwoFingerSeconds) - 1);
-    EXPECT_EQ(a.State, CardState::Selected) << "not yet half a second";
-    d.Frames(1);
-    EXPECT_NEAR(g().TableView.w, 500, 1e-3) << "the zoom so far is applied";
-    for (ObjCard* k : {&a, &b, &c}) EXPECT_EQ(k->State, CardState::Carried);
-    EXPECT_EQ(other.State, CardState::Idle) << "what is not selected stays";
-    EXPECT_EQ(g().First<ObjGuiLayerEnd>()->State, 2);
-
-    // Where the middle card shows now (carried things live in window pixels); the turn takes
-    // the group about the window's centre, the fingers' midpoint staying where it is.
-    const std::array<double, 2> mid{b.x, b.y};
-    const double turn = 37;
-    d.TwoFingersTo(Mx(), My() + 200, 120, turn);
+    const auto spot = ScrGetViewPos(g(), Mx() + 100, My());
+    d.Press(Mx() + 100, My());
+    d.MoveTo(Mx() + 160, My() + 40, 6);
+    d.SecondFingerDown(Mx() - 100, My() + 40);
+    const auto now = d.OnScreen(spot[0], spot[1]);
+    EXPECT_NEAR(now[0], Mx() + 160, 1e-2) << "the pan so far is applied";
+    EXPECT_NEAR(now[1], My() + 40, 1e-2);
+    EXPECT_EQ(g().First<ObjTable>()->State, 6) << "and a pinch begins";
     d.Release(1);
     d.Release(0);
-    for (ObjCard* k : {&a, &b, &c}) {
-        EXPECT_EQ(k->State, CardState::Idle);
-        EXPECT_EQ(std::fmod(k->angle, 5.0), 0) << k->angle;
-        EXPECT_NEAR(k->angle, 35, 1e-9) << "37 degrees lands on 35";
-    }
-    // The group turned about the screen centre and followed the midpoint.
-    const double r = turn * M_PI / 180;
-    const double vx = mid[0] - Mx(), vy = mid[1] - My();
-    const auto now = d.OnScreen(b.x, b.y);
-    EXPECT_NEAR(now[0], Mx() + vx * std::cos(r) + vy * std::sin(r), 1.5);
-    EXPECT_NEAR(now[1], My() + vy * std::cos(r) - vx * std::sin(r), 1.5);
-    // The three still lie in a row, turned with it.
-    const double row = std::atan2(-(c.y - a.y), c.x - a.x) * 180 / M_PI;
-    EXPECT_NEAR(row, turn, 0.5);
 }
 
 TEST_F(TwoFinger, StillHoldWithNothingSelectedTurnsNothingAndKeepsTheTable) {
