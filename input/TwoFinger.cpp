@@ -158,16 +158,14 @@ void PressCarrying(Game& g, ObjGuiLayerEnd& end, std::array<double, 2> p0, std::
     g.SelectTimer = 0;
 }
 
-void PressCardOrDeck(Game& g, ObjCardDeckParent& lead, const FingerLine& l) {
-    if (lead.State != CardState::Carried) {
-        for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
-            if (!IsSelection(c->State)) continue;
-            ScrSelectCardMove(g, *c, 0);
-            c->InitAngle = l.dir - c->angle;
-        }
-    }
+// The selection is lifted and carried, led by `lead`; the second-finger press then runs
+// again on the carry, which puts the things down and picks them up with the fingers' line.
+void PressCardOrDeck(Game& g, ObjCardDeckParent& lead) {
+    if (lead.State != CardState::Carried)
+        for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
+            if (IsSelection(c->State)) ScrSelectCardMove(g, *c, 0);
     ScrSelectGuiSurface(g, lead);
-    ScrMouseEvent(g, 9);
+    if (g.Find<ObjGuiLayerEnd>(g.MouseSelect)) ScrMouseEvent(g, 9);
 }
 
 void HoldTable(Game& g, ObjTable& table, const FingerLine& l) {
@@ -237,7 +235,7 @@ void ScrMousePress2(Game& g, std::array<double, 2> MousePos, std::array<double, 
     else if (ObjGuiLayerEnd* end = dynamic_cast<ObjGuiLayerEnd*>(sel))
         PressCarrying(g, *end, MousePos, MousePos2, l);
     else if (ObjCardDeckParent* c = dynamic_cast<ObjCardDeckParent*>(sel))
-        PressCardOrDeck(g, *c, l);
+        PressCardOrDeck(g, *c);
     // Anything else ignores the second finger until it lifts.
 }
 
