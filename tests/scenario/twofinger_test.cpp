@@ -110,13 +110,19 @@ TEST_F(TwoFinger, FingersMovingTogetherPanWithinTheTable) {
     EXPECT_NEAR(now[0], Mx() - 100, 1e-2);
     EXPECT_NEAR(now[1], My() + 50, 1e-2);
 
-    // Dragged far beyond the table's corner: the centre stops on the corner.
+    // Dragged far beyond the table's corner: the centre stops on the corner, and while the
+    // fingers are down the cached image already stops where the released view will be.
+    const auto corner = d.OnScreen(0, 0);
     d.TwoFingersDown(Mx(), My(), 100, 0);
     d.TwoFingersTo(Mx() + 3000, My() + 3000, 100, 0, 20);
+    const double shownX = corner[0] + g().ZoomX, shownY = corner[1] + g().ZoomY;
     d.Release(1);
     d.Release(0);
     EXPECT_NEAR(g().TableView.CentreX(), 0, 1e-6);
     EXPECT_NEAR(g().TableView.CentreY(), 0, 1e-6);
+    const auto released = d.OnScreen(0, 0);
+    EXPECT_NEAR(shownX, released[0], 1e-2);
+    EXPECT_NEAR(shownY, released[1], 1e-2);
 }
 
 // Whichever finger lifts first, the pinch is applied at once, and the finger left down
@@ -395,6 +401,8 @@ TEST(TwoFingerScreen, MovingTableImageShowsWhatTheReleasedViewShows) {
         {"landscape, turned left while panning", 0, 1280, 720, 600, 25, 150, 180, -50, 30, 0.8,
          0.3},
         {"flipped landscape, turned right", 2, 1280, 720, 600, -40, 150, 150, 0, 0, 0.25, 0.7},
+        {"portrait, turned and moved right: the mark beyond the left edge comes in low", 1, 720,
+         1280, 500, 25, 150, 150, 100, 0, -0.3, 0.73},
     };
     TestDeviceOptions o;
     o.settings = {{"Tutorial", 1}};
