@@ -30,7 +30,6 @@ void SlideOut(Game& g, const ObjDelete& d) {
     p.angle = d.angle;
     p.blend = d.blend;
     p.depth = d.depth;
-    p.alpha = 1;
     p.MyObj = rt::None;
     p.ObjType = typeid(ObjDelete);
     const rt::InstId pid = p.id;

@@ -51,6 +51,10 @@ class Release : public ::testing::Test {
             if (!s->DrawText.empty() && s->DrawText[0] == StackedNoticeFirstLine) ++n;
         return n;
     }
+    std::vector<std::string> SoundsSince(size_t n) {
+        const auto& all = d.P().SoundsPlayed();
+        return {all.begin() + static_cast<std::ptrdiff_t>(n), all.end()};
+    }
     std::array<float, 2> TrashCentre() {
         ObjDelete* trash = g().First<ObjDelete>();
         return {static_cast<float>(trash->x), static_cast<float>(trash->y)};
@@ -88,13 +92,19 @@ TEST_F(Release, ADroppedCardSnapsOntoAMatchingCardInReach) {
         {"55 units below: one step below", 0, 0, 10, 55, true, 0, 30},
         {"exactly on its horizontal axis: one step along it", 0, 0, 25, 0, true, 30, 0},
         {"65 units away: out of reach", 0, 0, 0, 65, false, 0, 65},
+        {"60 units away: out of reach", 0, 0, 36, 48, false, 36, 48},
         {"turned by 10 degrees: close enough", 10, 0, 0, 0, true, 0, 0},
         {"turned by 15 degrees: no snap", 15, 0, 0, 20, false, 0, 20},
         {"turned by 90 degrees: no snap", 90, 0, 0, 20, false, 0, 20},
         {"turned about: snaps", 180, 0, 0, 0, true, 0, 0},
         {"turned about, 20 units below: one step below", 180, 0, 0, 20, true, 0, 30},
         {"turned by 175 degrees: no snap", 175, 0, 0, 20, false, 0, 20},
+        {"15 units away: one step", 0, 0, 9, 12, true, 0, 30},
         {"with the view turned by 90 degrees", 0, 90, 0, 20, true, 0, 30},
+        {"with the view turned by 45 degrees", 0, 45, 0, 20, true, 0, 30},
+        {"with the view turned by 45 degrees, onto a card turned about", 180, 45, 0, 20, true, 0,
+         30},
+        {"with the view turned by 45 degrees, a card turned likewise", 45, 45, 0, 20, false, 0, 20},
         {"with the view turned, a card turned by 90 degrees", 90, 90, 20, 0, false, 20, 0},
     };
     for (const Case& c : cases) {
@@ -256,7 +266,9 @@ TEST_F(Release, TappingASelectedCardOrDeckLetsGoOfItAlone) {
         std::vector<ObjCardDeckParent*> stay;
     };
     for (const Case& c : {Case{&a, {&b, &deck}}, Case{&deck, {&b}}}) {
+        const size_t heard = d.P().SoundsPlayed().size();
         d.TapTable(c.tapped->x, c.tapped->y);
+        EXPECT_EQ(SoundsSince(heard), std::vector<std::string>{"SndSelect"});
         EXPECT_EQ(c.tapped->State, CardState::Idle);
         EXPECT_EQ(c.tapped->blend, rt::White);
         for (ObjCardDeckParent* s : c.stay) {
@@ -315,14 +327,16 @@ TEST_F(Release, TapsOnTheCardsOfAnOpenHandSelectAndLetGoWithoutClosingIt) {
         bool tinted;
     };
     for (const Step s : {Step{CardState::Selected, true}, Step{CardState::PressedWhole, false}}) {
+        const size_t heard = d.P().SoundsPlayed().size();
         d.Tap(static_cast<float>(card->x), static_cast<float>(card->y));
+        EXPECT_EQ(SoundsSince(heard), std::vector<std::string>{"SndSelect"});
         d.Frames(1);
         EXPECT_EQ(card->State, s.state);
         EXPECT_EQ(card->blend, s.tinted ? g().SelectCol : rt::White);
         EXPECT_EQ(mine.depth, 0) << "the full view stays open";
     }
-    // A tap on the table closes it.
-    d.Tap(20, static_cast<float>(g().WinH / 2));
+    // A tap on the hand itself closes it.
+    d.Tap(static_cast<float>(mine.x), static_cast<float>(mine.y));
     d.Frames(1);
     EXPECT_EQ(mine.depth, HandDepthNormal);
 }
@@ -411,11 +425,17 @@ TEST_F(Release, ADropOffTheTrashAsksNothingAndTheTrashSlidesOutOfTheCorner) {
     ASSERT_EQ(card.x, Cx());
     const int bx = static_cast<int>(bin[0]), by = static_cast<int>(bin[1]);
     const uint32_t table = d.Pixel(bx, by);
+    // The bottom rows of the screen under the trash, before it comes.
+    std::vector<uint32_t> bottom;
+    for (int y = g().WinH - 12; y < g().WinH; ++y) bottom.push_back(d.Pixel(bx, y));
 
     const size_t soundsBefore = d.P().SoundsPlayed().size();
     d.Press(from[0], from[1]);
     d.MoveTo(from[0] + 60, from[1], 3);
     EXPECT_EQ(d.Pixel(bx, by), table) << "it starts below the screen";
+    for (int y = g().WinH - 12; y < g().WinH; ++y)
+        EXPECT_EQ(d.Pixel(bx, y), bottom[static_cast<size_t>(y - (g().WinH - 12))])
+            << "wholly below it, at row " << y;
     d.Hold(DeleteSlideSeconds);
     EXPECT_NE(d.Pixel(bx, by), table) << "and has slid up into the corner";
     d.Release();
