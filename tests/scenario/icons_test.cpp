@@ -145,6 +145,118 @@ TEST_F(Icons, ADeckGetsItsIconsAroundItAndTheSameTargetKeepsThemWithoutThePopIn)
     EXPECT_TRUE(AnyPopsIn());
 }
 
+TEST_F(Icons, EveryDeckIconStandsJustClearOfTheDeckInItsOwnDirection) {
+    struct Want {
+        const char* image;
+        int dx, dy;  // the direction it was pushed in from the deck's centre
+    };
+    struct Case {
+        std::vector<double> cards;
+        int netType, locked, jokers;
+        bool hand;
+        std::vector<Want> icons;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 3},
+         2,
+         1,
+         0,
+         true,
+         {{"SprFlip", 1, 0}, {"SprSort", 0, 1}, {"SprDeal", -1, 0}, {"SprLocked", 0, -1}}},
+        {{}, 0, 1, 1, false, {{"SprFlip", 1, 0}, {"SprFillDeck", 0, 1}, {"SprJokersOn", -1, 0}}},
+        {{},
+         2,
+         0,
+         0,
+         false,
+         {{"SprFlip", 1, 0},
+          {"SprFillDeck", 0, 1},
+          {"SprJokersOff", -1, 0},
+          {"SprUnlocked", 0, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cards.size()) + " cards, net " + std::to_string(c.netType));
+        g().NetType = c.netType;
+        g().SetSetting("Jokers", c.jokers);
+        ObjHand* hand = c.hand ? &ScrAddHand(g(), Me(), "Me") : nullptr;
+        ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), c.cards);
+        deck.Locked = c.locked;
+        d.Frames(40);
+        TapTable(deck);
+        const auto at = d.OnScreen(deck.x, deck.y);
+        const Box deckBox{at[0] - 50, at[1] - 70, at[0] + 50, at[1] + 70};
+        ASSERT_EQ(All().size(), c.icons.size());
+        for (const Want& w : c.icons) {
+            SCOPED_TRACE(w.image);
+            const ObjIconParent* icon = nullptr;
+            for (ObjIconParent* i : All())
+                if (std::string(i->ImageName()) == w.image) icon = i;
+            ASSERT_NE(icon, nullptr);
+            auto sign = [](double v) { return v > 0.5 ? 1 : (v < -0.5 ? -1 : 0); };
+            EXPECT_EQ(sign(icon->x - at[0]), w.dx);
+            EXPECT_EQ(sign(icon->y - at[1]), w.dy);
+            const double gap = Gap(deckBox, IconBox(*icon, 16));
+            EXPECT_GE(gap, IconClearance - 0.5);
+            EXPECT_LE(gap, IconClearance + 1.5);
+        }
+        g().Destroy(deck);
+        if (hand) g().Destroy(*hand);
+        d.TapTable(Cx() + 120, Cy() + 200);
+        d.Frames(40);
+    }
+}
+
+TEST_F(Icons, APressedIconPopsAndAnIconWhoseTargetWentActsOnNothing) {
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {});
+    d.Frames(1);
+    TapTable(deck);
+    d.Frames(20);
+    ObjIconFillDeck& fill = *Icon<ObjIconFillDeck>();
+    const int spr = fill.sprite;
+    const double scale = fill.xscale;
+    d.Press(static_cast<float>(fill.x), static_cast<float>(fill.y));
+    // A copy of it grows to twice its size while it fades; the icon itself stays.
+    d.Frames(12);
+    const ObjTween* pop = nullptr;
+    for (ObjTween* p : g().All<ObjTween>())
+        if (p->sprite == spr) pop = p;
+    ASSERT_NE(pop, nullptr);
+    EXPECT_GT(pop->xscale, scale);
+    EXPECT_LT(pop->xscale, 2 * scale);
+    EXPECT_GT(pop->alpha, 0);
+    EXPECT_LT(pop->alpha, 1);
+    EXPECT_EQ(fill.alpha, 1) << "the icon stays shown";
+    d.Release();
+    d.Frames(30);
+    for (ObjTween* p : g().All<ObjTween>()) EXPECT_NE(p->sprite, spr) << "the pop is over";
+    EXPECT_EQ(deck.Size(), 52);
+    g().Destroy(deck);  // a peer removed it meanwhile
+
+    // Each icon of a deck that is gone does nothing; the selection is empty afterwards.
+    ObjCard& card = Card(Cx() + 100, Cy() + 220, 7);
+    for (const std::vector<double>& cards : {std::vector<double>{4, 5, 6}, std::vector<double>{}})
+        for (size_t k = 0;; ++k) {
+            SCOPED_TRACE(std::to_string(cards.size()) + " cards, icon " + std::to_string(k));
+            ObjDeck& other = ScrCreateDeck(g(), Cx(), Cy() - 200, cards);
+            d.Frames(1);
+            TapTable(other);
+            std::vector<ObjIconParent*> icons = All();
+            if (k >= icons.size()) {
+                g().Destroy(other);
+                d.TapTable(Cx() - 120, Cy() + 100);
+                break;
+            }
+            const float x = static_cast<float>(icons[k]->x), y = static_cast<float>(icons[k]->y);
+            g().Destroy(other);
+            d.Frames(1);
+            d.Press(x, y);
+            d.MoveTo(x, y - 40, 4);  // onto a sort choice, if the icon opened them
+            d.Release();
+            EXPECT_EQ(card.Facing, 0) << "an idle card is not flipped";
+            EXPECT_TRUE(All().empty());
+        }
+}
+
 TEST_F(Icons, ATapOnTheBareTableOrACarryTakesTheIconsAway) {
     ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
     d.Frames(1);
@@ -605,9 +717,14 @@ TEST_F(Icons, TheResizeHandleStopsAtTheTablesLimitsAndFitsTheView) {
         const auto corner = d.OnScreen(g().TableW, g().TableH);
         EXPECT_NEAR(r.x, corner[0], 1e-6);
         EXPECT_NEAR(r.y, corner[1], 1e-6);
-        // A tap elsewhere ends the resize.
+        // A tap elsewhere ends the resize: the handle pops away.
+        const int spr = r.sprite;
         d.Tap(20, static_cast<float>(g().WinH / 2));
         EXPECT_EQ(g().Count<ObjIconResizer>(), 0);
+        bool popped = false;
+        for (ObjTween* p : g().All<ObjTween>()) popped = popped || p->sprite == spr;
+        EXPECT_TRUE(popped);
+        d.Frames(30);
     }
 }
 
@@ -638,7 +755,7 @@ TEST_F(Icons, ShrinkingTheTableBringsTheCardsOutsideBackIn) {
 
 // ---- the menu button and the feedback icon ----
 
-TEST_F(Icons, TheMenuButtonHangsInTheTopRightCornerAndFollowsATurn) {
+TEST_F(Icons, ATurnTakesTheIconsAndTheHandleAwayAndTheMenuButtonFollowsIt) {
     ASSERT_EQ(g().Count<ObjOptions>(), 1);
     ObjOptions& o = *g().First<ObjOptions>();
     EXPECT_EQ(o.x, g().WinW - OptionsMargin);
@@ -647,10 +764,23 @@ TEST_F(Icons, TheMenuButtonHangsInTheTopRightCornerAndFollowsATurn) {
     g().Create<ObjOptions>(100, 100);
     d.Frames(1);
     EXPECT_EQ(g().Count<ObjOptions>(), 1) << "never two";
+
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
+    d.Frames(1);
+    TapTable(deck);
+    ASSERT_FALSE(All().empty());
+    ScrCreateResizer(g());
+    d.Frames(1);
     d.Turn(0, 1280, 720);
     d.Frames(3);
+    EXPECT_TRUE(All().empty());
+    EXPECT_EQ(g().Count<ObjIconResizer>(), 0);
     ASSERT_EQ(g().Count<ObjOptions>(), 1);
     EXPECT_EQ(g().First<ObjOptions>()->x, 1280 - OptionsMargin);
+    // The selection gets its icons again with the next release.
+    d.TapTable(Cx() + 150, Cy() + 150);
+    TapTable(deck);
+    EXPECT_FALSE(All().empty());
 }
 
 TEST(IconsOnTheTitle, AFirstRunHasNoFeedbackIconAndALaterOneOpensTheFeedbackAtTheTable) {
