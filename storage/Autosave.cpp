@@ -18,8 +18,10 @@ namespace {
 constexpr double MaxItems = 100000;  // cards, decks, hands, player rows, list lengths
 constexpr double MaxCoord = 1e7;     // positions and depths, table units
 constexpr double MaxAngle = 1e7;     // degrees; angles may run past 360
-constexpr double MinTableSide = 1, MaxTableSide = 4000;
-constexpr double MaxViewSide = 1e6;
+constexpr double MinTableSide = 100, MaxTableSide = 4000;
+// A view closer than any zoom the app allows makes every frame draw the table's border at
+// an enormous scale; one far wider than any zoom out is no view either.
+constexpr double MinViewSide = 50, MaxViewSide = 1e5;
 constexpr double MaxPlayerId = 4294967295.0;
 constexpr size_t MaxTextLen = 1000;
 
@@ -181,9 +183,8 @@ std::string ReadTable(const rt::DsMap& map, SavedTable& t) {
     }
     t.TableW = r.Number("TableW", MinTableSide, MaxTableSide, false);
     t.TableH = r.Number("TableH", MinTableSide, MaxTableSide, false);
-    t.ViewW = r.Number("ViewW", 0, MaxViewSide, false);
-    t.ViewH = r.Number("ViewH", 0, MaxViewSide, false);
-    if (r.Ok() && (t.ViewW <= 0 || t.ViewH <= 0)) r.Fail("the view has no size");
+    t.ViewW = r.Number("ViewW", MinViewSide, MaxViewSide, false);
+    t.ViewH = r.Number("ViewH", MinViewSide, MaxViewSide, false);
     return r.Why();
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -212,6 +213,45 @@ TEST(Restart, ASaveCutOffAtAnyByteLeavesThePreviousTable) {
         ASSERT_EQ(g.Count<ObjDeck>(), 1);
         EXPECT_EQ(g.First<ObjDeck>()->Size(), 52);
     }
+}
+
+// A saved table that is not one (here: cut off in the middle) met at start-up: the player
+// is told, the bytes are kept aside as they were, a fresh pack is laid out, and the first
+// release saves a new table beside the one kept.
+TEST(Restart, ADamagedSaveAtStartUpIsKeptAsideAndAFreshPackLaidOut) {
+    TestDevice a;
+    a.GoToEmptyTable();
+    a.G().Create<ObjCard>(300, 300).ImgNum = 17;
+    ScrSaveTable(a.G());
+    std::vector<uint8_t> bytes = a.G().Files.Load(AutosaveFile).value_or(std::vector<uint8_t>{});
+    ASSERT_GT(bytes.size(), 40u);
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(a.G().Files.Save(AutosaveFile, bytes));
+
+    TestDeviceOptions o;
+    o.seedFolder = a.Folder();
+    o.settings = {{"Tutorial", 1}};
+    TestDevice b(o);
+    b.GoToTable();
+    Game& g = b.G();
+    ASSERT_EQ(g.Reports.size(), 1u);
+    EXPECT_NE(g.Reports[0].find("set aside"), std::string::npos) << g.Reports[0];
+    EXPECT_EQ(g.Count<ObjCard>(), 0);
+    ASSERT_EQ(g.Count<ObjDeck>(), 1);
+    EXPECT_EQ(g.First<ObjDeck>()->Size(), 52);
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(b.Folder()))
+        if (e.path().filename().string().rfind(".Autosave.Tavlio.damaged-", 0) == 0)
+            aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside[0], std::ios::binary);
+    const std::vector<uint8_t> keptBytes((std::istreambuf_iterator<char>(kept)),
+                                         std::istreambuf_iterator<char>());
+    EXPECT_EQ(keptBytes, bytes);
+
+    b.TapTable(100, 100);
+    EXPECT_EQ(g.Files.LoadMap(AutosaveFile).status, rt::MapFileStatus::Ok);
+    EXPECT_TRUE(fs::exists(aside[0]));
 }
 
 // ---- the real app ----

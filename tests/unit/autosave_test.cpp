@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "runtime/MapFile.h"
+#include "runtime/Rng.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
@@ -84,7 +86,7 @@ class Autosave : public ::testing::Test {
 
 TEST_F(Autosave, CardsDecksAndHandsComeBackWithEveryField) {
     ObjCard& c = Card(123.5, 456.25, 38, 1);
-    c.angle = 35;
+    c.angle = 37.5;
     c.depth = -4;
     ObjDeck& deck = ScrCreateDeck(g(), 300, 310, {51, 0, 13, 52});
     deck.angle = 270;
@@ -103,7 +105,7 @@ TEST_F(Autosave, CardsDecksAndHandsComeBackWithEveryField) {
     EXPECT_EQ(c2.Facing, 1);
     EXPECT_DOUBLE_EQ(c2.x, 123.5);
     EXPECT_DOUBLE_EQ(c2.y, 456.25);
-    EXPECT_DOUBLE_EQ(c2.angle, 35);
+    EXPECT_DOUBLE_EQ(c2.angle, 37.5);
     EXPECT_DOUBLE_EQ(c2.depth, -4);
     ASSERT_EQ(g().Count<ObjDeck>(), 1);
     const ObjDeck& d2 = *g().First<ObjDeck>();
@@ -134,7 +136,10 @@ TEST_F(Autosave, CardsDecksAndHandsComeBackWithEveryField) {
         EXPECT_NE(h->CardList.FindIndex(hc->id), -1);
     }
 
-    // The hands go to their seats and their cards settle into the fan, unselected.
+    // The hands go to their seats and their cards fly into the fan and settle, unselected.
+    d.Frames(2);
+    for (const ObjHandCard* hc : g().All<ObjHandCard>())
+        EXPECT_FALSE(ScrTweensOf(g(), hc->id).empty()) << "card " << hc->ImgNum;
     d.Frames(60);
     EXPECT_DOUBLE_EQ(me->y,
                      ScrHandPlaceFor(1, 2, g().WinW, g().WinH, g().HandSpacing, g().HandsPos).y);
@@ -187,8 +192,10 @@ TEST_F(Autosave, AHandKeepsTheOrderOfItsCardsThroughManyRestarts) {
 // The table's size comes from the file and the view is centred on it, unturned, with the
 // limits that follow from the size; the orientation is applied afresh next frame.
 TEST_F(Autosave, TheTableSizeAndViewSizeComeBackWithTheViewCentredAndUpright) {
-    g().TableW = 2000;
-    g().TableH = 1500;
+    // A table side need not be whole: a window of 721 pixels gives 865.2.
+    const double W = 1999.5, H = 1500.25, Diag = std::hypot(W, H);
+    g().TableW = W;
+    g().TableH = H;
     g().TableView.w = 900;
     g().TableView.h = 1600;
     ScrSaveTable(g());
@@ -198,15 +205,15 @@ TEST_F(Autosave, TheTableSizeAndViewSizeComeBackWithTheViewCentredAndUpright) {
     g().TableView.angle = 30;
     g().Orient = 1;
     ScrLoadTable(g());
-    EXPECT_DOUBLE_EQ(g().TableW, 2000);
-    EXPECT_DOUBLE_EQ(g().TableH, 1500);
+    EXPECT_DOUBLE_EQ(g().TableW, W);
+    EXPECT_DOUBLE_EQ(g().TableH, H);
     EXPECT_DOUBLE_EQ(g().TableView.w, 900);
     EXPECT_DOUBLE_EQ(g().TableView.h, 1600);
-    EXPECT_DOUBLE_EQ(g().TableView.x, (2000 - 900) / 2.0);
-    EXPECT_DOUBLE_EQ(g().TableView.y, (1500 - 1600) / 2.0);
+    EXPECT_DOUBLE_EQ(g().TableView.x, (W - 900) / 2.0);
+    EXPECT_DOUBLE_EQ(g().TableView.y, (H - 1600) / 2.0);
     EXPECT_DOUBLE_EQ(g().TableView.angle, 0);
-    EXPECT_DOUBLE_EQ(g().MaxTable, 2000);
-    EXPECT_DOUBLE_EQ(g().ViewExtra, (2500 - 2000) / 2.0);
+    EXPECT_DOUBLE_EQ(g().MaxTable, W);
+    EXPECT_DOUBLE_EQ(g().ViewExtra, (Diag - W) / 2.0);
     EXPECT_EQ(g().Orient, -1);
 }
 
@@ -258,6 +265,9 @@ TEST_F(Autosave, WithoutThisDevicesIdThePlayerTableIsThisDeviceAlone) {
     ScrAddHand(g(), 77, "Al");
     ScrAddHand(g(), 4100000000, "Di");
     g().PGrid.Resize(9, 2);
+    g().PGrid.Set(PCol::Ping, 0, 5);
+    g().PGrid.Set(PCol::Score, 0, 3);
+    g().PGrid.Set(PCol::Addr, 0, "10.0.0.9");
     g().PGrid.Set(PCol::Id, 0, 4100000000.0);
     g().PGrid.Set(PCol::Hand, 0, 2);
     g().PGrid.Set(PCol::Id, 1, 77);
@@ -358,10 +368,13 @@ TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
         {"a PIN of five digits", set("HandPin0", 12345), ""},
         {"a name that is a number", set("HandName0", 5), ""},
         {"a player id past 32 bits", set("PGridId0", 4294967296.0), ""},
+        {"a player id between two", set("PGridId0", 5.5), ""},
+        {"a seat's player between two", set("HandControl0", 0.5), ""},
         {"a player in a seat no hand has", set("PGridHand0", 2), ""},
         {"a table of no size", set("TableW", 0), ""},
         {"a table past the largest", set("TableH", 4001), ""},
         {"a view of no size", set("ViewH", 0), ""},
+        {"a view closer than any zoom", set("ViewW", 1), ""},
     };
     size_t asideBefore = 0;
     for (const Case& c : cases) {
@@ -401,6 +414,66 @@ TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
         ScrCreateDeck(g(), 200, 200, {1, 2, 3});
         HandWith(Me(), "Me", {4, 5});
     }
+}
+
+// Random edits of a saved table, one key at a time: every file either builds a table
+// whose cards, seats and sizes are all in range, or is refused with a report and a fresh
+// pack; nothing in between and never a crash.
+TEST_F(Autosave, ARandomlyEditedFileBuildsAWholeTableOrNone) {
+    Card(100, 100, 8);
+    ScrCreateDeck(g(), 200, 200, {1, 2, 3});
+    HandWith(Me(), "Me", {4, 5});
+    HandWith(22, "Bo", {6});
+    const rt::DsMap good = ScrTableToMap(g());
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : good) keys.push_back(k);
+    rt::Rng rng(99);
+    const double odd[] = {-1, 0, 1, 2, 0.5, 53, 54, 1e300, -1e300, std::nan(""), INFINITY, 4001};
+    int refused = 0, built = 0;
+    for (int round = 0; round < 300; ++round) {
+        rt::DsMap m = good;
+        const std::string key = keys[static_cast<size_t>(rng.Int(0, keys.size() - 1))];
+        switch (rng.Int(0, 3)) {
+            case 0:
+                m.Erase(key);
+                break;
+            case 1:
+                m.Set(key, odd[rng.Int(0, std::size(odd) - 1)]);
+                break;
+            case 2:
+                m.Set(key, "x");
+                break;
+            default:
+                m.Set(key, std::vector<double>{odd[rng.Int(0, std::size(odd) - 1)], 3});
+                break;
+        }
+        ASSERT_TRUE(g().Files.SaveMap(AutosaveFile, m));
+        const size_t reports = g().Reports.size();
+        ScrLoadTable(g());
+        SCOPED_TRACE(key);
+        if (g().Reports.size() > reports) {
+            ++refused;
+            ASSERT_EQ(g().Count<ObjCardHandParent>(), 1);
+            ASSERT_EQ(g().First<ObjDeck>()->Size(), 52);
+        } else {
+            ++built;
+            for (const ObjCard* c : g().All<ObjCard>())
+                ASSERT_TRUE(c->ImgNum >= 0 && c->ImgNum <= 53);
+            for (const ObjHandCard* c : g().All<ObjHandCard>())
+                ASSERT_TRUE(c->ImgNum >= 0 && c->ImgNum <= 53);
+            for (const ObjDeck* dk : g().All<ObjDeck>())
+                for (double n : dk->CardList) ASSERT_TRUE(n >= 0 && n <= 53 && n == std::floor(n));
+            const int hands = g().Count<ObjHand>();
+            for (int seat = 1; seat <= hands; ++seat) ASSERT_NE(ScrFindHand(g(), seat), nullptr);
+            ASSERT_GE(g().PGrid.Height(), 1);
+            ASSERT_TRUE(g().TableW >= 100 && g().TableW <= 4000);
+            ASSERT_TRUE(g().TableView.w >= 50 && g().TableView.w <= 1e5);
+        }
+        d.Frames(1);
+    }
+    // Both outcomes were met (a changed name or ping still builds).
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(built, 0);
 }
 
 // The edits above would each be refused; the file they start from is not.
