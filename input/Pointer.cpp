@@ -72,9 +72,9 @@ void ScrMouseEvent(Game& g, int Code) {
         case -3:
         case -4:
         case -5:
+            // Either finger lifts: the two-finger gesture ends here, also when pointer 0 is
+            // the one going up (3 and -5). The finger still down does nothing until it lifts.
             ScrMouseRelease2(g, p0.x, p0.y, p1.x, p1.y);
-            // Pointer 0 goes up in this frame too (codes 3 and -5): its gesture ends.
-            if (Code == 3 || Code == -5) MouseRelease(g, pos, p0.x, p0.y);
             break;
         default:
             break;  // 0, and 8 and 4: the second finger alone does nothing

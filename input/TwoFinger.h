@@ -6,6 +6,17 @@
 
 #include "game/Game.h"
 
+// A pinch shows no less than this many table units on the view's shorter side (and no more
+// than the table's diagonal).
+constexpr double MinViewSide = 150;
+// Two fingers count as still in a frame in which the turn changes by less than StillTurn
+// degrees, the zoom by less than StillScale and the shift by less than StillShift pixels on
+// both axes; held still that long, they lift the selection to turn it.
+constexpr double StillTurn = 2;
+constexpr double StillScale = 0.1;
+constexpr double StillShift = 5;
+constexpr double StillTwoFingerSeconds = 0.5;
+
 // The second pointer comes down (codes 10, 9 and 6). MousePos/MousePos2 in table units,
 // the raw positions in window pixels.
 void ScrMousePress2(Game& g, std::array<double, 2> MousePos, std::array<double, 2> MousePos2,

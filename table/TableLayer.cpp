@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 #include "game/Dump.h"
 #include "game/View.h"
@@ -16,6 +18,45 @@ namespace {
 // A border image at (x, y), turned, stretched along its length, in SelectCol.
 void BorderPiece(Game& g, int spr, double x, double y, double angle, double xscale) {
     g.DrawSprite(spr, 0, x, y, xscale, 1, angle, g.SelectCol, 1);
+}
+
+// Draws a whole surface stretched over (x, y, w, h) and turned by `angle` about (px, py), as
+// DrawSurfaceStretched does, but only the part of it that can reach the window: a zoomed or
+// stretched image is mostly beyond the window's edges, and a software renderer pays for
+// every pixel of the rectangle it scales or turns, shown or not.
+void DrawSurfaceOnWindow(Game& g, rt::TexId surf, double x, double y, double w, double h,
+                         double angle, double px, double py) {
+    rt::Renderer& r = g.P.Render();
+    int sw = 0, sh = 0;
+    r.TextureSize(surf, sw, sh);
+    if (sw == 0 || sh == 0 || w == 0 || h == 0) return;
+    // The window's corners in the unturned rectangle, in texels.
+    const double a = angle * std::numbers::pi / 180, ca = std::cos(a), sa = std::sin(a);
+    double u0 = sw, v0 = sh, u1 = 0, v1 = 0;
+    for (const auto& [qx, qy] : {std::pair<double, double>{0, 0},
+                                 {static_cast<double>(g.WinW), 0},
+                                 {0, static_cast<double>(g.WinH)},
+                                 {static_cast<double>(g.WinW), static_cast<double>(g.WinH)}}) {
+        const double dx = qx - px, dy = qy - py;
+        const double ux = px + ca * dx - sa * dy, uy = py + sa * dx + ca * dy;
+        const double u = (ux - x) / w * sw, v = (uy - y) / h * sh;
+        u0 = std::min(u0, u);
+        u1 = std::max(u1, u);
+        v0 = std::min(v0, v);
+        v1 = std::max(v1, v);
+    }
+    // A texel more on every side keeps the smoothing at the cut beyond the window.
+    const int iu0 = std::max(0, static_cast<int>(std::floor(u0)) - 1);
+    const int iv0 = std::max(0, static_cast<int>(std::floor(v0)) - 1);
+    const int iu1 = std::min(sw, static_cast<int>(std::ceil(u1)) + 1);
+    const int iv1 = std::min(sh, static_cast<int>(std::ceil(v1)) + 1);
+    if (iu1 <= iu0 || iv1 <= iv0) return;
+    const double kx = w / sw, ky = h / sh;
+    const double dx0 = x + iu0 * kx, dy0 = y + iv0 * ky;
+    r.Draw(surf, iu0, iv0, iu1 - iu0, iv1 - iv0, static_cast<float>(px), static_cast<float>(py),
+           static_cast<float>((iu1 - iu0) * kx), static_cast<float>((iv1 - iv0) * ky),
+           static_cast<float>(px - dx0), static_cast<float>(py - dy0), static_cast<float>(angle),
+           rt::White, 1);
 }
 
 }  // namespace
@@ -119,16 +160,16 @@ void ObjTable::DrawScreen(Game& g) {
         flat.ToTarget(g.OuterView.x, g.OuterView.y, x1, y1);
         flat.ToTarget(g.OuterView.x + g.OuterView.w, g.OuterView.y + g.OuterView.h, x2, y2);
         const double cx = W / 2, cy = H / 2;
-        g.DrawSurfaceStretched(g.SurfOuter, cx + (x1 - cx) * zs + ox, cy + (y1 - cy) * zs + oy,
-                               (x2 - x1) * zs, (y2 - y1) * zs, oa + g.TableView.angle, cx + ox,
-                               cy + oy);
+        DrawSurfaceOnWindow(g, g.SurfOuter, cx + (x1 - cx) * zs + ox, cy + (y1 - cy) * zs + oy,
+                            (x2 - x1) * zs, (y2 - y1) * zs, oa + g.TableView.angle, cx + ox,
+                            cy + oy);
     }
 
     // The table image is opaque: copied without blending. Turned, it is blended after all,
     // so that the corners outside the turned image keep what lies under them.
     r.SetBlend(oa == 0 ? rt::BlendMode::Copy : rt::BlendMode::Normal);
-    g.DrawSurfaceStretched(g.TableSurface(), W / 2 * (1 - zs) + ox, H / 2 * (1 - zs) + oy, W * zs,
-                           H * zs, oa, W / 2 + ox, H / 2 + oy);
+    DrawSurfaceOnWindow(g, g.TableSurface(), W / 2 * (1 - zs) + ox, H / 2 * (1 - zs) + oy, W * zs,
+                        H * zs, oa, W / 2 + ox, H / 2 + oy);
     r.SetBlend(rt::BlendMode::Normal);
 
     if (g.HandsOnSurface == 0) DrawOverlay(g);

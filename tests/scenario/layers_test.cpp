@@ -2,8 +2,7 @@
 // layer is kept, and moved by the gesture offsets, until something asks for a redraw (a
 // turn, a resize, a return from the background).
 //
-// The pan and the carry are made by a finger; the two-finger zoom and turn are not built
-// yet, and the tests that need them set the table's state and the offsets by hand.
+// The pan and the carry are made by a finger, the zoom and the turn by two.
 
 #include <gtest/gtest.h>
 
@@ -214,21 +213,25 @@ TEST_F(Layers, OuterViewFillsInAroundTheTableImageWhileZoomingOut) {
     EXPECT_EQ(h, 256);
     EXPECT_FALSE(g.OuterEnabled);  // one render per request
 
-    // Zoomed out to half, set by hand (the pinch is not built yet): the table image covers
-    // the middle, the outer image the rest.
+    // A second finger pinches in: the table image shrinks to the middle and the outer image
+    // fills in the rest.
+    d.Press(300, 300, 1);
     ObjTable* table = g.First<ObjTable>();
-    table->State = 2;
-    g.ZoomScale = 0.5;
-    d.Frames(1);
+    const int pinched = p.draws;
+    d.Move(150, 300, 0);
+    d.Move(250, 300, 1);
+    ASSERT_EQ(table->State, 2);
+    ASSERT_LT(g.ZoomScale, 0.7);
     const auto at = ScrGetWinPos(g, p.x, p.y);
-    const auto s = Turned(g, at[0], at[1], 0, 0.5);
+    const auto s = Turned(g, at[0], at[1], g.ZoomAngle, g.ZoomScale, g.ZoomX, g.ZoomY);
     EXPECT_TRUE(IsRed(d.Pixel(s[0], s[1])));
-    EXPECT_EQ(p.draws, 2);  // nothing rendered again while zooming
-    g.ZoomScale = 1;
-    d.Release();
-    d.Frames(1);
+    EXPECT_FALSE(IsRed(d.Pixel(static_cast<int>(at[0]) + 130, static_cast<int>(at[1]))))
+        << "not where the unzoomed view shows it";
+    EXPECT_EQ(p.draws, pinched);  // nothing rendered again while zooming
+    d.Release(1);
+    d.Release(0);
     EXPECT_EQ(table->State, 1);
-    EXPECT_FALSE(IsRed(d.Pixel(s[0], s[1])));
+    EXPECT_TRUE(IsRed(d.Pixel(s[0], s[1]))) << "the released view shows it there too";
 }
 
 // While two fingers turn the table, the outer image turns with the table image, the same
@@ -258,6 +261,9 @@ TEST_F(Layers, OuterImageTurnsWithTheTableImage) {
         d.Turn(c.orientation, c.w, c.h);
         d.Frames(1);
         ASSERT_EQ(g.Orient, c.orientation) << c.what;
+        // Close enough that a pinch to half stays within the zoom limits, and beside the
+        // fresh pack, so that the fingers find the bare table.
+        d.ViewTable(g.TableW / 2 + 300, g.TableH / 2, 500);
         // One card a quarter of the window in from the left edge, one beyond that edge.
         const auto in = ScrGetViewPos(g, c.w * 0.25, c.h * 0.5);
         const auto out = ScrGetViewPos(g, -0.3 * c.w, c.h * 0.5);
@@ -265,27 +271,25 @@ TEST_F(Layers, OuterImageTurnsWithTheTableImage) {
         inside.y = in[1];
         outside.x = out[0];
         outside.y = out[1];
-        ScrOuterViewSetUp(g);
         d.Frames(1);
-        // Turned and zoomed out, set by hand (the two-finger gesture is not built yet).
-        table->State = 2;
-        g.ZoomAngle = c.gesture;
-        g.ZoomScale = 0.5;
-        g.ZoomX = c.ox;
-        g.ZoomY = c.oy;
-        d.Frames(1);
+        // Two fingers turn, pinch in to half and move.
+        const float mx = c.w * 0.5f, my = c.h * 0.75f;
+        d.TwoFingersDown(mx, my, 200, 0);
+        d.TwoFingersTo(mx + static_cast<float>(c.ox), my + static_cast<float>(c.oy), 100,
+                       c.gesture);
+        ASSERT_EQ(table->State, 2) << c.what;
+        EXPECT_NEAR(g.ZoomAngle, c.gesture, 1e-3) << c.what;
+        EXPECT_NEAR(g.ZoomScale, 0.5, 1e-6) << c.what;
         for (const ObjProbe* p : {&inside, &outside}) {
             const auto at = ScrGetWinPos(g, p->x, p->y);
-            const auto want = Turned(g, at[0], at[1], c.gesture, 0.5, c.ox, c.oy);
-            const auto mirrored = Turned(g, at[0], at[1], -c.gesture, 0.5, c.ox, c.oy);
+            const auto want = Turned(g, at[0], at[1], g.ZoomAngle, 0.5, g.ZoomX, g.ZoomY);
+            const auto mirrored = Turned(g, at[0], at[1], -g.ZoomAngle, 0.5, g.ZoomX, g.ZoomY);
             const char* which = p == &inside ? "inside the view" : "beyond its edge";
             EXPECT_TRUE(IsReddish(d.Pixel(want[0], want[1]))) << c.what << ", " << which;
             EXPECT_FALSE(IsReddish(d.Pixel(mirrored[0], mirrored[1]))) << c.what << ", " << which;
         }
-        table->State = 1;
-        g.ZoomAngle = 0;
-        g.ZoomScale = 1;
-        g.ZoomX = g.ZoomY = 0;
+        d.Release(1);
+        d.Release(0);
     }
 }
 

@@ -449,8 +449,9 @@ TEST_F(Settle, ThingsLeftOutsideTheTableAreClampedBackExceptWhileTwoFingersAreDo
 }
 
 TEST_F(Settle, ASecondFingerDuringACarryPastTheEdgeLeavesTheCarriedCardWhereItIs) {
-    // Carried out past the table's left edge; then a second finger touches down, which
-    // keeps the carry and picks it up again in the same frame.
+    // A finger carries the card out past the table's left edge; then either a second finger
+    // touches down, which keeps the carry and picks it up again in the same frame, or a
+    // peer's change does the same with one finger down.
     struct Case {
         const char* what;
         bool secondFinger;
@@ -460,17 +461,23 @@ TEST_F(Settle, ASecondFingerDuringACarryPastTheEdgeLeavesTheCarriedCardWhereItIs
                          Case{"one finger: clamped onto the edge", false, 0}}) {
         SCOPED_TRACE(c.what);
         ObjCard& card = Card(Cx(), Cy(), 4);
-        CarryTo(card, -30, Cy());
-        const auto f0 = d.OnScreen(Cx() + 100, Cy() + 100);
-        d.Press(f0[0], f0[1], 0);
-        if (c.secondFinger) d.Press(f0[0] + 200, f0[1], 1);
-        ScrCardsKeep(g());
-        ScrCardsKept(g(), std::array<double, 2>{Cx() + 100, Cy() + 100},
-                     std::array<double, 2>{Cx() + 200, Cy() + 100});
+        d.Frames(1);
+        const auto from = d.OnScreen(Cx(), Cy());
+        const auto to = d.OnScreen(-30, Cy());
+        d.Press(from[0], from[1], 0);
+        d.MoveTo(to[0], to[1], 10, 0);
+        ASSERT_EQ(card.State, CardState::Carried);
+        if (c.secondFinger) {
+            d.Press(to[0] + 200, to[1], 1);
+        } else {
+            ScrCardsKeep(g());
+            ScrCardsKept(g());
+        }
         EXPECT_EQ(card.State, CardState::Carried);
         const auto t = ScrGetViewPos(g(), card.x, card.y);
-        EXPECT_NEAR(t[0], c.liesX, 1e-6);
-        EXPECT_NEAR(t[1], Cy(), 1e-6);
+        // The finger's position is a float: a thousandth of a unit is its precision here.
+        EXPECT_NEAR(t[0], c.liesX, 1e-3);
+        EXPECT_NEAR(t[1], Cy(), 1e-3);
         if (c.secondFinger) d.Release(1);
         d.Release(0);
         d.Frames(2);

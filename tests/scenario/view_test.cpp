@@ -175,15 +175,17 @@ TEST_F(TableRoom, ShowsTheTableColourUnderTheOverlay) {
 }
 
 TEST_F(TableRoom, WholeTableInViewShowsItsBorderAlongTheEdges) {
-    // Zoom out so that the whole table and some floor around it are in view, by hand: the
-    // pinch that zooms is not built yet.
-    rt::View& v = g().TableView;
-    v.w = g().TableW * 1.25;
-    v.h = v.w * 1280 / 720;
-    v.x = g().TableW / 2 - v.w / 2;
-    v.y = g().TableH / 2 - v.h / 2;
-    g().TableRedraw = true;
+    // Two fingers pinch in until the whole table and some floor around it are in view.
+    const rt::View& v = g().TableView;
+    const float r0 = 400, r1 = static_cast<float>(r0 * v.w / (g().TableW * 1.25));
+    d.TwoFingersDown(360, 640, r0, 90);
+    d.TwoFingersTo(360, 640, r1, 90);
+    d.Release(1);
+    d.Release(0);
     d.Frames(1);
+    ASSERT_NEAR(v.w, g().TableW * 1.25, 0.01);
+    ASSERT_NEAR(v.CentreX(), g().TableW / 2, 0.01);
+    ASSERT_NEAR(v.CentreY(), g().TableH / 2, 0.01);
     auto at = [&](double tx, double ty) {
         auto p = ScrGetWinPos(g(), tx, ty);
         return Split(d.Pixel(static_cast<int>(p[0]), static_cast<int>(p[1])));

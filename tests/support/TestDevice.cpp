@@ -228,6 +228,31 @@ uint32_t TestDevice::Pixel(int x, int y) {
     return v;
 }
 
+void TestDevice::TwoFingersDown(float cx, float cy, float r, double a) {
+    twoCx_ = cx;
+    twoCy_ = cy;
+    twoR_ = r;
+    twoA_ = a;
+    const double rad = a * M_PI / 180.0;
+    const float dx = static_cast<float>(r * std::cos(rad));
+    const float dy = static_cast<float>(-r * std::sin(rad));
+    platform_->SetPointer(0, true, cx + dx, cy + dy);
+    platform_->SetPointer(1, true, cx - dx, cy - dy);
+    Frames(1);
+}
+
+void TestDevice::TwoFingersTo(float cx, float cy, float r, double a, int steps) {
+    const float cx0 = twoCx_, cy0 = twoCy_, r0 = twoR_;
+    const double a0 = twoA_;
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        TwoFingersDown(static_cast<float>(cx0 + (cx - cx0) * t),
+                       static_cast<float>(cy0 + (cy - cy0) * t),
+                       static_cast<float>(r0 + (r - r0) * t), a0 + (a - a0) * t);
+    }
+}
+
 void StepAll(std::initializer_list<TestDevice*> devices, int n) {
     for (int i = 0; i < n; ++i)
         for (TestDevice* d : devices) d->Frames(1);

@@ -101,6 +101,16 @@ class TestDevice {
     // The window's pixel as 0xAARRGGBB, from the last frame drawn.
     uint32_t Pixel(int x, int y);
 
+    // ---- two fingers held down, moved step by step ----
+    // Both fingers go down about (cx, cy), at distance r from it each, the first at angle a
+    // (degrees, counter-clockwise, y down) and the second opposite; then a frame.
+    void TwoFingersDown(float cx, float cy, float r, double a);
+    // Moves the two fingers that are down to a new centre, distance and angle in `steps` even
+    // moves, a frame each. They stay down.
+    void TwoFingersTo(float cx, float cy, float r, double a, int steps = 12);
+    // The pointer 1 alone goes down at (x, y) next to pointer 0, which stays where it is.
+    void SecondFingerDown(float x, float y) { Press(x, y, 1); }
+
   private:
     std::string folder_;
     std::unique_ptr<plat::HeadlessPlatform> platform_;
@@ -108,6 +118,9 @@ class TestDevice {
     std::vector<uint8_t> screen_;
     int screenW_ = 0, screenH_ = 0;
     uint64_t screenFrame_ = ~0ull;
+    // Where TwoFingersDown/TwoFingersTo left the two fingers.
+    float twoCx_ = 0, twoCy_ = 0, twoR_ = 0;
+    double twoA_ = 0;
 };
 
 // Steps every device one frame at a time, in turn, n times.

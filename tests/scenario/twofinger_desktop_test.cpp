@@ -1,0 +1,176 @@
+// The desktop's two-finger gestures in a real window (SDL's dummy video driver stands in for
+// a display): Ctrl with the mouse mirrors a second finger, so dragging away from the mirror
+// centre zooms and circling it turns; Shift makes the second finger follow the mouse, so a
+// drag pans. Mouse and key events are pushed as SDL would deliver them.
+
+#include <gtest/gtest.h>
+
+#ifdef TAVLIO_HAVE_SDL_PLATFORM
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "game/View.h"
+#include "input/Press.h"
+#include "platform/SdlPlatform.h"
+#include "shell/Start.h"
+#include "table/Cards.h"
+#include "tests/support/TestDevice.h"
+
+namespace {
+
+class DesktopWindow {
+  public:
+    DesktopWindow() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        plat::SdlOptions o;
+        o.assetDir = TAVLIO_ASSET_DIR;
+        o.windowW = W;
+        o.windowH = H;
+        platform_ = std::make_unique<plat::SdlPlatform>(o);
+        folder_ = MakeTempFolder("desktop2");
+        game_ = std::make_unique<Game>(*platform_, LoopbackConfig(folder_, 7));
+        std::string error;
+        if (!ScrBoot(*game_, &error)) ADD_FAILURE() << error;
+    }
+    ~DesktopWindow() {
+        game_.reset();
+        platform_.reset();
+        RemoveTree(folder_);
+    }
+    Game& G() { return *game_; }
+    void Frames(int n = 1) {
+        for (int i = 0; i < n; ++i) game_->RunFrame();
+    }
+    // A returning player taps the title and finds a bare table.
+    void ToBareTable() {
+        for (int i = 0; i < 600 && game_->Room() != RoomTitle; ++i) Frames();
+        game_->MapSettings.Set("Tutorial", 1);
+        Button(true, W / 2, H / 2);
+        Button(false, W / 2, H / 2);
+        for (int i = 0; i < 600 && game_->Room() != RoomTable; ++i) Frames();
+        ASSERT_EQ(game_->Room(), RoomTable);
+        for (ObjCardHandParent* c : game_->All<ObjCardHandParent>()) game_->Destroy(*c);
+        Frames(2);
+    }
+    // Each pushes one event as the window system would and runs a frame.
+    void Key(SDL_Scancode sc, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = sc;
+        SDL_PushEvent(&e);
+        Frames();
+    }
+    void Button(bool down, int x, int y) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+        Frames();
+    }
+    void Motion(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        Frames();
+    }
+
+    static constexpr int W = 360, H = 640;
+
+  private:
+    std::unique_ptr<plat::SdlPlatform> platform_;
+    std::string folder_;
+    std::unique_ptr<Game> game_;
+};
+
+TEST(DesktopTwoFinger, CtrlDragZoomsAndTurnsShiftDragPans) {
+    struct Case {
+        const char* what;
+        SDL_Scancode modifier;
+        // Where the mouse goes, as its angle (degrees, counter-clockwise) and distance (in
+        // steps of the second finger's reach) about the mirror centre, from (a0, r0) to
+        // (a1, r1); Shift drags it 60 px right and 80 px down instead.
+        double a0, r0, a1, r1;
+        double zoom, turn;  // what the view does
+        bool pans;
+    };
+    const Case cases[] = {
+        {"Ctrl, away from the centre: zooms in twice", SDL_SCANCODE_LCTRL, 180, 1, 180, 2, 2, 0,
+         false},
+        {"Ctrl, towards the centre: zooms out", SDL_SCANCODE_LCTRL, 180, 1, 180, 0.75, 0.75, 0,
+         false},
+        {"Ctrl, circling the centre: turns", SDL_SCANCODE_RCTRL, 180, 1, 210, 1, 1, 30, false},
+        {"Shift: both fingers follow: pans", SDL_SCANCODE_LSHIFT, 180, 1, 180, 1, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopWindow w;
+        w.ToBareTable();
+        Game& g = w.G();
+        // 400 units across: a zoom in by two stays within the limit.
+        rt::View& v = g.TableView;
+        v.x += v.w / 2 - 200;
+        v.y += v.h / 2 - 200 * v.h / v.w;
+        v.h = 400 * v.h / v.w;
+        v.w = 400;
+        g.TableRedraw = true;
+        w.Frames(1);
+        const rt::View before = g.TableView;
+        const float reach = std::max(24.f, 0.125f * std::min(DesktopWindow::W, DesktopWindow::H));
+        // The mouse goes down left of the middle; the second finger comes down towards the
+        // middle, the mirror centre halfway between them.
+        const int x0 = 100, y0 = 320;
+        const double cx = x0 + reach, cy = y0;
+        const auto spot = ScrGetViewPos(g, x0, y0);
+        w.Key(c.modifier, true);
+        w.Button(true, x0, y0);
+        ASSERT_TRUE(g.P.Pointer(1).down) << "the second finger is down";
+        int x = x0, y = y0;
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            const double t = double(i) / steps;
+            if (c.pans) {
+                x = x0 + static_cast<int>(std::lround(60 * t));
+                y = y0 + static_cast<int>(std::lround(80 * t));
+            } else {
+                const double a = (c.a0 + (c.a1 - c.a0) * t) * M_PI / 180;
+                const double r = reach * (c.r0 + (c.r1 - c.r0) * t);
+                x = static_cast<int>(std::lround(cx + r * std::cos(a)));
+                y = static_cast<int>(std::lround(cy - r * std::sin(a)));
+            }
+            w.Motion(x, y);
+        }
+        EXPECT_EQ(g.TableView.w, before.w) << "the view waits for the release";
+        w.Button(false, x, y);
+        w.Key(c.modifier, false);
+        w.Frames(2);
+        // Whole pixels of the mouse: a zoom and a turn within a pixel's worth.
+        EXPECT_NEAR(before.w / g.TableView.w, c.zoom, 0.03);
+        EXPECT_NEAR(ScrAngleDiff(before.angle, g.TableView.angle), c.turn, 1.5);
+        if (c.pans) {
+            // The table spot under the mouse's press followed the mouse.
+            const auto now = ScrGetWinPos(g, spot[0], spot[1]);
+            EXPECT_NEAR(now[0], x, 1);
+            EXPECT_NEAR(now[1], y, 1);
+        } else {
+            // The zoom and the turn are about the window's centre: the table spot shown
+            // there stays.
+            const double mx = g.WinW / 2.0, my = g.WinH / 2.0;
+            const auto now = ScrGetViewPos(g, mx, my);
+            EXPECT_NEAR(now[0], before.CentreX(), 1);
+            EXPECT_NEAR(now[1], before.CentreY(), 1);
+        }
+    }
+}
+
+}  // namespace
+
+#endif
