@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/Dump.h"
+#include "input/Icons.h"
 #include "runtime/MapFile.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
@@ -83,22 +84,16 @@ void ExpectSame(const Seen& before, const Seen& after) {
     EXPECT_DOUBLE_EQ(after.viewH, before.viewH);
 }
 
-// The table as the resize handle's release leaves it: the new size, the zoom limits that
-// follow from it and the view fitted to the whole table, upright. (The handle itself is
-// the context icons' piece; this is the state its release sets.)
+// Resizes the table by dragging the resize handle to the table point (w, h). The handle
+// is made as the resize menu button makes it; the drag and its release are touches.
 void ResizeTable(TestDevice& d, double w, double h) {
-    Game& g = d.G();
-    g.TableW = w;
-    g.TableH = h;
-    g.MaxTable = std::max(w, h);
-    g.ViewExtra = (std::hypot(w, h) - g.MaxTable) / 2;
-    const double f = std::max(w * 1.5 / g.TableView.w, h * 1.5 / g.TableView.h);
-    g.TableView.w *= f;
-    g.TableView.h *= f;
-    g.TableView.x = w / 2 - g.TableView.w / 2;
-    g.TableView.y = h / 2 - g.TableView.h / 2;
-    g.TableView.angle = 0;
-    g.TableRedraw = true;
+    ObjIconResizer& r = ScrCreateResizer(d.G());
+    d.Frames(1);
+    const auto to = d.OnScreen(w, h);
+    d.Press(static_cast<float>(r.x), static_cast<float>(r.y));
+    d.MoveTo(to[0], to[1], 10);
+    d.Release();
+    d.Frames(2);
 }
 
 // Pulls the top card off the deck and drops it at the window point (x, y).
@@ -144,9 +139,11 @@ TEST(Restart, APlayedTableComesBackOnTheNextStart) {
     a.DragTable(pack.x, pack.y, pack.x - 100, pack.y + 120);
     a.Frames(2);
 
-    // A bigger table; the tap that follows saves it as every release does.
+    // A bigger table, resized by its handle; a tap elsewhere ends the resize.
     ResizeTable(a, 1500, 1100);
-    a.TapTable(50, 50);
+    EXPECT_NEAR(g.TableW, 1500, 2);
+    EXPECT_NEAR(g.TableH, 1100, 2);
+    a.Tap(20, static_cast<float>(g.WinH / 2));
     a.Frames(60);
     const Seen before = See(g);
     ASSERT_EQ(before.hands.size(), 2u);
@@ -163,7 +160,7 @@ TEST(Restart, APlayedTableComesBackOnTheNextStart) {
     SCOPED_TRACE("the second start");
     ExpectSame(before, See(b.G()));
     EXPECT_EQ(b.G().MyHand, 1);
-    EXPECT_DOUBLE_EQ(b.G().TableView.x, (1500 - before.viewW) / 2);
+    EXPECT_DOUBLE_EQ(b.G().TableView.x, (g.TableW - before.viewW) / 2);
     EXPECT_TRUE(b.G().Reports.empty());
 }
 
