@@ -87,7 +87,9 @@ TwoFingers TurnOn(int cards, int selected) {
     int carried = 0;
     for (ObjCard* c : g.All<ObjCard>()) carried += c->State == CardState::Carried;
     t.ready = carried == selected && g.First<ObjGuiLayerEnd>()->State == 2;
-    t.d->Frames(2);
+    // The trash target slides in when the carry starts, and the end of its slide asks for a
+    // redraw: only the frames of the turn after it are counted.
+    t.d->Frames(Game::Frames(1));
     t.Count();
     return t;
 }
