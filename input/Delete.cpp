@@ -32,6 +32,7 @@ void SlideOut(Game& g, const ObjDelete& d) {
     p.depth = d.depth;
     p.MyObj = rt::None;
     p.ObjType = typeid(ObjDelete);
+    p.TableImage = false;
     const rt::InstId pid = p.id;
     g.Tween.Play(
         pid,

@@ -22,6 +22,7 @@ constexpr const char* DeleteManyText = "Are you sure you#want to permanently#del
 
 // Only one exists at a time: a second one removes itself at once, unseen.
 struct ObjDelete : Tweenable {
+    bool InTableImage() const override { return false; }
     // The cards and decks dropped on it, waiting for the delete question's answer.
     rt::DsListOf<rt::InstId> CardList;
     // It slid in, so it slides out again when it goes.

@@ -31,6 +31,7 @@ constexpr int MaxPlaceSteps = 10000;
 // A stand-in that plays the pop of an object: the object itself is left untouched, so
 // that a button that pops stays as it is. It ends with its last proxy.
 struct ObjPopGhost : Tweenable {
+    bool InTableImage() const override { return false; }
     void Step(Game& g) override {
         if (TweenCount <= 0) g.Destroy(*this);
     }

@@ -20,6 +20,7 @@ enum class IconActs {
 // icons are built again, so these go.
 struct ObjIconParent : Tweenable {
     rt::InstId MyObj = rt::None;  // its target: a deck, a card, a hand, or none
+    bool InTableImage() const override { return false; }
 
     void Create(Game& g) override;
     void Destroy(Game& g) override;
@@ -95,6 +96,7 @@ struct ObjIconDeal : ObjIconParent {
 // The control that resizes the table while it is held. The border follows it on the
 // screen while it is the pointer's object.
 struct ObjIconResizer : Tweenable {
+    bool InTableImage() const override { return false; }
     double InitX = 0, InitY = 0;  // its position when the press began
 
     void Create(Game& g) override;

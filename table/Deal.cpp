@@ -18,9 +18,8 @@ namespace {
 
 constexpr double DegToRad = std::numbers::pi / 180;
 
-// The answer scripts the deal and delete questions name.
+// The answer script the deal question names.
 constexpr const char* DealScript = "ScrDeal";
-constexpr const char* DeleteScript = "ScrDelete";
 
 }  // namespace
 
@@ -28,9 +27,6 @@ void ScrDefineDealScripts(Game& g) {
     ScrPopupScript(g, DealScript, [](Game& gg, rt::Instance& self, const rt::Value& arg) {
         if (auto* deck = dynamic_cast<ObjDeck*>(&self))
             ScrDeal(gg, *deck, static_cast<int>(arg.Number()));
-    });
-    ScrPopupScript(g, DeleteScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
-        if (auto* trash = dynamic_cast<ObjDelete*>(&self)) ScrDelete(gg, *trash);
     });
 }
 

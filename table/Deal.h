@@ -17,8 +17,8 @@ struct ObjHand;
 // The question asked when a deal has fewer cards than hands.
 constexpr const char* DealShortText = "Not enough cards.#Deal in order#of players?";
 
-// Names the answer scripts of the deal question ("ScrDeal") and of the delete question
-// ("ScrDelete", run in the trash target's context) for the pop-ups.
+// Names the answer script of the deal question ("ScrDeal") for the pop-ups. The delete
+// question's answers belong to the trash target (ScrDefineDeleteScripts).
 void ScrDefineDealScripts(Game& g);
 // The hands in the order a deal serves them: the seat after MyHand first, MyHand last.
 std::vector<ObjHand*> ScrDealOrder(Game& g);

@@ -115,7 +115,7 @@ void ObjTween::Destroy(Game& g) {
             o->alpha = alpha;  // shows again, as the animation ended
         }
     }
-    g.TableRedraw = true;
+    if (TableImage) g.TableRedraw = true;
     ScrGuiDrawEnable(g, 1);
 }
 
@@ -163,7 +163,8 @@ void ScrSetTween(Game& g, Tweenable& O, int Background, rt::EaseKind Ease, int D
     ++O.TweenCount;
     p.TweenNum = O.TweenCount;
     // The object has jumped to its end state and hides: the table image shows that.
-    g.TableRedraw = true;
+    p.TableImage = O.InTableImage();
+    if (p.TableImage) g.TableRedraw = true;
 
     O.ProxyLook(g, p);
 

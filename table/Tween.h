@@ -23,6 +23,10 @@ struct Tweenable : rt::Instance {
     // Gives a new proxy of this object the look it flies with (its image, background and
     // tint), after the proxy has copied the object's own look.
     virtual void ProxyLook(Game&, ObjTween&) const {}
+    // Whether the object is drawn into the cached table image, so that hiding it behind a
+    // proxy and showing it again at the end need a table redraw. Screen objects (icons,
+    // buttons, the trash target) only need the screen layer.
+    virtual bool InTableImage() const { return true; }
 };
 
 // The properties a proxy's tweens drive. Scale drives both scales at once.
@@ -50,6 +54,7 @@ struct ObjTween : rt::Instance {
     std::vector<rt::TweenId> TweenList;   // tweens not yet started (created paused)
     int TweenNum = 0;                     // place in MyObj's queue: 1 = may play
     int SprBg = NoSprBg, SprBgFrame = 0;  // drawn under the proxy's own image
+    bool TableImage = true;               // its object lies in the table image
 
     void Create(Game& g) override;
     void Alarm(Game& g, int n) override;

@@ -40,7 +40,9 @@ rt::Value ScrPopupKind(Game& g, const std::string& name) {
 }
 
 // ---- the screen buttons that a text input clears away (menu button, badge; not Back) ----
-struct ObjGuiParent : Tweenable {};
+struct ObjGuiParent : Tweenable {
+    bool InTableImage() const override { return false; }
+};
 
 // ---- pop-ups ----
 struct ObjPopupParent : rt::Instance {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "game/View.h"
+#include "input/Delete.h"
 #include "table/Cards.h"
 #include "table/TableLayer.h"
 #include "tests/support/TestDevice.h"
@@ -129,6 +130,30 @@ TEST_F(Layers, CarriedImageFollowsTheGestureOffsetsWithoutARedraw) {
     d.Frames(1);
     EXPECT_EQ(end->State, 1);
     EXPECT_TRUE(IsRed(d.Pixel(120, 920)));
+}
+
+// The trash target slides in while the card is carried; neither the slide nor its end is
+// on the table, so the table image rendered at the pick-up serves the whole carry. (A
+// render of a full table costs a tenth of a second on a software renderer: a stall in the
+// middle of a drag.)
+TEST_F(Layers, ACarryPastTheTrashTargetsSlideInRendersTheTableOnlyAtThePickUp) {
+    Game& g = d.G();
+    ObjProbe& p = g.Create<ObjProbe>(g.TableView.CentreX(), g.TableView.y + 50);
+    p.onTable = true;
+    // Below the fresh pack, so that the finger passes over nothing that would light up.
+    ObjCard& card = g.Create<ObjCard>(g.TableView.CentreX(), g.TableView.y + g.TableView.h * 3 / 4);
+    ComeBack();
+    const auto at = ScrGetWinPos(g, card.x, card.y);
+    d.Press(static_cast<float>(at[0]), static_cast<float>(at[1]));
+    d.Move(static_cast<float>(at[0]) + 30, static_cast<float>(at[1]));
+    ASSERT_EQ(g.First<ObjGuiLayerEnd>()->State, 2);
+    ASSERT_EQ(g.Count<ObjDelete>(), 1);
+    const int lifted = p.draws;
+    // One second of carrying, a pixel a frame: the slide-in (0.4 s) begins and ends.
+    for (int i = 0; i < Game::Frames(1); ++i)
+        d.Move(static_cast<float>(at[0]) + 60 + (i % 2), static_cast<float>(at[1]));
+    EXPECT_EQ(p.draws, lifted);
+    d.Release();
 }
 
 TEST_F(Layers, TableImageIsRenderedOnlyOnRequestAndPannedByTheOffsets) {

@@ -208,8 +208,8 @@ TEST_F(Settle, YesToTheDeleteQuestionRemovesWhatWasDroppedOnTheTrashAndTheTrash)
     for (rt::InstId id : {a.id, gone.id, deck.id}) trash.CardList.Add(id);
     g().Destroy(gone);  // removed meanwhile (a peer's change): skipped
     const rt::InstId aId = a.id, deckId = deck.id;
-    ScrDefineDealScripts(g());
-    ScrPopUp(g(), PopupKind::Question, rt::Value(trash.id), "ScrDelete", NoScript, -1,
+    ScrDefineDeleteScripts(g());
+    ScrPopUp(g(), PopupKind::Question, rt::Value(trash.id), DeleteYesScript, NoScript, -1,
              "Are you sure you#want to permanently#delete these?");
     d.Frames(Game::Frames(0.5) + 2);
     ObjPopupParent* q = ScrPopupShown(g());
