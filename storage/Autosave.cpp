@@ -18,7 +18,9 @@ namespace {
 constexpr double MaxItems = 100000;  // cards, decks, hands, player rows, list lengths
 constexpr double MaxCoord = 1e7;     // positions and depths, table units
 constexpr double MaxAngle = 1e7;     // degrees; angles may run past 360
-constexpr double MinTableSide = 100, MaxTableSide = 4000;
+// The table of the smallest window still counts: a window 10 pixels across gets a table
+// of 12 units at start-up.
+constexpr double MinTableSide = 10, MaxTableSide = 4000;
 // A view closer than any zoom the app allows makes every frame draw the table's border at
 // an enormous scale; one far wider than any zoom out is no view either.
 constexpr double MinViewSide = 50, MaxViewSide = 1e5;

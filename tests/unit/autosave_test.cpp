@@ -12,6 +12,7 @@
 
 #include "runtime/MapFile.h"
 #include "runtime/Rng.h"
+#include "shell/Start.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
@@ -187,6 +188,20 @@ TEST_F(Autosave, AHandKeepsTheOrderOfItsCardsThroughManyRestarts) {
         EXPECT_EQ(HandCards(g(), *g().First<ObjHand>()), order) << "cycle " << cycle;
         EXPECT_EQ(g().Count<ObjHandCard>(), static_cast<int>(order.size()));
     }
+}
+
+// A window a few dozen pixels across (a desktop window made very small before the table
+// was first opened) gives a table far smaller than the resize handle allows; it is still
+// this app's table and must come back, not be refused as damaged.
+TEST_F(Autosave, TheTableOfATinyWindowComesBack) {
+    const double side = ScrTableSideFor(70, 70);
+    g().TableW = g().TableH = side;
+    ScrSaveTable(g());
+    g().TableW = g().TableH = 864;
+    ScrLoadTable(g());
+    EXPECT_DOUBLE_EQ(g().TableW, side);
+    EXPECT_DOUBLE_EQ(g().TableH, side);
+    EXPECT_TRUE(g().Reports.empty());
 }
 
 // The table's size comes from the file and the view is centred on it, unturned, with the
@@ -466,7 +481,7 @@ TEST_F(Autosave, ARandomlyEditedFileBuildsAWholeTableOrNone) {
             const int hands = g().Count<ObjHand>();
             for (int seat = 1; seat <= hands; ++seat) ASSERT_NE(ScrFindHand(g(), seat), nullptr);
             ASSERT_GE(g().PGrid.Height(), 1);
-            ASSERT_TRUE(g().TableW >= 100 && g().TableW <= 4000);
+            ASSERT_TRUE(g().TableW >= 10 && g().TableW <= 4000);
             ASSERT_TRUE(g().TableView.w >= 50 && g().TableView.w <= 1e5);
         }
         d.Frames(1);
