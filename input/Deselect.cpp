@@ -37,31 +37,6 @@ bool OverlapsAny(Game& g, const ObjCardDeckParent& self, double scale,
     return ScrCheckPlaceAmong(g, self, scale, others, 1) == 1;
 }
 
-// The axis-aligned bounding box of a thing's card outline: left, top, right, bottom.
-std::array<double, 4> CardBox(Game& g, const rt::Instance& i) {
-    const HitOutline o = ScrOutlineOf(g, i, 1, 1);
-    const double c = std::cos(o.angle * DegToRad), s = std::sin(o.angle * DegToRad);
-    std::array<double, 4> box{o.x, o.y, o.x, o.y};
-    bool first = true;
-    for (double lx : {o.left, o.right})
-        for (double ly : {o.top, o.bottom}) {
-            const double x = o.x + lx * c + ly * s, y = o.y - lx * s + ly * c;
-            if (first) box = {x, y, x, y};
-            first = false;
-            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
-                   std::max(box[3], y)};
-        }
-    return box;
-}
-
-// The gap between the bounding boxes of two card outlines (0 when they meet).
-double BoxGap(Game& g, const rt::Instance& a, const rt::Instance& b) {
-    const auto pa = CardBox(g, a), pb = CardBox(g, b);
-    const double gx = std::max({0.0, pb[0] - pa[2], pa[0] - pb[2]});
-    const double gy = std::max({0.0, pb[1] - pa[3], pa[1] - pb[3]});
-    return std::hypot(gx, gy);
-}
-
 // Direction from (x1, y1) to (x2, y2) in degrees, counter-clockwise, y down.
 double PointDirection(double x1, double y1, double x2, double y2) {
     return std::atan2(-(y2 - y1), x2 - x1) / DegToRad;
@@ -356,7 +331,7 @@ void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
             }
             laid.emplace_back(c, c->depth);
             ObjDeck* near = Nearest<ObjDeck>(g, *c);
-            if (near && BoxGap(g, *c, *near) < CardNearDeck)
+            if (near && ScrOutlineGap(g, *c, *near, 1) < CardNearDeck)
                 NudgeClear(g, *c, *near, CardClearScale, {near});
         }
         ScrDeselectTween(g, *c, from);

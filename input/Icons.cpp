@@ -37,30 +37,6 @@ struct ObjPopGhost : Tweenable {
     }
 };
 
-// The axis-aligned box of an instance's own outline: left, top, right, bottom.
-std::array<double, 4> BoundingBox(Game& g, const rt::Instance& inst) {
-    const HitOutline o = ScrOutlineOf(g, inst, 1, 0);
-    const double c = std::cos(o.angle * DegToRad), s = std::sin(o.angle * DegToRad);
-    std::array<double, 4> box{0, 0, 0, 0};
-    bool first = true;
-    for (double lx : {o.left, o.right})
-        for (double ly : {o.top, o.bottom}) {
-            const double x = o.x + lx * c + ly * s, y = o.y - lx * s + ly * c;
-            if (first) box = {x, y, x, y};
-            first = false;
-            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
-                   std::max(box[3], y)};
-        }
-    return box;
-}
-
-double BoxGap(Game& g, const rt::Instance& a, const rt::Instance& b) {
-    const auto pa = BoundingBox(g, a), pb = BoundingBox(g, b);
-    const double gx = std::max({0.0, pb[0] - pa[2], pa[0] - pb[2]});
-    const double gy = std::max({0.0, pb[1] - pa[3], pa[1] - pb[3]});
-    return std::hypot(gx, gy);
-}
-
 bool IsSortChoice(const ObjIconParent& i) {
     return i.Acts() == IconActs::SortChoice;
 }
@@ -239,7 +215,8 @@ void ScrIconPlace(Game& g, ObjIconParent& icon, rt::InstId MyObj, double VecX, d
     const double x0 = icon.x, y0 = icon.y;
     const rt::Instance* from = ClearOf ? ClearOf : g.Find<rt::Instance>(MyObj);
     if (from && (VecX != 0 || VecY != 0))
-        for (int i = 0; i < MaxPlaceSteps && BoxGap(g, icon, *from) < IconClearance; ++i) {
+        for (int i = 0; i < MaxPlaceSteps && ScrOutlineGap(g, icon, *from, 0) < IconClearance;
+             ++i) {
             icon.x += VecX;
             icon.y += VecY;
         }

@@ -89,6 +89,29 @@ HitOutline ScrOutlineOf(Game& g, const rt::Instance& inst, double Scale, int Car
     return OutlineWith(g, inst, CardMask == 1 ? CardMaskSprite(g) : inst.sprite, Scale);
 }
 
+std::array<double, 4> ScrOutlineBox(Game& g, const rt::Instance& inst, int CardMask) {
+    const HitOutline o = ScrOutlineOf(g, inst, 1, CardMask);
+    const double c = std::cos(o.angle * DegToRad), s = std::sin(o.angle * DegToRad);
+    std::array<double, 4> box{o.x, o.y, o.x, o.y};
+    bool first = true;
+    for (double lx : {o.left, o.right})
+        for (double ly : {o.top, o.bottom}) {
+            const double x = o.x + lx * c + ly * s, y = o.y - lx * s + ly * c;
+            if (first) box = {x, y, x, y};
+            first = false;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                   std::max(box[3], y)};
+        }
+    return box;
+}
+
+double ScrOutlineGap(Game& g, const rt::Instance& a, const rt::Instance& b, int CardMask) {
+    const auto pa = ScrOutlineBox(g, a, CardMask), pb = ScrOutlineBox(g, b, CardMask);
+    const double gx = std::max({0.0, pb[0] - pa[2], pa[0] - pb[2]});
+    const double gy = std::max({0.0, pb[1] - pa[3], pa[1] - pb[3]});
+    return std::hypot(gx, gy);
+}
+
 bool ScrOutlineContains(const HitOutline& o, double px, double py) {
     const double c = std::cos(o.angle * DegToRad), s = std::sin(o.angle * DegToRad);
     const double dx = px - o.x, dy = py - o.y;

@@ -29,6 +29,11 @@ HitOutline ScrOutlineOf(Game& g, const rt::Instance& inst, double Scale, int Car
 bool ScrOutlineContains(const HitOutline& o, double px, double py);
 // Whether two outlines overlap.
 bool ScrOutlinesOverlap(const HitOutline& a, const HitOutline& b);
+// The axis-aligned bounding box of an instance's outline (the card outline when CardMask is
+// 1): left, top, right, bottom.
+std::array<double, 4> ScrOutlineBox(Game& g, const rt::Instance& inst, int CardMask);
+// The gap between the bounding boxes of two instances' outlines (0 when they meet).
+double ScrOutlineGap(Game& g, const rt::Instance& a, const rt::Instance& b, int CardMask);
 // Whether (px, py) lies on the instance: pop-ups and the badge by their drawn bounds, every
 // other kind by its outline.
 bool ScrInstanceContains(Game& g, const rt::Instance& inst, double px, double py, double Scale,

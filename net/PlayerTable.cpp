@@ -35,3 +35,16 @@ int64_t ScrGridGetId(const Game& g, const std::string& Addr, double Port) {
     }
     return -1;
 }
+
+void ScrPlayerRowReset(Game& g) {
+    g.PGrid.Resize(9, 1);
+    g.PGrid.Set(PCol::Hand, 0, 0);
+    g.PGrid.Set(PCol::Id, 0, g.Setting("TempId"));
+    g.PGrid.Set(PCol::Name, 0, g.SettingText("MyName"));
+    g.PGrid.Set(PCol::Addr, 0, "");
+    g.PGrid.Set(PCol::Port, 0, -1);
+    g.PGrid.Set(PCol::Deal, 0, 1);
+    g.PGrid.Set(PCol::ClientMsgNum, 0, -1);
+    g.PGrid.Set(PCol::Ping, 0, 0);
+    g.PGrid.Set(PCol::Score, 0, 0);
+}

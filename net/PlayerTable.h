@@ -20,3 +20,6 @@ void ScrGridDeleteLine(rt::Grid& Grid, int GridX, int GridY);
 int ScrGridCountGreater(const rt::Grid& Grid, int GridX, double Val);
 // The player id of the first row of the player table with this address and port, or -1.
 int64_t ScrGridGetId(const Game& g, const std::string& Addr, double Port);
+// Cuts the player table back to one row describing this device: seat 0, its own id and
+// name, no address, the dealer right, not connected.
+void ScrPlayerRowReset(Game& g);

@@ -126,19 +126,6 @@ void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int 
     g.AutoDrawTable = OffScreen == 1;
 }
 
-void ScrPlayerRowReset(Game& g) {
-    g.PGrid.Resize(9, 1);
-    g.PGrid.Set(PCol::Hand, 0, 0);
-    g.PGrid.Set(PCol::Id, 0, g.Setting("TempId"));
-    g.PGrid.Set(PCol::Name, 0, g.SettingText("MyName"));
-    g.PGrid.Set(PCol::Addr, 0, "");
-    g.PGrid.Set(PCol::Port, 0, -1);
-    g.PGrid.Set(PCol::Deal, 0, 1);
-    g.PGrid.Set(PCol::ClientMsgNum, 0, -1);
-    g.PGrid.Set(PCol::Ping, 0, 0);
-    g.PGrid.Set(PCol::Score, 0, 0);
-}
-
 void ScrBegin(Game& g) {
     ScrEveryGameSetup(g, 1, 8, 0, 1, 0, -1, 1);
 

@@ -24,8 +24,6 @@ void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int 
                        int DoubleClick, int PowerSaving, int OffScreen);
 // Lays out the rooms and starts the first one.
 void ScrDefineRooms(Game& g);
-// Sets the player table's first row to this device's player.
-void ScrPlayerRowReset(Game& g);
 
 // ---- kinds ----
 struct ObjPreGame : rt::Instance {

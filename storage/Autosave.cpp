@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/View.h"
+#include "net/PlayerTable.h"
 #include "net/SendHands.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
@@ -190,20 +191,6 @@ std::string ReadTable(const rt::DsMap& map, SavedTable& t) {
     return r.Why();
 }
 
-// This device's own player alone, as at start-up.
-void OwnPlayerRowOnly(Game& g) {
-    g.PGrid.Resize(9, 1);
-    g.PGrid.Set(PCol::Hand, 0, 0);
-    g.PGrid.Set(PCol::Id, 0, g.Setting("TempId"));
-    g.PGrid.Set(PCol::Name, 0, g.SettingText("MyName"));
-    g.PGrid.Set(PCol::Addr, 0, "");
-    g.PGrid.Set(PCol::Port, 0, -1);
-    g.PGrid.Set(PCol::Deal, 0, 1);
-    g.PGrid.Set(PCol::ClientMsgNum, 0, -1);
-    g.PGrid.Set(PCol::Ping, 0, 0);
-    g.PGrid.Set(PCol::Score, 0, 0);
-}
-
 void FreshTable(Game& g) {
     ScrCreateDeck(g, g.TableView.CentreX(), g.TableView.CentreY(), ScrShuffledPack(g));
 }
@@ -265,7 +252,7 @@ void BuildTable(Game& g, const SavedTable& t) {
     bool mine = false;
     for (int y = 0; y < row; ++y)
         if (g.PGrid.Get(PCol::Id, y).Number() == g.Setting("TempId")) mine = true;
-    if (!mine) OwnPlayerRowOnly(g);
+    if (!mine) ScrPlayerRowReset(g);
     g.MyHand = static_cast<int>(g.PGrid.Get(PCol::Hand, 0).Number());
 
     g.TableW = t.TableW;
