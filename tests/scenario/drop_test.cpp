@@ -13,21 +13,13 @@
 #include "table/Hands.h"
 #include "table/Tween.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/ZoomedTable.h"
 
 namespace {
 
-// The table of a returning player with the fresh pack cleared away, zoomed in so that one
-// table unit is two pixels.
-class Drop : public ::testing::Test {
+// Cards and decks laid out on the bare table, then carried and dropped by touch.
+class Drop : public ZoomedEmptyTable {
   protected:
-    Drop() {
-        d.GoToEmptyTable();
-        d.ViewTable(g().TableW / 2, g().TableH / 2, g().WinW / 2.0);
-        d.Frames(1);
-    }
-    Game& g() { return d.G(); }
-    double Cx() { return g().TableView.CentreX(); }
-    double Cy() { return g().TableView.CentreY(); }
     ObjCard& Card(double tx, double ty, int num, double angle = 0) {
         ObjCard& c = g().Create<ObjCard>(tx, ty);
         c.ImgNum = num;
@@ -40,7 +32,6 @@ class Drop : public ::testing::Test {
         d.LongPress(p[0], p[1], 0.6);
         d.Frames(1);
     }
-    TestDevice d;
 };
 
 TEST_F(Drop, CardsDraggedAtAnAngleLieOnTheFiveDegreeGrid) {

@@ -23,24 +23,17 @@
 #include "table/Hands.h"
 #include "table/Tween.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/ZoomedTable.h"
 #include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 
 namespace {
 
-// The table room of a returning player with the fresh pack cleared away, zoomed in so that
-// one table unit is two pixels (a card is 100 x 140 pixels, an icon 32 x 32).
-class Icons : public ::testing::Test {
+// Things laid out on the bare table whose icons are then looked at and pressed (an icon is
+// 32 x 32 pixels here).
+class Icons : public ZoomedEmptyTable {
   protected:
-    Icons() {
-        d.GoToEmptyTable();
-        d.ViewTable(g().TableW / 2, g().TableH / 2, g().WinW / 2.0);
-        d.Frames(1);
-    }
-    Game& g() { return d.G(); }
-    double Cx() { return g().TableView.CentreX(); }
-    double Cy() { return g().TableView.CentreY(); }
     int64_t Me() { return static_cast<int64_t>(g().Setting("TempId")); }
 
     std::vector<ObjIconParent*> All() { return g().All<ObjIconParent>(); }
@@ -81,7 +74,6 @@ class Icons : public ::testing::Test {
     ObjHandCard& FirstCard(const ObjHand& hand) {
         return *g().Find<ObjHandCard>(hand.CardList.Get(0, rt::None));
     }
-    TestDevice d;
 };
 
 // The screen box of the deck and the gap between it and an icon's box, in pixels.

@@ -18,23 +18,15 @@
 #include "table/TableLayer.h"
 #include "table/Tween.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/ZoomedTable.h"
 #include "ui/Popup.h"
 #include "ui/Text.h"
 
 namespace {
 
-// The table of a returning player with the fresh pack cleared away, zoomed in so that one
-// table unit is two pixels.
-class Release : public ::testing::Test {
+// Cards laid out on the bare table, then dropped, tapped and deleted by touch.
+class Release : public ZoomedEmptyTable {
   protected:
-    Release() {
-        d.GoToEmptyTable();
-        d.ViewTable(g().TableW / 2, g().TableH / 2, g().WinW / 2.0);
-        d.Frames(1);
-    }
-    Game& g() { return d.G(); }
-    double Cx() { return g().TableView.CentreX(); }
-    double Cy() { return g().TableView.CentreY(); }
     ObjCard& Card(double tx, double ty, int num, double angle = 0) {
         ObjCard& c = g().Create<ObjCard>(tx, ty);
         c.ImgNum = num;
@@ -70,7 +62,6 @@ class Release : public ::testing::Test {
         d.Tap(static_cast<float>((yes ? 0.75 : 0.25) * g().WinW),
               static_cast<float>(q.y + 0.5 * half));
     }
-    TestDevice d;
 };
 
 // ---- the snap of a drop ----

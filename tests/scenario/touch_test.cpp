@@ -18,6 +18,7 @@
 #include "table/TableLayer.h"
 #include "table/Tween.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/ZoomedTable.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
 
@@ -28,18 +29,9 @@ bool InSelection(int s) {
            s == CardState::SelectedWhole;
 }
 
-// The table room of a returning player with the fresh pack cleared away, zoomed in so that
-// one table unit is two pixels (a card is 100 x 140 pixels).
-class Touch : public ::testing::Test {
+// Cards laid out on the bare table, then pressed, held and carried by touch.
+class Touch : public ZoomedEmptyTable {
   protected:
-    Touch() {
-        d.GoToEmptyTable();
-        d.ViewTable(g().TableW / 2, g().TableH / 2, g().WinW / 2.0);
-        d.Frames(1);
-    }
-    Game& g() { return d.G(); }
-    double Cx() { return g().TableView.CentreX(); }
-    double Cy() { return g().TableView.CentreY(); }
     ObjCard& Card(double tx, double ty, int depth, int num = 0) {
         ObjCard& c = g().Create<ObjCard>(tx, ty);
         c.depth = depth;
@@ -63,7 +55,6 @@ class Touch : public ::testing::Test {
         const auto& s = d.P().SoundsPlayed();
         return static_cast<int>(std::count(s.begin(), s.end(), sound));
     }
-    TestDevice d;
 };
 
 // ---- which object a press takes ----
