@@ -146,9 +146,11 @@ class ServerThread {
     bool ok_ = false;
 };
 
+// Waits for the server's answer; generous, so that a loaded machine (a parallel test run)
+// does not turn a slow answer into a failed run.
 bool Await(rt::UdpSocket& s, uint8_t code) {
     pollfd p{s.Fd(), POLLIN, 0};
-    ::poll(&p, 1, 2000);
+    ::poll(&p, 1, 10000);
     auto d = s.Receive();
     return d && !d->data.empty() && d->data[0] == code;
 }
