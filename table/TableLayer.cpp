@@ -1,6 +1,7 @@
 #include "table/TableLayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -24,6 +25,30 @@ void BorderPiece(Game& g, int spr, double x, double y, double angle, double xsca
 // DrawSurfaceStretched does, but only the part of it that can reach the window: a zoomed or
 // stretched image is mostly beyond the window's edges, and a software renderer pays for
 // every pixel of the rectangle it scales or turns, shown or not.
+// The window's corners as points of a rectangle (x, y, w, h) turned by `angle` about
+// (px, py), each taken back into the unturned rectangle.
+std::array<std::array<double, 2>, 4> WindowCornersUnturned(const Game& g, double angle, double px,
+                                                           double py) {
+    const double a = angle * std::numbers::pi / 180, ca = std::cos(a), sa = std::sin(a);
+    const double W = g.WinW, H = g.WinH;
+    std::array<std::array<double, 2>, 4> out{};
+    int i = 0;
+    for (const auto& [qx, qy] : {std::pair<double, double>{0, 0}, {W, 0}, {0, H}, {W, H}}) {
+        const double dx = qx - px, dy = qy - py;
+        out[i++] = {px + ca * dx - sa * dy, py + sa * dx + ca * dy};
+    }
+    return out;
+}
+
+// Whether the rectangle (x, y, w, h), turned by `angle` about (px, py), covers the whole
+// window.
+bool CoversWindow(const Game& g, double x, double y, double w, double h, double angle, double px,
+                  double py) {
+    for (const auto& [ux, uy] : WindowCornersUnturned(g, angle, px, py))
+        if (ux < x || ux > x + w || uy < y || uy > y + h) return false;
+    return true;
+}
+
 void DrawSurfaceOnWindow(Game& g, rt::TexId surf, double x, double y, double w, double h,
                          double angle, double px, double py) {
     rt::Renderer& r = g.P.Render();
@@ -31,14 +56,8 @@ void DrawSurfaceOnWindow(Game& g, rt::TexId surf, double x, double y, double w, 
     r.TextureSize(surf, sw, sh);
     if (sw == 0 || sh == 0 || w == 0 || h == 0) return;
     // The window's corners in the unturned rectangle, in texels.
-    const double a = angle * std::numbers::pi / 180, ca = std::cos(a), sa = std::sin(a);
     double u0 = sw, v0 = sh, u1 = 0, v1 = 0;
-    for (const auto& [qx, qy] : {std::pair<double, double>{0, 0},
-                                 {static_cast<double>(g.WinW), 0},
-                                 {0, static_cast<double>(g.WinH)},
-                                 {static_cast<double>(g.WinW), static_cast<double>(g.WinH)}}) {
-        const double dx = qx - px, dy = qy - py;
-        const double ux = px + ca * dx - sa * dy, uy = py + sa * dx + ca * dy;
+    for (const auto& [ux, uy] : WindowCornersUnturned(g, angle, px, py)) {
         const double u = (ux - x) / w * sw, v = (uy - y) / h * sh;
         u0 = std::min(u0, u);
         u1 = std::max(u1, u);
@@ -151,7 +170,12 @@ void ObjTable::DrawScreen(Game& g) {
 
     r.Clear(g.BgCol, 1);
 
-    if (State == 2 && r.SurfaceExists(g.SurfOuter)) {
+    // Where the moved table image lies. When it covers the whole window (a zoom in, hardly
+    // turned) the outer image would only be drawn to be hidden under it, and on a software
+    // renderer that costs as much as the table image itself.
+    const double tx = W / 2 * (1 - zs) + ox, ty = H / 2 * (1 - zs) + oy;
+    const bool covered = CoversWindow(g, tx, ty, W * zs, H * zs, oa, W / 2 + ox, H / 2 + oy);
+    if (State == 2 && !covered && r.SurfaceExists(g.SurfOuter)) {
         // The outer image shows what lies around the view while the cached table image
         // is moved; its corners are mapped as if the view were not turned.
         rt::ViewMap flat{g.TableView, W, H};
@@ -168,8 +192,7 @@ void ObjTable::DrawScreen(Game& g) {
     // The table image is opaque: copied without blending. Turned, it is blended after all,
     // so that the corners outside the turned image keep what lies under them.
     r.SetBlend(oa == 0 ? rt::BlendMode::Copy : rt::BlendMode::Normal);
-    DrawSurfaceOnWindow(g, g.TableSurface(), W / 2 * (1 - zs) + ox, H / 2 * (1 - zs) + oy, W * zs,
-                        H * zs, oa, W / 2 + ox, H / 2 + oy);
+    DrawSurfaceOnWindow(g, g.TableSurface(), tx, ty, W * zs, H * zs, oa, W / 2 + ox, H / 2 + oy);
     r.SetBlend(rt::BlendMode::Normal);
 
     if (g.HandsOnSurface == 0) DrawOverlay(g);
