@@ -1,5 +1,6 @@
 #include "bench/BenchTables.h"
 
+#include <chrono>
 #include <vector>
 
 #include "table/Cards.h"
@@ -27,4 +28,22 @@ std::unique_ptr<TestDevice> BenchTableOf(int cards) {
     g.TableRedraw = true;
     d->Frames(3);
     return d;
+}
+
+SideBySide TimeSideBySide(benchmark::State& state, const std::function<void()>& small,
+                          const std::function<void()>& large) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration tSmall{}, tLarge{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        small();
+        const auto t1 = Clock::now();
+        large();
+        const auto t2 = Clock::now();
+        tSmall += t1 - t0;
+        tLarge += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    return {std::chrono::duration<double>(tSmall).count() / n,
+            std::chrono::duration<double>(tLarge).count() / n};
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Tables laid out for the benchmarks.
 
+#include <benchmark/benchmark.h>
+
+#include <functional>
 #include <memory>
 
 #include "tests/support/TestDevice.h"
@@ -8,3 +11,11 @@
 // A table room holding `cards` cards: half in decks of up to 54, half loose, spread around
 // the middle of the view (ten packs of 54 make 540).
 std::unique_ptr<TestDevice> BenchTableOf(int cards);
+
+// The mean wall time, in seconds, of one step of each of two tables, stepped in turn once per
+// iteration of `state`, so that both see the same machine load.
+struct SideBySide {
+    double small = 0, large = 0;
+};
+SideBySide TimeSideBySide(benchmark::State& state, const std::function<void()>& small,
+                          const std::function<void()>& large);

@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -36,20 +35,9 @@ BENCHMARK(BM_RedrawFrame)->Arg(52)->Arg(540)->Unit(benchmark::kMicrosecond);
 // Both tables in one run, frame for frame in turn, so that both see the same machine load.
 void BM_IdleFrameRatio(benchmark::State& state) {
     auto small = BenchTableOf(52), large = BenchTableOf(540);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration tSmall{}, tLarge{};
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        small->Frames(1);
-        auto t1 = Clock::now();
-        large->Frames(1);
-        auto t2 = Clock::now();
-        tSmall += t1 - t0;
-        tLarge += t2 - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    const double us52 = std::chrono::duration<double, std::micro>(tSmall).count() / n;
-    const double us540 = std::chrono::duration<double, std::micro>(tLarge).count() / n;
+    const SideBySide t = TimeSideBySide(
+        state, [&] { small->Frames(1); }, [&] { large->Frames(1); });
+    const double us52 = t.small * 1e6, us540 = t.large * 1e6;
     state.counters["us_52"] = us52;
     state.counters["us_540"] = us540;
     state.counters["ratio_540_to_52"] = us540 / us52;

@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -82,20 +81,9 @@ BENCHMARK(BM_CarryFrame)->Arg(52)->Arg(540)->Unit(benchmark::kMicrosecond);
 void BM_CarryFrameRatio(benchmark::State& state) {
     Carrying small = CarryOn(52), large = CarryOn(540);
     if (!small.carrying || !large.carrying) state.SkipWithError("nothing is carried");
-    using Clock = std::chrono::steady_clock;
-    Clock::duration tSmall{}, tLarge{};
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        small.Step();
-        auto t1 = Clock::now();
-        large.Step();
-        auto t2 = Clock::now();
-        tSmall += t1 - t0;
-        tLarge += t2 - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    const double us52 = std::chrono::duration<double, std::micro>(tSmall).count() / n;
-    const double us540 = std::chrono::duration<double, std::micro>(tLarge).count() / n;
+    const SideBySide t = TimeSideBySide(
+        state, [&] { small.Step(); }, [&] { large.Step(); });
+    const double us52 = t.small * 1e6, us540 = t.large * 1e6;
     state.counters["us_52"] = us52;
     state.counters["us_540"] = us540;
     state.counters["ratio_540_to_52"] = us540 / us52;

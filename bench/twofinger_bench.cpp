@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -129,21 +128,10 @@ void FullFrame(TestDevice& d) {
 // Both tables in one run, frame for frame in turn, so that both see the same machine load.
 void BM_FullFrameFps(benchmark::State& state) {
     auto small = BenchTableOf(52), large = BenchTableOf(540);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration tSmall{}, tLarge{};
     const uint64_t shown0 = small->P().Render().Presented() + large->P().Render().Presented();
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        FullFrame(*small);
-        auto t1 = Clock::now();
-        FullFrame(*large);
-        auto t2 = Clock::now();
-        tSmall += t1 - t0;
-        tLarge += t2 - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    const double s52 = std::chrono::duration<double>(tSmall).count() / n;
-    const double s540 = std::chrono::duration<double>(tLarge).count() / n;
+    const SideBySide t = TimeSideBySide(
+        state, [&] { FullFrame(*small); }, [&] { FullFrame(*large); });
+    const double s52 = t.small, s540 = t.large;
     state.counters["fps_52"] = 1 / s52;
     state.counters["fps_540"] = 1 / s540;
     state.counters["ms_52"] = s52 * 1000;
