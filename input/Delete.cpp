@@ -23,13 +23,7 @@ double Height(const Game& g, const ObjDelete& d) {
 // object, so nothing waits for it and it plays no sound.
 void SlideOut(Game& g, const ObjDelete& d) {
     ObjTween& p = g.Create<ObjTween>(d.x, d.y);
-    p.sprite = d.sprite;
-    p.frame = d.frame;
-    p.xscale = d.xscale;
-    p.yscale = d.yscale;
-    p.angle = d.angle;
-    p.blend = d.blend;
-    p.depth = d.depth;
+    ScrCopyLook(p, d);
     p.MyObj = rt::None;
     p.ObjType = typeid(ObjDelete);
     p.TableImage = false;

@@ -276,13 +276,7 @@ void ScrIconSelect(Game& g, ObjIconParent& icon) {
 
 void ScrPopAnimation(Game& g, const rt::Instance& obj) {
     ObjPopGhost& ghost = g.Create<ObjPopGhost>(obj.x, obj.y);
-    ghost.sprite = obj.sprite;
-    ghost.frame = obj.frame;
-    ghost.xscale = obj.xscale;
-    ghost.yscale = obj.yscale;
-    ghost.angle = obj.angle;
-    ghost.blend = obj.blend;
-    ghost.depth = obj.depth;
+    ScrCopyLook(ghost, obj);
     ghost.alpha = 1;
     ScrSetTween(g, ghost, NoSprBg, rt::EaseKind::QuadIn, Game::Frames(PopSeconds),
                 {{TweenProp::XScale, obj.xscale, 2 * obj.xscale},

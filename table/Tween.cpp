@@ -127,6 +127,16 @@ void ObjTween::Reorient(Game& g, int w, int h) {
 
 // ---- scripts ----
 
+void ScrCopyLook(rt::Instance& to, const rt::Instance& from) {
+    to.sprite = from.sprite;
+    to.frame = from.frame;
+    to.xscale = from.xscale;
+    to.yscale = from.yscale;
+    to.angle = from.angle;
+    to.blend = from.blend;
+    to.depth = from.depth;
+}
+
 std::vector<ObjTween*> ScrTweensOf(const Game& g, rt::InstId O) {
     std::vector<ObjTween*> out;
     for (rt::InstId id : g.TweenProxies)
@@ -144,13 +154,7 @@ void ScrSetTween(Game& g, Tweenable& O, int Background, rt::EaseKind Ease, int D
     const std::vector<ObjTween*> earlier = ScrTweensOf(g, O.id);
 
     ObjTween& p = g.Create<ObjTween>(O.x, O.y);
-    p.sprite = O.sprite;
-    p.frame = O.frame;
-    p.xscale = O.xscale;
-    p.yscale = O.yscale;
-    p.angle = O.angle;
-    p.blend = O.blend;
-    p.depth = O.depth;
+    ScrCopyLook(p, O);
     p.alpha = O.alpha;
     p.SprBg = Background;
     p.SprBgFrame = 0;

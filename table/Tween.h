@@ -29,6 +29,10 @@ struct Tweenable : rt::Instance {
     virtual bool InTableImage() const { return true; }
 };
 
+// Gives `to` the drawn look of `from`: its image and frame, scales, angle, tint and depth
+// (not its place or alpha). A proxy or a stand-in starts out looking as its object does.
+void ScrCopyLook(rt::Instance& to, const rt::Instance& from);
+
 // The properties a proxy's tweens drive. Scale drives both scales at once.
 enum class TweenProp { X, Y, Alpha, Angle, Scale, XScale, YScale };
 
