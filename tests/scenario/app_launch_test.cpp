@@ -1,32 +1,15 @@
 // The app as a separate process, started as a user or a script starts it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "runtime/MapFile.h"
+#include "tests/support/AppProcess.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
-
-// Runs the app with these arguments and returns its exit status (-1 if it did not exit).
-int RunApp(std::vector<std::string> args) {
-    args.insert(args.begin(), TAVLIO_APP_EXE);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 // Launches the app headless on a fresh data folder and reads the id it drew for itself.
 double TempIdOfALaunch(const std::vector<std::string>& extra) {

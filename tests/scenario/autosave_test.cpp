@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "tests/support/AppProcess.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
@@ -253,25 +253,18 @@ TEST(Restart, ADamagedSaveAtStartUpIsKeptAsideAndAFreshPackLaidOut) {
 
 // ---- the real app ----
 
-// Runs the app headless on the data folder with a loopback network; returns its exit
-// status, or -1.
-int RunApp(const std::string& data, std::vector<std::string> extra) {
-    std::vector<std::string> args{TAVLIO_APP_EXE, "--headless",      "--data",   data,
-                                  "--broadcast",  "127.255.255.255", "--server", "127.0.0.1"};
+// The arguments of a headless run on the data folder with a loopback network.
+std::vector<std::string> HeadlessOn(const std::string& data, std::vector<std::string> extra) {
+    std::vector<std::string> args{"--headless",      "--data",   data,       "--broadcast",
+                                  "127.255.255.255", "--server", "127.0.0.1"};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return args;
 }
 
+// Runs the app headless on the data folder; returns its exit status, or -1.
+int RunAppOn(const std::string& data, std::vector<std::string> extra) {
+    return RunApp(HeadlessOn(data, std::move(extra)));
+}
 std::string ReadText(const std::string& path) {
     std::ifstream f(path);
     std::stringstream s;
@@ -296,11 +289,11 @@ TEST(Restart, TheAppRunTwiceOnOneFolderShowsTheTableItLeft) {
     const std::string dir = MakeTempFolder("twice");
     WriteText(dir + "/play.txt", PlayScript);
     WriteText(dir + "/look.txt", LookScript);
-    ASSERT_EQ(RunApp(dir + "/data", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
-                                     "200", "--dump", dir + "/first.dump"}),
+    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
+                                       "200", "--dump", dir + "/first.dump"}),
               0);
-    ASSERT_EQ(RunApp(dir + "/data", {"--seed", "8", "--script", dir + "/look.txt", "--frames",
-                                     "120", "--dump", dir + "/second.dump"}),
+    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "8", "--script", dir + "/look.txt", "--frames",
+                                       "120", "--dump", dir + "/second.dump"}),
               0);
     const std::vector<std::string> first = TableLines(ReadText(dir + "/first.dump"));
     const std::vector<std::string> second = TableLines(ReadText(dir + "/second.dump"));
@@ -323,27 +316,17 @@ TEST(Restart, AnAppKilledAnyTimeAfterADropShowsTheDropAtItsNextStart) {
     WriteText(dir + "/play.txt", taps);
     WriteText(dir + "/look.txt", LookScript);
     // The same play run to its end: what the table must look like.
-    ASSERT_EQ(RunApp(dir + "/ref", {"--seed", "7", "--script", dir + "/play.txt", "--frames", "400",
-                                    "--dump", dir + "/ref.dump"}),
+    ASSERT_EQ(RunAppOn(dir + "/ref", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
+                                      "400", "--dump", dir + "/ref.dump"}),
               0);
     const std::vector<std::string> want = TableLines(ReadText(dir + "/ref.dump"));
 
     for (int waitMs : {0, 1, 3, 10, 40}) {
         SCOPED_TRACE("killed " + std::to_string(waitMs) + " ms after the drop was saved");
         const std::string data = dir + "/data" + std::to_string(waitMs);
-        std::vector<std::string> args{
-            TAVLIO_APP_EXE,    "--headless",      "--data",    data,     "--broadcast",
-            "127.255.255.255", "--server",        "127.0.0.1", "--seed", "7",
-            "--script",        dir + "/play.txt", "--frames",  "100000"};
-        std::vector<char*> argv;
-        for (std::string& s : args) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
+        const pid_t pid = StartApp(
+            HeadlessOn(data, {"--seed", "7", "--script", dir + "/play.txt", "--frames", "100000"}));
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
         // Waits for the file to hold the dropped card (the app writes it in the drop's
         // frame), then lets the app run on for a moment.
         bool dropped = false;
@@ -359,8 +342,8 @@ TEST(Restart, AnAppKilledAnyTimeAfterADropShowsTheDropAtItsNextStart) {
         ASSERT_TRUE(dropped) << "the drop never reached the file";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the app ended before it was killed";
 
-        ASSERT_EQ(RunApp(data, {"--seed", "8", "--script", dir + "/look.txt", "--frames", "120",
-                                "--dump", dir + "/next.dump"}),
+        ASSERT_EQ(RunAppOn(data, {"--seed", "8", "--script", dir + "/look.txt", "--frames", "120",
+                                  "--dump", dir + "/next.dump"}),
                   0);
         const std::string next = ReadText(dir + "/next.dump");
         EXPECT_EQ(TableLines(next), want);
