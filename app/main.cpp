@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "app/AssetDir.h"
 #include "app/Options.h"
 #include "game/Dump.h"
 #include "game/Game.h"
@@ -73,7 +74,7 @@ uint64_t FreshSeed() {
     return seed != 0 ? seed : 1;  // 0 would ask the game to seed itself from its clock
 }
 
-int Run(const AppOptions& o) {
+int Run(const AppOptions& o, const char* argv0) {
     GameConfig config;
     config.storageRoot = o.data.empty() ? DefaultDataDir() : o.data;
     // Private to the user: it holds the player's identity and saved tables.
@@ -101,7 +102,19 @@ int Run(const AppOptions& o) {
         }
     }
 
-    const std::string assets = o.assets.empty() ? std::string(TAVLIO_ASSET_DIR) : o.assets;
+    std::string assets = o.assets;
+    if (assets.empty()) {
+        const auto tried = AssetDirCandidates(ExecutableDir(argv0), TAVLIO_ASSETS_FROM_EXE,
+                                              TAVLIO_ASSET_DIR, TAVLIO_INSTALLED_ASSET_DIR);
+        assets = FindAssetDir(tried);
+        if (assets.empty()) {
+            std::string list;
+            for (const auto& d : tried) list += "\n  " + d;
+            std::fprintf(stderr, "tavlio: no images and sounds found; looked in:%s\n"
+                         "(--assets DIR names their folder)\n", list.c_str());
+            return 1;
+        }
+    }
     std::unique_ptr<rt::Platform> platform;
     if (o.headless) {
         auto h =
@@ -177,7 +190,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        return Run(*options);
+        return Run(*options, argv[0]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlio: %s\n", e.what());
         return 1;
