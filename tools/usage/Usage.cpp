@@ -67,17 +67,22 @@ std::string TextLine(const std::string& line) { return RoffEscape(Trim(line)); }
 
 std::string RoffEscape(const std::string& text) {
     std::string out;
+    // Inside a word that starts with a dash (an option such as --hosts-per-address) every dash
+    // prints as ASCII hyphen-minus, so that the option can be copied; elsewhere a hyphen
+    // (free-form) stays a typographic one.
+    bool option = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\\') {
+        const bool wordStart =
+            i == 0 || text[i - 1] == ' ' || text[i - 1] == '(' || text[i - 1] == '[';
+        if (c == '-' && wordStart) option = true;
+        if (c == ' ' || c == ')' || c == ']' || c == ',') option = false;
+        if (c == '\\')
             out += "\\e";
-        } else if (c == '-' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '-' ||
-                                text[i - 1] == '(' || text[i - 1] == '[')) {
-            // An option's dashes must print as ASCII hyphen-minus, so they can be copied.
+        else if (c == '-' && option)
             out += "\\-";
-        } else {
+        else
             out += c;
-        }
     }
     if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
     return out;
