@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds both Debian packages from the build with CPack, unpacks tavlio-rendezvous into a
-# throwaway root and checks where its files land, its dependencies and its maintainer
+# Builds both Debian packages with scripts/package (a release build of its own, kept in
+# OUT/build so that a second run only rebuilds what changed), unpacks tavlio-rendezvous into
+# a throwaway root and checks where its files land, its dependencies and its maintainer
 # scripts; the scripts run in a mount namespace of their own with a systemctl that only
 # records what it is asked.
-#   package_rendezvous.sh BUILD OUT
+#   package_rendezvous.sh SOURCE OUT
 set -euo pipefail
-build="$1" out="$2"
+src="$1" out="$2"
 fail() { echo "package_rendezvous: $*" >&2; exit 1; }
 start=$SECONDS
 
-rm -rf "$out"
+rm -rf "$out/packages" "$out/root" "$out/control"
 mkdir -p "$out"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
-    { cat "$out/cpack.log" >&2; fail "cpack failed"; }
+TAVLIO_PACKAGE_BUILD="$out/build" TAVLIO_JOBS=4 "$src/scripts/package" "$out/packages" \
+    >"$out/package.log" 2>&1 || { tail -n 40 "$out/package.log" >&2; fail "scripts/package failed"; }
+built=$((SECONDS - start))
 shopt -s nullglob
-app=("$out"/tavlio_*.deb) server=("$out"/tavlio-rendezvous_*.deb)
-[ ${#app[@]} = 1 ] && [ ${#server[@]} = 1 ] || fail "cpack did not make one tavlio and one tavlio-rendezvous package: $(ls "$out")"
+app=("$out"/packages/tavlio_*.deb) server=("$out"/packages/tavlio-rendezvous_*.deb)
+[ ${#app[@]} = 1 ] && [ ${#server[@]} = 1 ] || fail "scripts/package did not make one tavlio and one tavlio-rendezvous package: $(ls "$out/packages")"
 
 field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "${server[0]}" Package)" = tavlio-rendezvous ] || fail "the server's package is not named tavlio-rendezvous"
@@ -100,4 +102,4 @@ RUN
         [ "$state" = "$want_state" ] || fail "$args ($mode): $state"
     done
 fi
-echo "package_rendezvous: $(basename "${app[0]}") and $(basename "${server[0]}") built and checked in $((SECONDS - start)) s (scripts: ${scripts[*]})"
+echo "package_rendezvous: $(basename "${app[0]}") and $(basename "${server[0]}") built in $built s, checked in $((SECONDS - start - built)) s (maintainer scripts: ${scripts[*]})"
