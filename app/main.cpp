@@ -110,8 +110,10 @@ int Run(const AppOptions& o, const char* argv0) {
         if (assets.empty()) {
             std::string list;
             for (const auto& d : tried) list += "\n  " + d;
-            std::fprintf(stderr, "tavlio: no images and sounds found; looked in:%s\n"
-                         "(--assets DIR names their folder)\n", list.c_str());
+            std::fprintf(stderr,
+                         "tavlio: no images and sounds found; looked in:%s\n"
+                         "(--assets DIR names their folder)\n",
+                         list.c_str());
             return 1;
         }
     }

@@ -42,7 +42,9 @@ void Log(const std::string& line) {
 }
 
 // The --help text, made at build time from server/usage.txt (as is the manual page).
-void Usage(FILE* to) { std::fputs(RendezvousUsage, to); }
+void Usage(FILE* to) {
+    std::fputs(RendezvousUsage, to);
+}
 
 bool ParseNumber(const char* text, double lo, double hi, double& out) {
     char* end = nullptr;

@@ -30,7 +30,9 @@ environment:
 Lines at column 0 in a section are a paragraph.
 )";
 
-usage::ManPage Page() { return {"demo", 6, "Demo 1.0", "Games"}; }
+usage::ManPage Page() {
+    return {"demo", 6, "Demo 1.0", "Games"};
+}
 
 std::string Man(const std::string& text) {
     std::string out, error;

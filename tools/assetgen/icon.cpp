@@ -56,7 +56,8 @@ void DrawFaceCard(Canvas& c, Fonts& f, const IconCard& card, double u) {
 // A plain card for the smallest sizes: white body, a grey edge and one pip.
 void DrawPlainCard(Canvas& c, const IconCard& card, double u) {
     const double h = kCardH * u, w = h * 50 / 70;
-    const Path body = Path().RoundRect(-w / 2, -h / 2, w / 2, h / 2, h * 0.08)
+    const Path body = Path()
+                          .RoundRect(-w / 2, -h / 2, w / 2, h / 2, h * 0.08)
                           .Transformed(card.cx * u, card.cy * u, 1, 1, card.angle);
     Mask m = c.NewMask();
     m.Fill(body);
@@ -108,9 +109,14 @@ int WriteAppIcons(Fonts& f, const std::string& dir) {
         const Canvas icon = MakeAppIcon(f, px);
         // The corners stay clear and the middle is covered: a shape, not a filled square.
         const std::vector<uint8_t> rgba = icon.ToRgba8();
-        const auto alpha = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * px + x) * 4 + 3]; };
+        const auto alpha = [&](int x, int y) {
+            return rgba[(static_cast<size_t>(y) * px + x) * 4 + 3];
+        };
         if (alpha(0, 0) != 0 || alpha(px / 2, px / 2) != 255) {
-            std::fprintf(stderr, "tavlio-assetgen: the %d px icon has no clear corners or a see-through middle\n", px);
+            std::fprintf(
+                stderr,
+                "tavlio-assetgen: the %d px icon has no clear corners or a see-through middle\n",
+                px);
             ++failures;
             continue;
         }

@@ -61,7 +61,9 @@ std::string TermMarkup(const std::string& term) {
 }
 
 // A text line as roff: escaped, and never starting with a space (which roff would keep).
-std::string TextLine(const std::string& line) { return RoffEscape(Trim(line)); }
+std::string TextLine(const std::string& line) {
+    return RoffEscape(Trim(line));
+}
 
 }  // namespace
 

@@ -18,10 +18,10 @@
 namespace usage {
 
 struct ManPage {
-    std::string name;     // the program, as the manual names it
-    int section = 1;      // 1 commands, 6 games, 8 daemons
-    std::string source;   // the footer, e.g. "Tavlio 0.1"
-    std::string manual;   // the header's centre, e.g. "Games"
+    std::string name;    // the program, as the manual names it
+    int section = 1;     // 1 commands, 6 games, 8 daemons
+    std::string source;  // the footer, e.g. "Tavlio 0.1"
+    std::string manual;  // the header's centre, e.g. "Games"
 };
 
 // The C++ source that defines `const char* const SYMBOL` holding the text unchanged. Fails

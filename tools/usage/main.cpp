@@ -33,8 +33,8 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     if (argc != 9) {
-        std::fprintf(stderr,
-                     "usage: tavlio-usage TEXT SYMBOL OUT.cpp NAME SECTION SOURCE MANUAL OUT.man\n");
+        std::fprintf(
+            stderr, "usage: tavlio-usage TEXT SYMBOL OUT.cpp NAME SECTION SOURCE MANUAL OUT.man\n");
         return 2;
     }
     std::string text, cpp, man, error;
