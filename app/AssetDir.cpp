@@ -36,8 +36,7 @@ std::string ExecutableDir(const char* argv0) {
         exe = std::string(buf, static_cast<size_t>(n));
     } else if (argv0 && std::string(argv0).find('/') != std::string::npos) {
         std::error_code ec;
-        exe = fs::absolute(argv0, ec);
-        if (ec) return "";
+        exe = fs::absolute(argv0, ec);  // empty when the working folder is gone
     } else {
         return "";
     }

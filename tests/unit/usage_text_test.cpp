@@ -73,8 +73,9 @@ TEST(UsageText, EntriesKeepTheirTermsAndWholeTexts) {
         ".TP\n\\fB\\-\\-size\\fR \\fIWxH\\fR\nthe size, for example\n720x1280 (see \\-h)\n",
         ".TP\n\\fB\\-\\-a\\-very\\-long\\-option\\fR \\fIN\\fR\nits text on the next line\n",
         ".TP\n\\fB\\-\\-flag\\fR\n\\&.starts with a dot\n",
-        ".SH ENVIRONMENT\n.TP\n\\fBDEMO_HOME\\fR\nwhere the demo lives\n"
-        ".PP\nLines at column 0 in a section are a paragraph.\n",
+        // A section's own text after an entry is a paragraph of its own.
+        (".SH ENVIRONMENT\n.TP\n\\fBDEMO_HOME\\fR\nwhere the demo lives\n"
+         ".PP\nLines at column 0 in a section are a paragraph.\n"),
     };
     for (const char* e : entries) EXPECT_NE(m.find(e), std::string::npos) << e << "\nin:\n" << m;
 }
