@@ -27,18 +27,10 @@ std::string FindAssetDir(const std::vector<std::string>& candidates) {
     return "";
 }
 
-std::string ExecutableDir(const char* argv0) {
+std::string ExecutableDir() {
     // /proc/self/exe names the program itself, whatever PATH or symlink started it.
     char buf[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    fs::path exe;
-    if (n > 0) {
-        exe = std::string(buf, static_cast<size_t>(n));
-    } else if (argv0 && std::string(argv0).find('/') != std::string::npos) {
-        std::error_code ec;
-        exe = fs::absolute(argv0, ec);  // empty when the working folder is gone
-    } else {
-        return "";
-    }
-    return exe.parent_path().string();
+    if (n <= 0) return "";
+    return fs::path(std::string(buf, static_cast<size_t>(n))).parent_path().string();
 }

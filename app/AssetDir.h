@@ -17,5 +17,5 @@ std::vector<std::string> AssetDirCandidates(const std::string& exeDir, const std
 // generator writes last), or "" when none does.
 std::string FindAssetDir(const std::vector<std::string>& candidates);
 
-// The folder of the running program, or "" when it cannot be told.
-std::string ExecutableDir(const char* argv0);
+// The folder of the running program, or "" when it cannot be told (no /proc).
+std::string ExecutableDir();

@@ -74,7 +74,7 @@ uint64_t FreshSeed() {
     return seed != 0 ? seed : 1;  // 0 would ask the game to seed itself from its clock
 }
 
-int Run(const AppOptions& o, const char* argv0) {
+int Run(const AppOptions& o) {
     GameConfig config;
     config.storageRoot = o.data.empty() ? DefaultDataDir() : o.data;
     // Private to the user: it holds the player's identity and saved tables.
@@ -104,7 +104,7 @@ int Run(const AppOptions& o, const char* argv0) {
 
     std::string assets = o.assets;
     if (assets.empty()) {
-        const auto tried = AssetDirCandidates(ExecutableDir(argv0), TAVLIO_ASSETS_FROM_EXE,
+        const auto tried = AssetDirCandidates(ExecutableDir(), TAVLIO_ASSETS_FROM_EXE,
                                               TAVLIO_ASSET_DIR, TAVLIO_INSTALLED_ASSET_DIR);
         assets = FindAssetDir(tried);
         if (assets.empty()) {
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        return Run(*options, argv[0]);
+        return Run(*options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavlio: %s\n", e.what());
         return 1;
