@@ -102,10 +102,8 @@ void ScrDeletePlace(Game& g, ObjDelete& d, double w, double h) {
 void ScrDefineDeleteScripts(Game& g) {
     ScrPopupScript(g, DeleteYesScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
         if (auto* trash = dynamic_cast<ObjDelete*>(&self)) ScrDelete(gg, *trash);
-        ScrMouseReleaseEnd(gg, 1);
     });
     ScrPopupScript(g, DeleteNoScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
         ScrTweenFinish(gg, self);
-        ScrMouseReleaseEnd(gg, 1);
     });
 }

@@ -34,8 +34,13 @@ bool OverlayRelease(Game& g, double x, double y) {
 }
 
 void MouseRelease(Game& g, std::array<double, 2> pos, double x, double y) {
-    if (OverlayRelease(g, x, y)) return;
-    ScrMouseRelease(g, pos, x, y);
+    // A release on an overlay ends as every release does: what an answer changed (a deal,
+    // a deletion, cards put back) is settled, the icons follow the new selection and the
+    // table is saved.
+    if (OverlayRelease(g, x, y))
+        ScrMouseReleaseEnd(g, 1);
+    else
+        ScrMouseRelease(g, pos, x, y);
 }
 
 }  // namespace
