@@ -285,10 +285,19 @@ bool ObjNotify::Waiting(const Game& g) const {
     return oldest && oldest != this;
 }
 
+void ObjNotify::KeepInside(double w, double h) {
+    auto inside = [](double at, double size, double room) {
+        return size >= room ? (room - size) / 2 : std::clamp(at, 0.0, room - size);
+    };
+    x = inside(x, BoxW, w);
+    y = inside(y, BoxH, h);
+}
+
 void ObjNotify::Step(Game& g) {
     if (Waiting(g)) return;  // holds still behind an older notice
     x += SpeedX;
     y += SpeedY;
+    KeepInside(g.WinW, g.WinH);
 }
 
 void ObjNotify::DrawTop(Game& g) {
@@ -318,6 +327,7 @@ ObjNotify& ScrNotify(Game& g, double X, double Y, const std::string& Text, doubl
     n.TextH = Height / n.MyTextLines * 0.9;
     n.SpeedX = SpeedX;
     n.SpeedY = SpeedY;
+    n.KeepInside(g.WinW, g.WinH);
     return n;
 }
 

@@ -142,9 +142,13 @@ struct ObjNotify : rt::Instance {
     void Describe(std::string& out) const override;
     // Waiting behind an older notice: not drawn, not moving, not counting down.
     bool Waiting(const Game& g) const;
+    // Moves the box just far enough to lie wholly inside a window of w x h (centred on an
+    // axis it is too large for).
+    void KeepInside(double w, double h);
 };
-// A notice box of Width x Height pixels centred on (X, Y), drifting (SpeedX, SpeedY)
-// pixels a frame, for LifeTime frames.
+// A notice box of Width x Height pixels centred on (X, Y), moved in just enough to lie
+// wholly inside the window, drifting (SpeedX, SpeedY) pixels a frame (and stopping at the
+// window's edge), for LifeTime frames.
 ObjNotify& ScrNotify(Game& g, double X, double Y, const std::string& Text, double Width,
                      double Height, double SpeedX, double SpeedY, int LifeTime);
 
