@@ -13,6 +13,7 @@
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Release.h"
+#include "input/Select.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
@@ -458,12 +459,20 @@ TEST_F(Release, TheTrashAsksForOneOrSeveralAndDeletesOnYesOrPutsThemBackOnNo) {
             }
             ASSERT_NE(x, nullptr);
             EXPECT_EQ(x->State, CardState::Idle);
-            // Back on the table, where it was dropped: in the bottom-right corner.
+            // Back on the table, where it was dropped: in the bottom-right corner, and wholly
+            // inside the window.
             const auto at = ScrGetWinPos(g(), x->x, x->y);
             EXPECT_GT(at[0], g().WinW - 300);
             EXPECT_GT(at[1], g().WinH - 300);
-            EXPECT_LE(at[0], g().WinW);
-            EXPECT_LE(at[1], g().WinH);
+            const auto box = ScrOutlineBox(g(), *x, 1);
+            for (double bx : {box[0], box[2]})
+                for (double by : {box[1], box[3]}) {
+                    const auto corner = ScrGetWinPos(g(), bx, by);
+                    EXPECT_GE(corner[0], 0);
+                    EXPECT_GE(corner[1], 0);
+                    EXPECT_LE(corner[0], g().WinW);
+                    EXPECT_LE(corner[1], g().WinH);
+                }
         }
         EXPECT_NE(g().Find<ObjCard>(keep.id), nullptr) << "what was not dropped stays";
         for (ObjCardHandParent* x : g().All<ObjCardHandParent>()) g().Destroy(*x);
