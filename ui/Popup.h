@@ -67,6 +67,9 @@ struct ObjPopupParent : rt::Instance {
 
     // Sizes the pop-up to 0.9 of the window width and derives the text measures.
     void FitToWidth(Game& g, int w);
+    // The glyph height every line of the text is drawn at: the line height, or less so that
+    // the widest line fits the text width.
+    double TextHeight(const Game& g) const;
     // Where the pop-up is drawn and can be touched, in window pixels.
     void Bounds(const Game& g, double& left, double& top, double& right, double& bottom) const;
     bool Contains(const Game& g, double px, double py) const;
