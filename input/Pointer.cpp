@@ -46,8 +46,7 @@ bool OverlayRelease(Game& g, double x, double y) {
 void InputOpenEvent(Game& g, int Code) {
     const rt::PointerState p0 = g.P.Pointer(0);
     if (Code == 2) {
-        auto* back =
-            dynamic_cast<ObjBack*>(ScrInsPos<ObjGuiParent>(g, p0.x, p0.y, 1, rt::None, 0));
+        auto* back = dynamic_cast<ObjBack*>(ScrInsPos<ObjGuiParent>(g, p0.x, p0.y, 1, rt::None, 0));
         if (!back) return;
         g.MouseSelect = back->id;
         back->State = BackPressed;
