@@ -11,7 +11,9 @@ void Game::SetSetting(const std::string& key, rt::Value v) {
 }
 
 void Game::SaveSettings() {
-    if (!Files.SaveMap("favicon.ico", MapSettings)) Report("Could not save the settings file.");
+    std::string error;
+    if (!Files.SaveMap("favicon.ico", MapSettings, &error))
+        Report("Could not save the settings file: " + error);
 }
 
 void Game::Report(const std::string& text) {

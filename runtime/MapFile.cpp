@@ -433,8 +433,9 @@ bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> byte
             return SetError(error, shown + " cannot be read, so it is not replaced");
     }
 
-    // Hidden, so folder listings never show a half-written file left by a crash. O_EXCL
-    // never opens anything already there, a link included.
+    // Hidden, so folder listings never show a half-written file left by a crash (the app
+    // removes such leftovers at its next start, see IsTemporaryName). O_EXCL never opens
+    // anything already there, a link included.
     const std::string base = "." + name.substr(0, 200) + ".tmp-";
     std::string tmp;
     UniqueFd fd;

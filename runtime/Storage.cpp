@@ -227,6 +227,38 @@ bool Storage::DeleteAll(std::string_view folder, std::string* error) {
     return clean;
 }
 
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view mark = ".tmp-";
+    constexpr size_t hexDigits = 6;
+    if (name.size() < 1 + 1 + mark.size() + hexDigits || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - hexDigits);
+    if (name.substr(name.size() - hexDigits - mark.size(), mark.size()) != mark) return false;
+    return std::all_of(tail.begin(), tail.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+int Storage::RemoveTemporaries(std::string_view folder) {
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
+    if (!dir.Valid()) return 0;
+    DIR* d = ::fdopendir(dir.Get());
+    if (!d) return 0;
+    dir.Release();
+    std::vector<std::string> doomed;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (IsTemporaryName(name) &&
+            ::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            doomed.push_back(name);
+    }
+    int removed = 0;
+    for (const std::string& name : doomed)
+        if (::unlinkat(::dirfd(d), name.c_str(), 0) == 0) ++removed;
+    ::closedir(d);
+    return removed;
+}
+
 bool Storage::SaveMap(std::string_view name, const DsMap& map, std::string* error) {
     return Save(name, EncodeMapFile(map), error);
 }

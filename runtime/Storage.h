@@ -51,6 +51,12 @@ class Storage {
     // subfolders); true when none is left. A folder that is a link is refused.
     bool DeleteAll(std::string_view folder, std::string* error = nullptr);
 
+    // Deletes the temporary files that a write cut off by a crash or a kill left in folder
+    // (the hidden ".<name>.tmp-XXXXXX" of Save); nothing else. Returns how many went. Only
+    // for the start of the app, before it writes anything: a write under way would lose
+    // its file.
+    int RemoveTemporaries(std::string_view folder);
+
     bool SaveMap(std::string_view name, const DsMap& map, std::string* error = nullptr);
     // An invalid name gives Missing, a folder that is a link Unreadable, with the reason
     // in message.
@@ -63,6 +69,9 @@ class Storage {
 
     std::string root_;
 };
+
+// A name Save gives its temporary files: "." + a name + ".tmp-" + six hex digits.
+bool IsTemporaryName(std::string_view name);
 
 // Glob match of a single file name: "*" any run, "?" any one character.
 bool MatchPattern(std::string_view pattern, std::string_view name);

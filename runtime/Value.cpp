@@ -18,6 +18,12 @@ std::string NumberText(double n) {
     return std::string(buf, res.ptr);
 }
 
+std::string ValueShown(const Value& v) {
+    if (v.IsList()) return "a list";
+    if (v.IsText()) return "a text";
+    return NumberText(v.num);
+}
+
 std::string Value::Text() const {
     switch (kind) {
         case Kind::Number:

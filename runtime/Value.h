@@ -45,6 +45,9 @@ struct Value {
 // Shortest decimal text that reads back as the same double; whole numbers never use
 // an exponent below 2^53, and -0 prints as "0".
 std::string NumberText(double n);
+// A value as messages show it: a number as its text, a text or a list by its kind alone (a
+// stray text may be long or hold anything).
+std::string ValueShown(const Value& v);
 
 // Numbers in order, NaN after every other number (so sorts stay well defined).
 int CompareNumbers(double a, double b);

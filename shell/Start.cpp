@@ -17,6 +17,7 @@
 #include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/Menus.h"
+#include "ui/Popup.h"
 #include "ui/Text.h"
 #include "ui/Tutorial.h"
 
@@ -25,6 +26,9 @@ namespace {
 // The ids this device draws for itself lie above every id the rendezvous server gives.
 constexpr int64_t TempIdLow = 4026531840;   // 0xF0000000
 constexpr int64_t TempIdHigh = 4294967295;  // 0xFFFFFFFF
+// Player ids are 32-bit unsigned numbers.
+constexpr double PlayerIdHigh = 4294967295.0;
+constexpr size_t MaxNameLen = 20;
 
 int64_t NewTempId(Game& g) {
     return g.Rng.Int(TempIdLow, TempIdHigh);
@@ -56,6 +60,44 @@ void ReconcileIds(Game& g) {
     } else if (myId != 0) {
         g.MapSettings.Set("TempId", myId);
     }
+}
+
+bool WholeIn(const rt::Value* v, double lo, double hi) {
+    return v && v->IsNumber() && std::isfinite(v->num) && v->num >= lo && v->num <= hi &&
+           v->num == std::floor(v->num);
+}
+
+// Every setting read from the file is held to the bounds its users need, so that a value
+// out of range (a file edited by hand, or written by a faulty build) can neither reach the
+// player table nor make the autosave write what its restore refuses. A bad id is drawn
+// afresh, any other bad value takes its default; each is reported.
+void CheckSettings(Game& g) {
+    rt::DsMap& m = g.MapSettings;
+    auto fix = [&](const char* key, rt::Value v, const char* what) {
+        const rt::Value* old = m.Get(key);
+        g.Report(std::string("The setting \"") + key + "\" held " + rt::ValueShown(*old) +
+                 ", out of range; " + what);
+        m.Set(key, std::move(v));
+    };
+    auto flag = [&](const char* key, double lo, double hi, double def) {
+        const rt::Value* v = m.Get(key);
+        if (v && !WholeIn(v, lo, hi)) fix(key, def, "it takes its default");
+    };
+    if (const rt::Value* v = m.Get("MyName"); v && (!v->IsText() || v->text.size() > MaxNameLen))
+        fix("MyName", "", "the name is cleared");
+    flag("HandLayout", 0, 0, 0);
+    if (const rt::Value* v = m.Get("MyId"); v && !WholeIn(v, 0, PlayerIdHigh)) {
+        // A server id that cannot be one is dropped with the claim that it was accepted.
+        fix("MyId", 0, "no server id is kept");
+        m.Set("GotId", 0);
+    }
+    if (const rt::Value* v = m.Get("TempId"); v && !WholeIn(v, 1, PlayerIdHigh))
+        fix("TempId", NewTempId(g), "a new id is drawn");
+    flag("TableLock", 0, 1, 1);
+    flag("HandView", 0, 1, 0);
+    flag("GotId", 0, 1, 0);
+    flag("Jokers", 0, 1, 0);
+    flag("Tutorial", 0, 4, 0);
 }
 
 void LoadSettings(Game& g) {
@@ -93,7 +135,17 @@ double ScrGuiScaleFor(double winW, double winH, double dpi) {
 }
 
 double ScrTableSideFor(double winW, double winH) {
-    return std::min({winW, winH, 1200.0}) * 1.2;
+    // A window reported as empty (minimised) is taken as one pixel across, so that the
+    // table always has a size.
+    return std::clamp(std::min(winW, winH), 1.0, 1200.0) * 1.2;
+}
+
+void ScrTellTableLoad(Game& g, TableLoad load) {
+    // The loss of a table is never silent: on a phone nobody reads the log.
+    if (load == TableLoad::KeptAside)
+        ScrPopUp(g, PopupKind::Popup, rt::None, -1, -1, 0, TableKeptAsideText);
+    else if (load == TableLoad::LeftInPlace)
+        ScrPopUp(g, PopupKind::Popup, rt::None, -1, -1, 0, TableLeftInPlaceText);
 }
 
 int ScrPointerValue(bool downNow, int previous) {
@@ -132,7 +184,10 @@ void ScrBegin(Game& g) {
     g.KeyboardExt = ScrKeyboardExtRule(g.P.SystemName(), g.P.SystemVersion(), g.P.InTestRunner());
     if (g.KeyboardExt == 1) g.Keyboard.Init();
 
+    // Nothing writes yet: what a temporary file holds now is a write cut off by a crash.
+    for (const char* folder : {"", "SaveFiles", "HostBuff"}) g.Files.RemoveTemporaries(folder);
     LoadSettings(g);
+    CheckSettings(g);
     AddMissingSettings(g);
     ReconcileIds(g);
 
@@ -245,7 +300,7 @@ void ObjGame::RoomStart(Game& g) {
 
     g.PGrid.Resize(9, 1);
     g.PGrid.Set(PCol::Hand, 0, 0);
-    ScrLoadTable(g);
+    ScrTellTableLoad(g, ScrLoadTable(g));
     ScrCreateSignal(g, g.WinW, g.WinH);
     if (g.Setting("Tutorial") == 0) {
         ScrPresetLayouts(g);

@@ -4,6 +4,7 @@
 
 #include "game/Game.h"
 #include "runtime/Instance.h"
+#include "storage/Autosave.h"
 
 // ---- pure rules, kept apart so that they can be checked on their own ----
 
@@ -18,8 +19,16 @@ int ScrPointerValue(bool downNow, int previous);
 // The table room's view size for a window.
 void ScrTableViewSize(double winW, double winH, double roomSide, double& viewW, double& viewH);
 
+// What the player is told when the saved table was not rebuilt.
+constexpr const char* TableKeptAsideText =
+    "The saved table could not be#read. It was kept aside and#a new table was laid out.";
+constexpr const char* TableLeftInPlaceText =
+    "The saved table could not be#read. It was left as it is and#a new table was laid out.";
+
 // ---- scripts ----
 void ScrBegin(Game& g);
+// Tells the player, with a message, when the saved table could not be rebuilt.
+void ScrTellTableLoad(Game& g, TableLoad load);
 void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int TexInterpolation,
                        int DoubleClick, int PowerSaving, int OffScreen);
 // Lays out the rooms and starts the first one.

@@ -14,17 +14,35 @@
 
 namespace {
 
-// Bounds of a table the restore accepts. Anything beyond them is not a table this app
-// could have written, so the whole file is refused rather than half-rebuilt.
-constexpr double MaxItems = 100000;  // cards, decks, hands, player rows, list lengths
-constexpr double MaxCoord = 1e7;     // positions and depths, table units
-constexpr double MaxAngle = 1e7;     // degrees; angles may run past 360
-// The table of the smallest window still counts: a window 10 pixels across gets a table
-// of 12 units at start-up.
-constexpr double MinTableSide = 10, MaxTableSide = 4000;
-// A view closer than any zoom the app allows makes every frame draw the table's border at
-// an enormous scale; one far wider than any zoom out is no view either.
-constexpr double MinViewSide = 50, MaxViewSide = 1e5;
+// Bounds of a table the restore accepts. They hold every table this app can make, from
+// any window and at any zoom; anything beyond them is not a table this app could have
+// written, so the whole file is refused rather than half-rebuilt.
+//
+// Cards: the table holds at most MaxCards card numbers in all, loose, in decks and in
+// hands together (twenty full packs with their jokers). A table of that size still takes a
+// release in a few milliseconds; a file of far more (100,000 cards) would make every frame
+// take seconds, so it is refused as no table a player could use.
+constexpr int MaxCards = 20 * 54;
+// Seats and player rows: far more players than fit around one table or one network game.
+constexpr int MaxHands = 100, MaxPlayers = 200;
+constexpr double MaxCoord = 1e7;  // positions and depths, table units
+constexpr double MaxAngle = 1e7;  // degrees; angles may run past 360
+// A window one pixel across still gets a table of 1.2 units at start-up; the resize
+// handle makes tables up to 4000 units.
+constexpr double MinTableSide = 1, MaxTableSide = 4000;
+// The view keeps the window's aspect: at start-up its shorter side is the window's shorter
+// side squared over its longer one (22.5 units for a window of 4000 x 300 pixels, 0.03 for
+// one of 3840 x 10), and fitting a 4000-unit table into a window of extreme aspect makes its
+// longer side some hundreds of thousands of units. The bounds are far beyond both, and keep
+// the view finite and never empty.
+constexpr double MinViewSide = 1e-6, MaxViewSide = 1e9;
+// A view whose shorter side is less than this part of the table's longer side is widened
+// (zoomed out, about its centre) when it is restored: closer than that, every frame draws
+// the table's border tens of thousands of pixels long (a frame of the software renderer
+// takes a second). The pinch never zooms closer than 150 units (3.75% of the largest
+// table); only a window of more than 27:1 starts closer (the start-up view's shorter side
+// is the table's side times the window's short side over 1.2 times its long side).
+constexpr double ClosestViewPart = 0.03;
 constexpr double MaxPlayerId = 4294967295.0;
 constexpr size_t MaxTextLen = 1000;
 
@@ -46,7 +64,7 @@ class Reader {
         if (!v) return lo;
         if (!v->IsNumber() || !std::isfinite(v->num) || v->num < lo || v->num > hi ||
             (whole && v->num != std::floor(v->num))) {
-            Fail("\"" + key + "\" holds " + Shown(*v) + ", not a number from " +
+            Fail("\"" + key + "\" holds " + rt::ValueShown(*v) + ", not a number from " +
                  rt::NumberText(lo) + " to " + rt::NumberText(hi) + (whole ? " (whole)" : ""));
             return lo;
         }
@@ -55,24 +73,25 @@ class Reader {
     int Whole(const std::string& key, double lo, double hi) {
         return static_cast<int>(Number(key, lo, hi, true));
     }
-    int Count(const char* key) { return Whole(key, 0, MaxItems); }
+    int Count(const char* key, int most) { return Whole(key, 0, most); }
     std::string Text(const std::string& key) {
         const rt::Value* v = Get(key);
         if (!v) return "";
         if (!v->IsText() || v->text.size() > MaxTextLen) {
-            Fail("\"" + key + "\" holds " + Shown(*v) + ", not a text");
+            Fail("\"" + key + "\" holds " + rt::ValueShown(*v) + ", not a text");
             return "";
         }
         return v->text;
     }
-    // A list of card numbers.
+    // A list of card numbers; every card counts against the table's MaxCards.
     std::vector<double> Cards(const std::string& key) {
         const rt::Value* v = Get(key);
         if (!v) return {};
-        if (!v->IsList() || v->list.size() > MaxItems) {
-            Fail("\"" + key + "\" holds " + Shown(*v) + ", not a list of card numbers");
+        if (!v->IsList()) {
+            Fail("\"" + key + "\" holds " + rt::ValueShown(*v) + ", not a list of card numbers");
             return {};
         }
+        if (!TakeCards(v->list.size())) return {};
         for (double c : v->list)
             if (!(c >= 0 && c <= JokerHigh && c == std::floor(c))) {
                 Fail("\"" + key + "\" holds the card number " + rt::NumberText(c));
@@ -83,6 +102,13 @@ class Reader {
     void Fail(std::string why) {
         if (why_.empty()) why_ = std::move(why);
     }
+    // Counts n more cards on the table; false (and the file refused) past MaxCards.
+    bool TakeCards(size_t n) {
+        cards_ += n;
+        if (cards_ <= static_cast<size_t>(MaxCards)) return true;
+        Fail("the table holds more than " + std::to_string(MaxCards) + " cards");
+        return false;
+    }
 
   private:
     const rt::Value* Get(const std::string& key) {
@@ -91,14 +117,10 @@ class Reader {
         if (!v) Fail("\"" + key + "\" is missing");
         return v;
     }
-    static std::string Shown(const rt::Value& v) {
-        if (v.IsList()) return "a list";
-        if (v.IsText()) return "a text";
-        return rt::NumberText(v.num);
-    }
 
     const rt::DsMap& map_;
     std::string why_;
+    size_t cards_ = 0;
 };
 
 // The table as the file describes it, read whole before anything on the table changes.
@@ -132,7 +154,8 @@ struct SavedTable {
 
 std::string ReadTable(const rt::DsMap& map, SavedTable& t) {
     Reader r(map);
-    const int cards = r.Count("CardCount");
+    const int cards = r.Count("CardCount", MaxCards);
+    r.TakeCards(static_cast<size_t>(cards));
     for (int i = 0; i < cards && r.Ok(); ++i) {
         SavedCard c;
         c.ImgNum = r.Whole(Key("CardNum", i), 0, JokerHigh);
@@ -143,7 +166,7 @@ std::string ReadTable(const rt::DsMap& map, SavedTable& t) {
         c.depth = r.Number(Key("CardDepth", i), -MaxCoord, MaxCoord, false);
         t.Cards.push_back(c);
     }
-    const int decks = r.Count("DeckCount");
+    const int decks = r.Count("DeckCount", MaxCards);
     for (int i = 0; i < decks && r.Ok(); ++i) {
         SavedDeck d;
         d.Facing = r.Whole(Key("DeckFacing", i), 0, 1);
@@ -154,7 +177,7 @@ std::string ReadTable(const rt::DsMap& map, SavedTable& t) {
         d.Cards = r.Cards(Key("DeckList", i));
         t.Decks.push_back(std::move(d));
     }
-    const int hands = r.Count("HandCount");
+    const int hands = r.Count("HandCount", MaxHands);
     std::vector<bool> seatTaken(static_cast<size_t>(hands) + 1, false);
     for (int i = 0; i < hands && r.Ok(); ++i) {
         SavedHand h;
@@ -170,7 +193,7 @@ std::string ReadTable(const rt::DsMap& map, SavedTable& t) {
         h.Cards = r.Cards(Key("HandList", i));
         t.Hands.push_back(std::move(h));
     }
-    const int rows = r.Count("GridCount");
+    const int rows = r.Count("GridCount", MaxPlayers);
     for (int i = 0; i < rows && r.Ok(); ++i) {
         SavedPlayer p;
         // -1: still waiting for an answer; 0: no seat; else one of the hands above.
@@ -257,10 +280,12 @@ void BuildTable(Game& g, const SavedTable& t) {
 
     g.TableW = t.TableW;
     g.TableH = t.TableH;
-    g.TableView.w = t.ViewW;
-    g.TableView.h = t.ViewH;
-    g.TableView.x = (g.TableW - t.ViewW) / 2;
-    g.TableView.y = (g.TableH - t.ViewH) / 2;
+    const double widen =
+        std::max(1.0, ClosestViewPart * std::max(t.TableW, t.TableH) / std::min(t.ViewW, t.ViewH));
+    g.TableView.w = t.ViewW * widen;
+    g.TableView.h = t.ViewH * widen;
+    g.TableView.x = (g.TableW - g.TableView.w) / 2;
+    g.TableView.y = (g.TableH - g.TableView.h) / 2;
     g.TableView.angle = 0;
     g.MaxTable = std::max(g.TableW, g.TableH);
     g.ViewExtra = (std::hypot(g.TableW, g.TableH) - g.MaxTable) / 2;
@@ -371,7 +396,7 @@ void ScrSaveTable(Game& g) {
         g.Report("Could not save the table: " + error);
 }
 
-void ScrLoadTable(Game& g) {
+TableLoad ScrLoadTable(Game& g) {
     for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
     for (ObjHand* h : g.All<ObjHand>()) g.Destroy(*h);
     g.TableRedraw = true;
@@ -386,20 +411,20 @@ void ScrLoadTable(Game& g) {
             // A first run, or the file was deleted: one shuffled full pack in the middle of
             // the view.
             FreshTable(g);
-            return;
+            return TableLoad::Fresh;
         case rt::MapFileStatus::Unreadable:
             g.Report(
                 "The saved table cannot be read and is left as it is; a new table is laid out: " +
                 load.message);
             FreshTable(g);
-            return;
+            return TableLoad::LeftInPlace;
         case rt::MapFileStatus::Damaged:
             if (load.movedTo.empty()) g.AutosaveHeld = 1;
             g.Report("The saved table was damaged and has been set aside (" +
                      (load.movedTo.empty() ? std::string("left in place") : load.movedTo) +
                      "); a new table is laid out: " + load.message);
             FreshTable(g);
-            return;
+            return load.movedTo.empty() ? TableLoad::LeftInPlace : TableLoad::KeptAside;
         case rt::MapFileStatus::Ok:
             why = ReadTable(load.map, saved);
             break;
@@ -411,9 +436,10 @@ void ScrLoadTable(Game& g) {
                  (moved.empty() ? std::string("left in place") : moved) +
                  "); a new table is laid out: " + why);
         FreshTable(g);
-        return;
+        return moved.empty() ? TableLoad::LeftInPlace : TableLoad::KeptAside;
     }
     BuildTable(g, saved);
     ScrHandsArrange(g);
     if (g.NetType == 2) ScrSendEverything(g, -1);
+    return TableLoad::Restored;
 }

@@ -14,11 +14,14 @@ constexpr const char* AutosaveFile = "Autosave.Tavlio";
 // file each time: a save cut off at any point leaves the previous one). A client writes
 // nothing: its table mirrors the host's.
 void ScrSaveTable(Game& g);
+// What became of the saved table: rebuilt; none there (a fresh pack); refused and kept
+// aside beside where it was; refused or unreadable and left where it is.
+enum class TableLoad { Restored, Fresh, KeptAside, LeftInPlace };
 // Clears the table and rebuilds it from "Autosave.Tavlio", or, when there is none, starts a
 // fresh table: one shuffled full pack at the centre of the view. A file that cannot be
 // read, or whose keys are missing or out of range, is reported, set aside next to where it
 // was (never overwritten) and the table starts fresh; nothing of it is half-applied.
-void ScrLoadTable(Game& g);
+TableLoad ScrLoadTable(Game& g);
 
 // The map ScrSaveTable writes, for the current table.
 rt::DsMap ScrTableToMap(Game& g);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -20,12 +21,15 @@
 #include "game/Dump.h"
 #include "input/Icons.h"
 #include "runtime/MapFile.h"
+#include "shell/Start.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "tests/support/AppProcess.h"
 #include "tests/support/TestDevice.h"
+#include "ui/Popup.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -246,9 +250,79 @@ TEST(Restart, ADamagedSaveAtStartUpIsKeptAsideAndAFreshPackLaidOut) {
                                          std::istreambuf_iterator<char>());
     EXPECT_EQ(keptBytes, bytes);
 
+    // The player is told, on the screen, once: a tap takes the message away.
+    b.Frames(60);
+    const ObjPopupParent* told = ScrPopupShown(g);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->MyText, ScrTextSplitLines(TableKeptAsideText));
+    b.Tap(static_cast<float>(g.WinW / 2), static_cast<float>(g.WinH / 2));
+    b.Frames(30);
+    EXPECT_EQ(ScrPopupShown(g), nullptr);
+
     b.TapTable(100, 100);
     EXPECT_EQ(g.Files.LoadMap(AutosaveFile).status, rt::MapFileStatus::Ok);
     EXPECT_TRUE(fs::exists(aside[0]));
+
+    // The next start finds the new table and has nothing to tell.
+    TestDeviceOptions o3;
+    o3.seedFolder = b.Folder();
+    TestDevice c(o3);
+    c.GoToTable();
+    c.Frames(60);
+    EXPECT_EQ(ScrPopupShown(c.G()), nullptr);
+    EXPECT_TRUE(c.G().Reports.empty());
+}
+
+// The same table with every selection undone: selection is not kept across a restart.
+Seen Unselected(Seen s) {
+    for (std::string& line : s.lines) {
+        const size_t at = line.find(" state=");
+        if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
+    }
+    return s;
+}
+
+// Whatever the window, from the smallest to a strip to a large screen, and however far the
+// pinch went, the next start on that window shows the table as it was left.
+TEST(Restart, EveryWindowSizeRestartsWithItsCards) {
+    const std::pair<int, int> windows[] = {
+        {10, 10}, {1000, 200}, {200, 1000}, {4000, 300}, {3840, 2160}};
+    for (const auto& [w, h] : windows) {
+        const std::string size = std::to_string(w) + " x " + std::to_string(h);
+        TestDeviceOptions o;
+        o.w = w;
+        o.h = h;
+        o.settings = {{"Tutorial", 1}};
+        TestDevice a(o);
+        a.GoToTable();
+        const float s = static_cast<float>(std::min(w, h));
+        const float cx = static_cast<float>(w) * 0.25f, cy = static_cast<float>(h) * 0.5f;
+        const std::pair<const char*, std::function<void()>> plays[] = {
+            {"as it opened", [&] { a.Tap(cx, cy); }},
+            {"pinched out as far as it goes",
+             [&] {
+                 for (int i = 0; i < 3; ++i) a.Pinch(cx, cy, 0.45f * s, 0.05f * s);
+             }},
+            {"pinched in as far as it goes",
+             [&] {
+                 for (int i = 0; i < 3; ++i) a.Pinch(cx, cy, 0.05f * s, 0.45f * s);
+             }},
+        };
+        for (const auto& [what, play] : plays) {
+            SCOPED_TRACE(size + ", " + what);
+            play();
+            a.Frames(30);
+            const Seen before = Unselected(See(a.G()));
+            TestDeviceOptions o2 = o;
+            o2.seedFolder = a.Folder();
+            o2.seed = o.seed + 1;
+            TestDevice b(o2);
+            b.GoToTable();
+            b.Frames(30);
+            ExpectSame(before, Unselected(See(b.G())));
+            EXPECT_TRUE(b.G().Reports.empty()) << b.G().Reports.front();
+        }
+    }
 }
 
 // ---- the real app ----

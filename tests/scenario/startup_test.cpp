@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "runtime/MapFile.h"
 #include "shell/Start.h"
 #include "storage/Autosave.h"
+#include "table/Cards.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Tutorial.h"
 
@@ -477,3 +480,122 @@ TEST(Settings, OversizedSettingsFileIsSetAsideAndTheAppStarts) {
 }
 
 }  // namespace
+
+// A settings file whose values are out of range (edited by hand, or written by a faulty
+// build): each value is replaced as it is read (an id drawn afresh, anything else its
+// default) and reported, the file on disk holds the replacement, and the table played on
+// that device comes back at the next start instead of being refused as damaged.
+TEST(Settings, ValuesOutOfRangeAreReplacedAndTheTableStillComesBack) {
+    constexpr double Drawn = -1;  // a new id from 0xF0000000 to 0xFFFFFFFF
+    struct Case {
+        const char* key;
+        rt::Value value;
+        std::vector<std::pair<std::string, rt::Value>> also;
+        rt::Value want;  // Drawn for an id drawn afresh
+    };
+    const Case cases[] = {
+        {"TempId", std::nan(""), {}, Drawn},
+        {"TempId", -5, {}, Drawn},
+        {"TempId", 0.5, {}, Drawn},
+        {"TempId", 1e300, {}, Drawn},
+        {"TempId", 4294967296.0, {}, Drawn},
+        {"TempId", 0, {}, Drawn},
+        {"TempId", "4100000000", {}, Drawn},
+        {"MyId", 5e9, {{"GotId", 1}, {"TempId", 4100000000.0}}, 0},
+        {"MyId", -3, {{"GotId", 1}, {"TempId", 4100000000.0}}, 0},
+        {"GotId", 7, {}, 0},
+        {"TableLock", 2, {}, 1},
+        {"HandView", -1, {}, 0},
+        {"Jokers", 0.5, {}, 0},
+        {"HandLayout", 3, {}, 0},
+        {"MyName", 5, {}, ""},
+        {"MyName", "A name of twenty five ch", {}, ""},
+        {"Tutorial", 9, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value.Text());
+        TestDeviceOptions o;
+        o.settings = {{"Tutorial", 1}};
+        for (const auto& kv : c.also) o.settings.push_back(kv);
+        o.settings.emplace_back(c.key, c.value);
+        TestDevice a(o);
+        ASSERT_TRUE(a.RunUntilRoom(RoomTitle));
+        Game& g = a.G();
+        const rt::Value* now = g.MapSettings.Get(c.key);
+        ASSERT_NE(now, nullptr);
+        if (c.want == rt::Value(Drawn)) {
+            EXPECT_GE(now->Number(), 4026531840.0);
+            EXPECT_LE(now->Number(), 4294967295.0);
+            EXPECT_EQ(now->Number(), std::floor(now->Number()));
+        } else {
+            EXPECT_EQ(*now, c.want);
+        }
+        const rt::DsMap disk = ReadSettings(a.Folder());
+        ASSERT_NE(disk.Get(c.key), nullptr);
+        EXPECT_EQ(*disk.Get(c.key), *now) << "kept on disk";
+        bool told = false;
+        for (const std::string& r : g.Reports) told = told || r.find(c.key) != std::string::npos;
+        EXPECT_TRUE(told) << "the replaced value is reported";
+        if (std::string(c.key) == "MyId") {
+            EXPECT_EQ(g.Setting("GotId"), 0) << "no accepted id without an id";
+            EXPECT_EQ(g.Setting("TempId"), 4100000000.0) << "the id in use stays";
+        }
+        if (std::string(c.key) == "Tutorial") continue;  // its panels are another test's
+
+        // A tap on the bare table saves it; the next start shows the same pack.
+        a.GoToTable();
+        a.Tap(40, 40);
+        a.Frames(2);
+        ASSERT_EQ(g.Count<ObjDeck>(), 1);
+        const std::vector<double> pack = g.First<ObjDeck>()->CardList.Items();
+        TestDeviceOptions o2;
+        o2.seedFolder = a.Folder();
+        o2.seed = o.seed + 1;
+        TestDevice b(o2);
+        b.GoToTable();
+        for (const std::string& r : b.G().Reports)
+            EXPECT_EQ(r.find("saved table"), std::string::npos) << r;
+        ASSERT_EQ(b.G().Count<ObjDeck>(), 1);
+        EXPECT_EQ(b.G().First<ObjDeck>()->CardList.Items(), pack);
+        EXPECT_EQ(b.G().PGrid.Get(PCol::Id, 0).Number(), g.Setting("TempId"));
+    }
+}
+
+// What a save cut off by a kill leaves behind (the hidden temporary files of the atomic
+// writes) is removed at the next start; every other file stays, hidden ones included.
+TEST(StartUp, TemporaryFilesOfCutOffSavesAreRemovedAtStart) {
+    const std::string seed = MakeTempFolder("seed");
+    fs::create_directories(seed + "/SaveFiles");
+    fs::create_directories(seed + "/HostBuff");
+    const char* const stale[] = {".Autosave.Tavlio.tmp-4f2a1c", ".favicon.ico.tmp-00aa9f",
+                                 "SaveFiles/.Ring of Cards.tmp-123abc", "HostBuff/.12.tmp-ffffff"};
+    const char* const kept[] = {
+        "Autosave.Tavlio.tmp-4f2a1c", ".Autosave.Tavlio.tmp-4f2a1",
+        ".notes.tmp-4F2A1C",          ".Autosave.Tavlio.damaged-20260101-120000",
+        "SaveFiles/Ring of Cards",    ".hidden"};
+    for (const char* n : stale) std::ofstream(seed + "/" + n) << "half a save";
+    for (const char* n : kept) std::ofstream(seed + "/" + n) << "keep";
+    TestDeviceOptions o;
+    o.seedFolder = seed;
+    TestDevice d(o);
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    for (const char* n : stale) EXPECT_FALSE(fs::exists(d.Folder() + "/" + n)) << n;
+    for (const char* n : kept) EXPECT_TRUE(fs::exists(d.Folder() + "/" + n)) << n;
+    RemoveTree(seed);
+}
+
+// A settings file that cannot be written says why, as the table's save does.
+TEST(Settings, ASaveThatFailsSaysWhy) {
+    TestDevice d;
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    // Something that no file can be renamed over, where the settings file was.
+    fs::remove(d.Folder() + "/favicon.ico");
+    fs::create_directory(d.Folder() + "/favicon.ico");
+    fs::create_directory(d.Folder() + "/favicon.ico/in the way");
+    d.GoToTable();
+    d.DismissTutorial();  // the first-run panels write the "Tutorial" setting
+    std::string said;
+    for (const std::string& r : d.G().Reports)
+        if (r.find("settings file") != std::string::npos) said = r;
+    EXPECT_NE(said.find(std::strerror(EISDIR)), std::string::npos) << said;
+}

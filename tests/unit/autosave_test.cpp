@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/PlayerTable.h"
 #include "runtime/MapFile.h"
 #include "runtime/Rng.h"
 #include "shell/Start.h"
@@ -204,6 +205,101 @@ TEST_F(Autosave, TheTableOfATinyWindowComesBack) {
     EXPECT_TRUE(g().Reports.empty());
 }
 
+// Whatever window the table was played in and however far the pinch went, the table and
+// its view come back as they were.
+TEST_F(Autosave, EveryTableAndViewTheAppMakesComesBack) {
+    struct Case {
+        const char* what;
+        double tableW, tableH, viewW, viewH;
+    };
+    std::vector<Case> cases;
+    auto startUp = [&](const char* what, double w, double h) {
+        double vw = 0, vh = 0;
+        ScrTableViewSize(w, h, 4000, vw, vh);
+        const double side = ScrTableSideFor(w, h);
+        cases.push_back({what, side, side, vw, vh});
+    };
+    startUp("a window of 10 x 10 at start-up", 10, 10);
+    startUp("a window of 1000 x 200 at start-up", 1000, 200);
+    startUp("a window of 200 x 1000 at start-up", 200, 1000);
+    startUp("a window of 4000 x 300 at start-up", 4000, 300);
+    startUp("a window of 3840 x 2160 at start-up", 3840, 2160);
+    startUp("a window of 3840 x 150 at start-up", 3840, 150);
+    startUp("a window of one pixel at start-up", 1, 1);
+    // The pinch's limits: 150 units on the shorter side, or the table's diagonal.
+    cases.push_back({"zoomed in fully in a wide window", 4000, 4000, 150 * 3840 / 200.0, 150});
+    cases.push_back({"zoomed out fully in a wide window", 4000, 4000,
+                     std::hypot(4000, 4000) * 3840 / 200, std::hypot(4000, 4000)});
+    // A table resized to the largest, then fitted into a strip of a window.
+    cases.push_back(
+        {"the largest table fitted into a strip", 4000, 4000, 6000 * 3840 / 200.0, 6000});
+    cases.push_back({"the smallest resized table", 200, 200, 300, 300 * 1280 / 720.0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g().TableW = c.tableW;
+        g().TableH = c.tableH;
+        g().TableView.w = c.viewW;
+        g().TableView.h = c.viewH;
+        EXPECT_EQ(ScrCheckTableMap(ScrTableToMap(g())), "");
+        SaveAndLoad();
+        EXPECT_TRUE(g().Reports.empty()) << g().Reports.front();
+        g().Reports.clear();
+        EXPECT_DOUBLE_EQ(g().TableW, c.tableW);
+        EXPECT_DOUBLE_EQ(g().TableH, c.tableH);
+        EXPECT_DOUBLE_EQ(g().TableView.w, c.viewW);
+        EXPECT_DOUBLE_EQ(g().TableView.h, c.viewH);
+    }
+}
+
+// A window of more than 27:1 starts closer than 3% of its table; at the next start its view
+// is widened to that, with the window's aspect, and the table comes back whole.
+TEST_F(Autosave, TheViewOfAStripOfAWindowComesBackWidened) {
+    double vw = 0, vh = 0;
+    ScrTableViewSize(3840, 10, 4000, vw, vh);
+    g().TableW = g().TableH = ScrTableSideFor(3840, 10);
+    g().TableView.w = vw;
+    g().TableView.h = vh;
+    SaveAndLoad();
+    EXPECT_TRUE(g().Reports.empty());
+    EXPECT_DOUBLE_EQ(g().TableView.h, g().TableW * 0.03);
+    EXPECT_DOUBLE_EQ(g().TableView.w / g().TableView.h, vw / vh);
+}
+
+// A view far closer than the app ever zooms (a file written by hand) still brings its
+// table back; the view is widened about the table's centre to 3% of the table.
+TEST_F(Autosave, AViewCloserThanAnyZoomIsWidenedNotRefused) {
+    Card(100, 100, 8);
+    WriteEdited([](rt::DsMap& m) {
+        m.Set("TableW", 1000);
+        m.Set("TableH", 800);
+        m.Set("ViewW", 0.5);
+        m.Set("ViewH", 1);
+    });
+    ScrLoadTable(g());
+    EXPECT_TRUE(g().Reports.empty());
+    EXPECT_EQ(g().Count<ObjCard>(), 1);
+    EXPECT_DOUBLE_EQ(g().TableView.w, 30);
+    EXPECT_DOUBLE_EQ(g().TableView.h, 60);
+    EXPECT_DOUBLE_EQ(g().TableView.CentreX(), 500);
+    EXPECT_DOUBLE_EQ(g().TableView.CentreY(), 400);
+}
+
+// Twenty full packs with their jokers is the most a saved table may hold: it comes back.
+TEST_F(Autosave, ATableOfTwentyPacksComesBack) {
+    for (int i = 0; i < 19; ++i) {
+        std::vector<double> pack(54);
+        for (int n = 0; n < 54; ++n) pack[n] = n;
+        ScrCreateDeck(g(), 100 + 10 * i, 200, pack);
+    }
+    for (int n = 0; n < 50; ++n) Card(300, 300, n);
+    HandWith(Me(), "Me", {50, 51, 52, 53});
+    SaveAndLoad();
+    EXPECT_TRUE(g().Reports.empty());
+    int cards = g().Count<ObjCard>() + g().Count<ObjHandCard>();
+    for (const ObjDeck* dk : g().All<ObjDeck>()) cards += dk->Size();
+    EXPECT_EQ(cards, 20 * 54);
+}
+
 // The table's size comes from the file and the view is centred on it, unturned, with the
 // limits that follow from the size; the orientation is applied afresh next frame.
 TEST_F(Autosave, TheTableSizeAndViewSizeComeBackWithTheViewCentredAndUpright) {
@@ -389,7 +485,16 @@ TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
         {"a table of no size", set("TableW", 0), ""},
         {"a table past the largest", set("TableH", 4001), ""},
         {"a view of no size", set("ViewH", 0), ""},
-        {"a view closer than any zoom", set("ViewW", 1), ""},
+        {"a view past any zoom out", set("ViewW", 2e9), ""},
+        {"a deck of more cards than twenty packs", set("DeckList0", std::vector<double>(1081, 7)),
+         ""},
+        {"a deck of 100,000 cards", set("DeckList0", std::vector<double>(100000, 7)), ""},
+        {"more cards than twenty packs in all",
+         [](rt::DsMap& m) {
+             m.Set("DeckList0", std::vector<double>(1000, 7));
+             m.Set("HandList0", std::vector<double>(80, 4));
+         },
+         ""},
     };
     size_t asideBefore = 0;
     for (const Case& c : cases) {
@@ -481,8 +586,11 @@ TEST_F(Autosave, ARandomlyEditedFileBuildsAWholeTableOrNone) {
             const int hands = g().Count<ObjHand>();
             for (int seat = 1; seat <= hands; ++seat) ASSERT_NE(ScrFindHand(g(), seat), nullptr);
             ASSERT_GE(g().PGrid.Height(), 1);
-            ASSERT_TRUE(g().TableW >= 10 && g().TableW <= 4000);
-            ASSERT_TRUE(g().TableView.w >= 50 && g().TableView.w <= 1e5);
+            ASSERT_TRUE(g().TableW >= 1 && g().TableW <= 4000);
+            // Never closer than 3% of the table on its shorter side.
+            const double side = std::min(g().TableView.w, g().TableView.h);
+            ASSERT_TRUE(std::isfinite(std::max(g().TableView.w, g().TableView.h)));
+            ASSERT_GE(side, std::max(g().TableW, g().TableH) * 0.03 * (1 - 1e-12));
         }
         d.Frames(1);
     }
@@ -491,13 +599,31 @@ TEST_F(Autosave, ARandomlyEditedFileBuildsAWholeTableOrNone) {
     EXPECT_GT(built, 0);
 }
 
-// The edits above would each be refused; the file they start from is not.
+// The edits above would each be refused; the file they start from is not, nor one holding
+// the extremes of what a player can set: the ids a device or the server gives, the longest
+// name, every PIN, the highest port.
 TEST_F(Autosave, TheTablesItWritesPassItsOwnChecks) {
     Card(100, 100, 53);
     ScrCreateDeck(g(), 200, 200, {});
     HandWith(Me(), "Me", {0});
     HandWith(9, "", {});
     EXPECT_EQ(ScrCheckTableMap(ScrTableToMap(g())), "");
+
+    for (const double id : {1.0, 4026531840.0, 4294967295.0}) {
+        SCOPED_TRACE(id);
+        for (ObjHand* h : g().All<ObjHand>()) g().Destroy(*h);
+        g().MapSettings.Set("TempId", id);
+        g().MapSettings.Set("MyName", "Twenty characters ok");
+        ScrPlayerRowReset(g());
+        ObjHand& mine = ScrAddHand(g(), static_cast<int64_t>(id), g().SettingText("MyName"));
+        mine.Pin = 9999;
+        ScrAddHand(g(), static_cast<int64_t>(id) - 1, "B").Pin = 0;
+        g().PGrid.Set(PCol::Port, 0, 65535);
+        EXPECT_EQ(ScrCheckTableMap(ScrTableToMap(g())), "");
+        SaveAndLoad();
+        EXPECT_TRUE(g().Reports.empty());
+        EXPECT_EQ(g().PGrid.Get(PCol::Id, 0).Number(), id);
+    }
 }
 
 }  // namespace
