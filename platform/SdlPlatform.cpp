@@ -145,6 +145,8 @@ void SdlPlatform::CreateWindowAndRenderer(const SdlOptions& options) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    windowedW_ = w;
+    windowedH_ = h;
     window_ =
         SDL_CreateWindow("Tavlio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) throw SdlFailure("cannot open the window");
@@ -227,6 +229,8 @@ void SdlPlatform::PumpEvents() {
     turn_.Tick(outW_, outH_);
     keys_ = std::move(pendingKeys_);
     pendingKeys_.clear();
+    wheel_ = pendingWheel_;
+    pendingWheel_ = 0;
     latch_.Sample();
 }
 
@@ -263,6 +267,12 @@ void SdlPlatform::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             HandleMouse(e);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                pendingWheel_ += static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                                        ? -e.wheel.preciseY
+                                                        : e.wheel.preciseY);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -447,7 +457,19 @@ bool SdlPlatform::Fullscreen() const {
 }
 
 void SdlPlatform::ToggleFullscreen() {
-    SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!Fullscreen()) {
+        windowedW_ = winW_;
+        windowedH_ = winH_;
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        // SDL keeps the full screen's size as the window's own when no window manager answers
+        // the change (and under some drivers always): sizing the window to what it was before
+        // makes SDL's size, the renderer's output and the window agree again.
+        if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    }
+    ReadSizes();
+    renderer_->ForceRedraw();
 }
 
 int SdlPlatform::DeviceOrientation() const {
@@ -502,7 +524,7 @@ void SdlPlatform::DrawGestureMarks() {
     const rt::PointerState p1 = mouse_.Pointer(1);
     if (!p1.down) return;
     SdlRenderer& r = *renderer_;
-    const float radius = std::max(10.f, 0.3f * mouse_.Reach());
+    const float radius = std::max(10.f, 0.3f * mouse_.FollowReach());
     r.DrawRing(p1.x, p1.y, radius + 1.5f, rt::Black, 160 / 255.f);
     r.DrawRing(p1.x, p1.y, radius, rt::White, 220 / 255.f);
     if (mouse_.CurrentMode() == MouseGesture::Mode::Mirror) {

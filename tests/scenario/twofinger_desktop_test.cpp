@@ -1,7 +1,8 @@
-// The desktop's two-finger gestures in a real window (SDL's dummy video driver stands in for
-// a display): Ctrl with the mouse mirrors a second finger, so dragging away from the mirror
-// centre zooms and circling it turns; Shift makes the second finger follow the mouse, so a
-// drag pans. Mouse and key events are pushed as SDL would deliver them.
+// The desktop's controls in a real window (SDL's dummy video driver stands in for a display):
+// Ctrl with the mouse mirrors a second finger, so dragging away from the mirror centre zooms
+// and circling it turns; Shift makes the second finger follow the mouse, so a drag pans; the
+// wheel zooms about the mouse; F11 goes full screen and back. Mouse and key events are pushed
+// as SDL would deliver them.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "game/View.h"
 #include "input/Press.h"
+#include "input/TwoFinger.h"
 #include "platform/SdlPlatform.h"
 #include "shell/Start.h"
 #include "table/Cards.h"
@@ -74,6 +76,15 @@ class DesktopWindow {
         SDL_PushEvent(&e);
         Frames();
     }
+    void Wheel(int notches) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = notches;
+        e.wheel.preciseY = static_cast<float>(notches);
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+        Frames();
+    }
     void Motion(int x, int y) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
@@ -124,10 +135,11 @@ TEST(DesktopTwoFinger, CtrlDragZoomsAndTurnsShiftDragPans) {
         g.TableRedraw = true;
         w.Frames(1);
         const rt::View before = g.TableView;
-        const float reach = std::max(24.f, 0.125f * std::min(DesktopWindow::W, DesktopWindow::H));
+        // 0.35 of the shorter side: the mirror centre lies that far from the mouse.
+        const double reach = 0.35 * std::min(DesktopWindow::W, DesktopWindow::H);
         // The mouse goes down left of the middle; the second finger comes down towards the
         // middle, the mirror centre halfway between them.
-        const int x0 = 100, y0 = 320;
+        const int x0 = 150, y0 = 320;
         const double cx = x0 + reach, cy = y0;
         const auto spot = ScrGetViewPos(g, x0, y0);
         w.Key(c.modifier, true);
@@ -168,6 +180,144 @@ TEST(DesktopTwoFinger, CtrlDragZoomsAndTurnsShiftDragPans) {
             EXPECT_NEAR(now[0], before.CentreX(), 1);
             EXPECT_NEAR(now[1], before.CentreY(), 1);
         }
+    }
+}
+
+// A 400-unit view, so that zooming either way has room before the limits.
+void SetView400(DesktopWindow& w) {
+    Game& g = w.G();
+    rt::View& v = g.TableView;
+    v.x += v.w / 2 - 200;
+    v.y += v.h / 2 - 200 * v.h / v.w;
+    v.h = 400 * v.h / v.w;
+    v.w = 400;
+    g.TableRedraw = true;
+    w.Frames(1);
+}
+
+TEST(DesktopTwoFinger, AHundredPixelsOfMouseZoomOrTurnByAnAimableAmount) {
+    struct Case {
+        const char* what;
+        int dx, dy;  // the mouse's move from where it went down
+        double minZoom, maxZoom, maxTurn;
+    };
+    // The mouse goes down left of the middle of a 360 x 640 window, so the mirror centre lies
+    // to its right: left is away from the centre, up circles it.
+    const Case cases[] = {
+        {"100 px away from the centre zooms in less than twice", -100, 0, 1.2, 2.0, 1},
+        {"100 px around the centre turns less than 50 degrees", 0, -100, 0.9, 1.3, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopWindow w;
+        w.ToBareTable();
+        SetView400(w);
+        Game& g = w.G();
+        const rt::View before = g.TableView;
+        const int x0 = 150, y0 = 320;
+        w.Key(SDL_SCANCODE_LCTRL, true);
+        w.Button(true, x0, y0);
+        for (int i = 1; i <= 5; ++i) w.Motion(x0 + c.dx * i / 5, y0 + c.dy * i / 5);
+        w.Button(false, x0 + c.dx, y0 + c.dy);
+        w.Key(SDL_SCANCODE_LCTRL, false);
+        w.Frames(2);
+        const double zoom = before.w / g.TableView.w;
+        EXPECT_GT(zoom, c.minZoom);
+        EXPECT_LT(zoom, c.maxZoom);
+        const double turn = std::abs(ScrAngleDiff(before.angle, g.TableView.angle));
+        EXPECT_LT(turn, c.maxTurn);
+        if (c.dy != 0) {
+            EXPECT_GT(turn, 10) << "the circling turns the view";
+        }
+    }
+}
+
+TEST(DesktopTwoFinger, TheWheelZoomsAboutTheMouseWithinThePinchLimits) {
+    struct Case {
+        const char* what;
+        int notches, times;
+        double zoom;  // the view's change of scale; 0: held at a limit (below)
+    };
+    const Case cases[] = {
+        {"one notch away zooms in by a tenth", 1, 1, 1.1},
+        {"three notches back zoom out", -3, 1, 1 / (1.1 * 1.1 * 1.1)},
+        {"many notches in stop at the closest zoom", 1, 40, 0},
+        {"many notches out stop at the widest view", -1, 80, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopWindow w;
+        w.ToBareTable();
+        SetView400(w);
+        Game& g = w.G();
+        const rt::View before = g.TableView;
+        const int mx = 90, my = 200;
+        w.Motion(mx, my);
+        const auto spot = ScrGetViewPos(g, mx, my);
+        for (int i = 0; i < c.times; ++i) w.Wheel(c.notches);
+        w.Frames(1);
+        const double side = std::min(g.TableView.w, g.TableView.h);
+        if (c.zoom > 0) {
+            EXPECT_NEAR(before.w / g.TableView.w, c.zoom, 1e-6);
+            // The table point under the mouse stays under it.
+            const auto now = ScrGetWinPos(g, spot[0], spot[1]);
+            EXPECT_NEAR(now[0], mx, 0.5);
+            EXPECT_NEAR(now[1], my, 0.5);
+        } else if (c.notches > 0) {
+            EXPECT_NEAR(side, MinViewSide, 1e-6);
+        } else {
+            EXPECT_NEAR(side, g.MaxTable + 2 * g.ViewExtra, 1e-6);
+        }
+        EXPECT_EQ(g.TableView.angle, before.angle);
+    }
+}
+
+TEST(DesktopTwoFinger, TheWheelLeavesADragAlone) {
+    DesktopWindow w;
+    w.ToBareTable();
+    SetView400(w);
+    Game& g = w.G();
+    const double before = g.TableView.w;
+    w.Button(true, 100, 300);
+    w.Wheel(3);
+    w.Button(false, 100, 300);
+    w.Frames(2);
+    EXPECT_EQ(g.TableView.w, before);
+}
+
+TEST(DesktopWindowSize, FullScreenOnAndOffKeepsTheAppsSizeWithTheWindow) {
+    DesktopWindow w;
+    w.ToBareTable();
+    Game& g = w.G();
+    int dw = 0, dh = 0;
+    {
+        SDL_DisplayMode m{};
+        ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &m), 0);
+        dw = m.w;
+        dh = m.h;
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        w.Key(SDL_SCANCODE_F11, true);
+        w.Key(SDL_SCANCODE_F11, false);
+        w.Frames(5);
+        EXPECT_EQ(g.P.WindowW(), dw);
+        EXPECT_EQ(g.P.WindowH(), dh);
+        EXPECT_EQ(g.WinW, dw);
+        EXPECT_EQ(g.WinH, dh);
+        w.Key(SDL_SCANCODE_F11, true);
+        w.Key(SDL_SCANCODE_F11, false);
+        w.Frames(5);
+        EXPECT_EQ(g.P.WindowW(), DesktopWindow::W) << "the window went back to its own size";
+        EXPECT_EQ(g.P.WindowH(), DesktopWindow::H);
+        EXPECT_EQ(g.WinW, DesktopWindow::W);
+        EXPECT_EQ(g.WinH, DesktopWindow::H);
+        // What is drawn fills the window: the frame read back has the window's size.
+        std::vector<uint8_t> argb;
+        int rw = 0, rh = 0;
+        ASSERT_TRUE(g.P.Render().ReadScreen(argb, rw, rh));
+        EXPECT_EQ(rw, DesktopWindow::W);
+        EXPECT_EQ(rh, DesktopWindow::H);
     }
 }
 
