@@ -576,7 +576,8 @@ TEST_F(Hands, MySeatComesFromMyOwnRowNeverFromTheFirst) {
             g().PGrid.Set(PCol::Id, r, static_cast<double>(r == c.myRow ? Me() : ids[r]));
             g().PGrid.Set(PCol::Hand, r, 0);
         }
-        for (int seat = 1; seat <= 4; ++seat) ScrAddHand(g(), 900 + seat, "S" + std::to_string(seat));
+        for (int seat = 1; seat <= 4; ++seat)
+            ScrAddHand(g(), 900 + seat, "S" + std::to_string(seat));
         g().PGrid.Set(PCol::Hand, 0, 1);
         if (c.myRow >= 0) g().PGrid.Set(PCol::Hand, c.myRow, c.mySeat);
         g().MyHand = 0;

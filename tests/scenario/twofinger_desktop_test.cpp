@@ -59,6 +59,18 @@ class DesktopWindow {
         for (ObjCardHandParent* c : game_->All<ObjCardHandParent>()) game_->Destroy(*c);
         Frames(2);
     }
+    // A bare table seen 400 units across, so that zooming either way has room before the
+    // limits.
+    void ToBareTable400() {
+        ToBareTable();
+        rt::View& v = game_->TableView;
+        v.x += v.w / 2 - 200;
+        v.y += v.h / 2 - 200 * v.h / v.w;
+        v.h = 400 * v.h / v.w;
+        v.w = 400;
+        game_->TableRedraw = true;
+        Frames(1);
+    }
     // Each pushes one event as the window system would and runs a frame.
     void Key(SDL_Scancode sc, bool down) {
         SDL_Event e{};
@@ -124,16 +136,8 @@ TEST(DesktopTwoFinger, CtrlDragZoomsAndTurnsShiftDragPans) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DesktopWindow w;
-        w.ToBareTable();
+        w.ToBareTable400();  // a zoom in by two stays within the limit
         Game& g = w.G();
-        // 400 units across: a zoom in by two stays within the limit.
-        rt::View& v = g.TableView;
-        v.x += v.w / 2 - 200;
-        v.y += v.h / 2 - 200 * v.h / v.w;
-        v.h = 400 * v.h / v.w;
-        v.w = 400;
-        g.TableRedraw = true;
-        w.Frames(1);
         const rt::View before = g.TableView;
         // 0.35 of the shorter side: the mirror centre lies that far from the mouse.
         const double reach = 0.35 * std::min(DesktopWindow::W, DesktopWindow::H);
@@ -183,18 +187,6 @@ TEST(DesktopTwoFinger, CtrlDragZoomsAndTurnsShiftDragPans) {
     }
 }
 
-// A 400-unit view, so that zooming either way has room before the limits.
-void SetView400(DesktopWindow& w) {
-    Game& g = w.G();
-    rt::View& v = g.TableView;
-    v.x += v.w / 2 - 200;
-    v.y += v.h / 2 - 200 * v.h / v.w;
-    v.h = 400 * v.h / v.w;
-    v.w = 400;
-    g.TableRedraw = true;
-    w.Frames(1);
-}
-
 TEST(DesktopTwoFinger, AHundredPixelsOfMouseZoomOrTurnByAnAimableAmount) {
     struct Case {
         const char* what;
@@ -210,8 +202,7 @@ TEST(DesktopTwoFinger, AHundredPixelsOfMouseZoomOrTurnByAnAimableAmount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DesktopWindow w;
-        w.ToBareTable();
-        SetView400(w);
+        w.ToBareTable400();
         Game& g = w.G();
         const rt::View before = g.TableView;
         const int x0 = 150, y0 = 320;
@@ -247,8 +238,7 @@ TEST(DesktopTwoFinger, TheWheelZoomsAboutTheMouseWithinThePinchLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DesktopWindow w;
-        w.ToBareTable();
-        SetView400(w);
+        w.ToBareTable400();
         Game& g = w.G();
         const rt::View before = g.TableView;
         const int mx = 90, my = 200;
@@ -274,8 +264,7 @@ TEST(DesktopTwoFinger, TheWheelZoomsAboutTheMouseWithinThePinchLimits) {
 
 TEST(DesktopTwoFinger, TheWheelLeavesADragAlone) {
     DesktopWindow w;
-    w.ToBareTable();
-    SetView400(w);
+    w.ToBareTable400();
     Game& g = w.G();
     const double before = g.TableView.w;
     w.Button(true, 100, 300);
