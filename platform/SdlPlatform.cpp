@@ -11,6 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef TAVLIO_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
 #ifndef _WIN32
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -225,6 +230,7 @@ void SdlPlatform::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     if (script_) script_->Play(frame_, *this);
+    CheckFullscreen();
     ReadSizes();
     turn_.Tick(outW_, outH_);
     keys_ = std::move(pendingKeys_);
@@ -461,7 +467,9 @@ void SdlPlatform::ToggleFullscreen() {
         windowedW_ = winW_;
         windowedH_ = winH_;
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreenCheck_ = kFullscreenPatience;
     } else {
+        fullscreenCheck_ = 0;
         SDL_SetWindowFullscreen(window_, 0);
         // SDL keeps the full screen's size as the window's own when no window manager answers
         // the change (and under some drivers always): sizing the window to what it was before
@@ -469,6 +477,47 @@ void SdlPlatform::ToggleFullscreen() {
         if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
     }
     ReadSizes();
+    renderer_->ForceRedraw();
+}
+
+bool SdlPlatform::RealWindowSize(int& w, int& h) const {
+#ifdef TAVLIO_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) != 0) {
+            w = a.width;
+            h = a.height;
+            return true;
+        }
+    }
+#endif
+    (void)w;
+    (void)h;
+    return false;
+}
+
+// SDL takes the screen's size for the window's as soon as full screen is asked for; a window
+// system with no window manager never resizes the window, and the app would lay out and draw
+// for a screen it does not have. A window still at its old size after a while stays a window.
+void SdlPlatform::CheckFullscreen() {
+    if (fullscreenCheck_ <= 0) return;
+    --fullscreenCheck_;
+    int w = 0, h = 0;
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(window_, &sw, &sh);
+    if (!RealWindowSize(w, h) || (w == sw && h == sh)) {
+        fullscreenCheck_ = 0;  // unknown, or the window system followed
+        return;
+    }
+    if (fullscreenCheck_ > 0) return;
+    std::fprintf(stderr,
+                 "tavlio: the window system did not make the window full screen (%dx%d); "
+                 "staying in a window\n",
+                 w, h);
+    SDL_SetWindowFullscreen(window_, 0);
+    if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
     renderer_->ForceRedraw();
 }
 

@@ -35,8 +35,9 @@
 //   Ctrl + 1, 2, 3, 4                         turn to landscape, portrait, landscape flipped,
 //                                             portrait flipped
 //   F11                                       full screen on and off (the window gets
-//                                             back its size from before, also with no
-//                                             window manager)
+//                                             back its size from before; where no window
+//                                             manager makes the window full screen within
+//                                             a second, it stays a window)
 //
 // Turning to landscape while the window is portrait (or back) swaps the window's width and
 // height; the flipped turns keep the window and only report the flipped orientation. In full
@@ -144,6 +145,10 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     void ToggleFullscreen();
     void DrawGestureMarks();
     bool Fullscreen() const;
+    bool RealWindowSize(int& w, int& h) const;
+    void CheckFullscreen();
+    // Frames a full-screen change may take before a window that never grew stays a window.
+    static constexpr int kFullscreenPatience = 60;
 
     class MarkedRenderer;
 
@@ -154,6 +159,7 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     int outW_ = 0, outH_ = 0;            // renderer output, pixels
     int winW_ = 0, winH_ = 0;            // window, window units
     int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went full screen
+    int fullscreenCheck_ = 0;            // frames left to see the window grow to full screen
     float dpi_ = 160;
 
     DeviceTurn turn_;
