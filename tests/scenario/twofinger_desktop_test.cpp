@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "game/View.h"
+#include "input/Icons.h"
 #include "input/Press.h"
 #include "input/TwoFinger.h"
 #include "platform/SdlPlatform.h"
@@ -259,6 +260,46 @@ TEST(DesktopTwoFinger, TheWheelZoomsAboutTheMouseWithinThePinchLimits) {
             EXPECT_NEAR(side, g.MaxTable + 2 * g.ViewExtra, 1e-6);
         }
         EXPECT_EQ(g.TableView.angle, before.angle);
+    }
+}
+
+TEST(DesktopTwoFinger, TheIconsOfASelectedCardFollowItThroughAWheelZoom) {
+    DesktopWindow w;
+    w.ToBareTable400();
+    Game& g = w.G();
+    const rt::View v = g.TableView;
+    ObjCard& card = g.Create<ObjCard>(v.CentreX(), v.CentreY());
+    card.ImgNum = 3;
+    const rt::InstId id = card.id;
+    g.TableRedraw = true;
+    w.Frames(1);
+    const auto at = ScrGetWinPos(g, card.x, card.y);
+    w.Button(true, static_cast<int>(at[0]), static_cast<int>(at[1]));
+    w.Button(false, static_cast<int>(at[0]), static_cast<int>(at[1]));
+    w.Frames(30);
+    auto iconOffsets = [&] {
+        const ObjCard* c = g.Find<ObjCard>(id);
+        EXPECT_NE(c, nullptr);
+        const auto p = ScrGetWinPos(g, c->x, c->y);
+        std::vector<std::array<double, 2>> out;
+        for (const ObjIconParent* i : g.All<ObjIconParent>())
+            out.push_back({i->x - p[0], i->y - p[1]});
+        return out;
+    };
+    const auto before = iconOffsets();
+    ASSERT_FALSE(before.empty()) << "the selected card shows its icons";
+    // The mouse far from the card: the zoom moves the card on the screen.
+    w.Motion(30, 40);
+    w.Wheel(3);
+    w.Frames(30);
+    const auto after = iconOffsets();
+    ASSERT_EQ(after.size(), before.size());
+    // The icons stand around the card, a little further out as it shows larger (a third
+    // larger after three notches): never left where the card was.
+    for (size_t i = 0; i < after.size(); ++i) {
+        const double reach = 0.35 * std::hypot(before[i][0], before[i][1]) + 2;
+        EXPECT_NEAR(after[i][0], before[i][0], reach) << "icon " << i << " stays beside its card";
+        EXPECT_NEAR(after[i][1], before[i][1], reach) << "icon " << i;
     }
 }
 
