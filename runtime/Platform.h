@@ -104,6 +104,8 @@ class Platform {
     virtual PointerState Pointer(int index) const = 0;
     // True in the frame a key went down.
     virtual bool KeyPressed(int code) const = 0;
+    // Mouse wheel notches turned in this frame: positive away from the user.
+    virtual float Wheel() const { return 0; }
     // True once, in the first frame after the app came back from a pause.
     virtual bool TakeResumed() = 0;
 

@@ -606,14 +606,17 @@ TEST_F(Icons, ADeckIsSortedOrShuffledByTheChoiceTheFingerLiftsOver) {
         ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), cards);
         d.Frames(1);
         TapTable(deck);
-        ObjIconSort& sort = *Icon<ObjIconSort>();
-        d.Press(static_cast<float>(sort.x), static_cast<float>(sort.y));
+        ASSERT_NE(Icon<ObjIconSort>(), nullptr);
+        // Where the sort icon stood: the press rebuilds the icons, so the icon itself is
+        // not kept.
+        const double sortX = Icon<ObjIconSort>()->x, sortY = Icon<ObjIconSort>()->y;
+        d.Press(static_cast<float>(sortX), static_cast<float>(sortY));
         // The three choices stand around the sort icon, which goes with the other icons.
         EXPECT_EQ(KindsRightToLeft(),
                   (std::vector<std::string>{"SprNumber", "SprShuffle", "SprSuit"}));
         ASSERT_NE(Icon<ObjIconShuffle>(), nullptr);
-        EXPECT_LT(Icon<ObjIconShuffle>()->y, sort.y);
-        float tx = static_cast<float>(sort.x), ty = static_cast<float>(sort.y + 200);
+        EXPECT_LT(Icon<ObjIconShuffle>()->y, sortY);
+        float tx = static_cast<float>(sortX), ty = static_cast<float>(sortY + 200);
         for (ObjIconParent* i : All())
             if (c.choice && std::string(i->ImageName()) == c.choice) {
                 tx = static_cast<float>(i->x);
