@@ -72,7 +72,21 @@ std::string IdAnswerText(uint32_t id) {
     return "ID:" + rt::IdField(id) + ":tavlio-rdv";
 }
 
+// The answer to a client that asked where a host is.
+std::vector<uint8_t> WhereAnswer(const Peer& host) {
+    rt::ByteWriter w;
+    w.U8(kAccept);
+    w.Text(host.addr);
+    w.U16(host.port);
+    return w.Take();
+}
+
 }  // namespace
+
+std::string ExhaustedLine() {
+    return "ids: every id below " + std::to_string(kIdLimit) +
+           " has been issued; id requests get 5";
+}
 
 std::optional<uint32_t> ParseIdField(std::string_view field) {
     if (field.size() != kIdFieldLen) return std::nullopt;
@@ -133,6 +147,11 @@ Rendezvous::Rendezvous(Limits limits) : limits_(limits), log_tokens_(limits.log_
     overflow_.ids = limits_.id_burst;
 }
 
+void Rendezvous::UseStore(SharedStore* store, Output* sink) {
+    store_ = store;
+    sink_ = sink;
+}
+
 void Rendezvous::GrantIds(uint32_t first, uint32_t end) {
     first = std::max(first, kFirstId);
     end = std::min(end, kIdLimit);
@@ -154,7 +173,11 @@ void Rendezvous::Handle(const uint8_t* data, size_t size, const Peer& from, doub
     uint8_t code;
     if (!r.U8(code)) return;
     if (code == kIdRequest) {
-        OnIdRequest(from, out);
+        if (store_) {
+            OnSharedIdRequest(from, out);
+        } else {
+            OnIdRequest(from, out);
+        }
         return;
     }
     // Every other request carries one base64 text; the largest body is id + name.
@@ -203,6 +226,10 @@ void Rendezvous::OnRegister(std::string_view body, const Peer& from, Output& out
     auto name = id ? ParseNameField(body.substr(kIdFieldLen)) : std::nullopt;
     if (!name) {
         Send(from, kError, out);
+        return;
+    }
+    if (store_) {
+        OnSharedRegister(*id, std::move(*name), from, out);
         return;
     }
     Host* h = Find(*id);
@@ -268,21 +295,33 @@ void Rendezvous::OnPing(std::string_view body, const Peer& from, Output& out) {
     if (!SameEndpoint(h->peer, from)) return;
     h->peer.local = from.local;
     Touch(*h);
+    // The instance that holds the registration answers its keep-alives itself, also
+    // while the store is away; the store's copy is renewed behind the answer.
+    if (store_) KeepInStore(*h);
     Send(from, kPing, out);
 }
 
 void Rendezvous::OnJoin(std::string_view body, const Peer& from, Output& out) {
     Host* h = nullptr;
+    uint32_t id = 0;
+    std::string key;
     if (body.size() == kIdFieldLen) {
-        auto id = ParseIdField(body);
-        if (!id) return;
-        h = Find(*id);
+        auto parsed = ParseIdField(body);
+        if (!parsed) return;
+        id = *parsed;
+        h = Find(id);
         if (h && !h->offered) h = nullptr;
     } else if (body.size() == kNameFieldLen) {
         auto name = ParseNameField(body);
         if (!name) return;
-        h = FindOffered(NameKey(*name));
+        key = NameKey(*name);
+        h = FindOffered(key);
     } else {
+        return;
+    }
+    if (!h && store_) {
+        // Not registered through this instance: perhaps through another one.
+        OnSharedJoin(id, std::move(key), from, out);
         return;
     }
     if (!h) {
@@ -291,20 +330,192 @@ void Rendezvous::OnJoin(std::string_view body, const Peer& from, Output& out) {
     }
     // The client's answer is what it asked for; without it the host is not bothered.
     if (!TakeAnswer(from.addr)) return;
-    rt::ByteWriter w;
-    w.U8(kAccept);
-    w.Text(h->peer.addr);
-    w.U16(h->peer.port);
-    out.send.push_back({from, w.Take()});
-    if (TakeAnswer(h->peer.addr)) {
-        w.U8(kJoinViaServer);
-        w.Text(from.addr);
-        w.U16(from.port);
-        w.U16(0);  // reserved; the host expects at least 4 bytes after the address
-        out.send.push_back({h->peer, w.Take()});
-    }
+    out.send.push_back({from, WhereAnswer(h->peer)});
+    TellHost(*h, from, out);
     Note("join id=" + rt::IdField(h->id) + " name=" + Quote(h->name) + " by " + Endpoint(from),
          out);
+}
+
+void Rendezvous::TellHost(Host& h, const Peer& client, Output& out) {
+    if (!TakeAnswer(h.peer.addr)) return;
+    rt::ByteWriter w;
+    w.U8(kJoinViaServer);
+    w.Text(client.addr);
+    w.U16(client.port);
+    w.U16(0);  // reserved; the host expects at least 4 bytes after the address
+    out.send.push_back({h.peer, w.Take()});
+}
+
+void Rendezvous::OnRemoteJoin(uint32_t id, const Peer& host, const Peer& client, Output& out) {
+    // Only a host this instance holds, at the address it holds it at, is told, and only
+    // of a client that can be answered: the notice goes where the registration came from.
+    Host* h = Find(id);
+    if (!h || !h->offered || !SameEndpoint(h->peer, host)) return;
+    if (client.port == 0 || !Answerable(client.addr)) return;
+    TellHost(*h, client, out);
+}
+
+void Rendezvous::RewriteToStore() {
+    for (auto& [id, h] : hosts_) h.stored = -1e300;
+}
+
+void Rendezvous::OnSharedIdRequest(const Peer& from, Output& out) {
+    if (store_exhausted_logged_) {
+        Send(from, kError, out);
+        return;
+    }
+    if (BucketFor(from.addr).answers < 1 || !TakeId(from.addr)) return;
+    store_->NewId([this, from](bool ok, uint32_t id) {
+        Output& o = *sink_;
+        if (ok && id == 0 && !store_exhausted_logged_) {
+            o.log.push_back(ExhaustedLine());
+            store_exhausted_logged_ = true;
+        }
+        if (!ok || id == 0) {
+            Send(from, kError, o);
+            return;
+        }
+        rt::ByteWriter w;
+        w.U8(kIdRequest);
+        w.Text(rt::Base64Encode(IdAnswerText(id)));
+        Send(from, w.Take(), o);
+    });
+}
+
+void Rendezvous::OnSharedRegister(uint32_t id, std::string name, const Peer& from, Output& out) {
+    if (!Find(id) && hosts_.size() >= limits_.max_hosts) {
+        Refuse(true, from, out);
+        return;
+    }
+    SharedStore::Claim claim;
+    claim.id = id;
+    claim.key = NameKey(name);
+    claim.name = std::move(name);
+    claim.host = from;
+    claim.expire_seconds = StoreExpiry();
+    claim.hosts_per_address = limits_.hosts_per_address;
+    store_->Register(claim, [this, claim](SharedStore::Verdict v, uint32_t replaced) {
+        using V = SharedStore::Verdict;
+        Output& o = *sink_;
+        switch (v) {
+            case V::kAccepted:
+            case V::kRenewed:
+            case V::kReplaced:
+                Accepted(claim.id, claim.name, claim.key, claim.host, v == V::kRenewed,
+                         v == V::kReplaced ? replaced : 0, o);
+                break;
+            case V::kNameInUse:
+                Send(claim.host, kNameInUse, o);
+                break;
+            case V::kAddressFull:
+                Refuse(false, claim.host, o);
+                break;
+            default:
+                Send(claim.host, kError, o);
+                break;
+        }
+    });
+}
+
+// The store has given this instance the registration: it holds it from now on, answers
+// its keep-alives and tells it of joins.
+void Rendezvous::Accepted(uint32_t id, std::string name, std::string key, const Peer& from,
+                          bool renewal, uint32_t replaced, Output& out) {
+    if (Host* old = replaced ? Find(replaced) : nullptr) {
+        Note("replace id=" + rt::IdField(old->id) + " by id=" + rt::IdField(id), out);
+        Forget(*old);
+    }
+    Host* h = Find(id);
+    if (h && !SameEndpoint(h->peer, from)) {
+        Forget(*h);  // the store knows better: the id is now this address's
+        h = nullptr;
+    }
+    // A name the store has just given to this registration is nobody else's here.
+    if (Host* holder = FindOffered(key); holder && holder != h) Withdraw(*holder);
+    if (!h) {
+        if (hosts_.size() >= limits_.max_hosts) {
+            store_->Release(id, key, from, true);
+            Refuse(true, from, out);
+            return;
+        }
+        Host fresh;
+        fresh.id = id;
+        fresh.peer = from;
+        fresh.offered = false;
+        fresh.age = by_age_.insert(by_age_.end(), id);
+        h = &hosts_.emplace(id, std::move(fresh)).first->second;
+        ++hosts_at_[from.addr];
+    }
+    h->peer.local = from.local;
+    Offer(*h, std::move(name), std::move(key));
+    Touch(*h);
+    h->stored = now_;
+    Note(std::string(renewal ? "renew" : "register") + " id=" + rt::IdField(id) +
+             " name=" + Quote(h->name) + " from " + Endpoint(from),
+         out);
+    Send(from, kAccept, out);
+}
+
+// Renews the store's copy of a registration this instance holds, a few times per expiry
+// period rather than at every keep-alive, so that the store's load grows with the hosts
+// and not with their keep-alives. A registration that the store has given to somebody
+// else in the meantime is forgotten here too: its next keep-alive gets 8.
+void Rendezvous::KeepInStore(Host& h) {
+    if (now_ - h.stored < limits_.expire_seconds / 3) return;
+    h.stored = now_;
+    SharedStore::Claim claim;
+    claim.id = h.id;
+    claim.name = h.name;
+    claim.key = h.key;
+    claim.host = h.peer;
+    claim.keep_alive = true;
+    claim.offered = h.offered;
+    claim.expire_seconds = StoreExpiry();
+    claim.hosts_per_address = limits_.hosts_per_address;
+    store_->Register(claim, [this, claim](SharedStore::Verdict v, uint32_t) {
+        Host* x = Find(claim.id);
+        if (!x || !SameEndpoint(x->peer, claim.host)) return;
+        if (v == SharedStore::Verdict::kUnavailable) {
+            x->stored = 0;  // try again at the next keep-alive
+        } else if (v == SharedStore::Verdict::kLost) {
+            Note("lost id=" + rt::IdField(x->id) + " name=" + Quote(x->name) +
+                     " to another host in the store",
+                 *sink_);
+            Forget(*x);
+        }
+    });
+}
+
+// The store keeps a registration a third of the expiry longer than the instance that
+// holds it, since it is renewed only every third of it: the holder's expiry removes it on
+// time, and a holder that died takes its registrations with it at most that much later.
+double Rendezvous::StoreExpiry() const {
+    return limits_.expire_seconds * 4 / 3;
+}
+
+void Rendezvous::OnSharedJoin(uint32_t id, std::string key, const Peer& from, Output& out) {
+    (void)out;
+    store_->Find(id, key, [this, from](const SharedStore::Found& f) {
+        Output& o = *sink_;
+        if (!f.ok) {
+            Send(from, kError, o);
+            return;
+        }
+        if (!f.found) {
+            Send(from, kNoHost, o);
+            return;
+        }
+        if (!TakeAnswer(from.addr)) return;
+        o.send.push_back({from, WhereAnswer(f.host)});
+        if (f.instance == store_->Instance()) {
+            OnRemoteJoin(f.id, f.host, from, o);
+        } else {
+            store_->TellJoin(f.instance, f.id, f.host, from);
+        }
+        Note("join id=" + rt::IdField(f.id) + " name=" + Quote(f.name) + " by " +
+                 Endpoint(from) + " via " + f.instance,
+             o);
+    });
 }
 
 void Rendezvous::OnClose(std::string_view body, const Peer& from, Output& out) {
@@ -319,6 +530,7 @@ void Rendezvous::OnClose(std::string_view body, const Peer& from, Output& out) {
         // left to close: confirm it and keep the new offer.
         if (h->offered && h->key == NameKey(*name)) {
             Withdraw(*h);
+            if (store_) store_->Release(h->id, h->key, h->peer, false);
             Note("close id=" + rt::IdField(h->id) + " name=" + Quote(h->name) + " from " +
                      Endpoint(from),
                  out);
@@ -337,6 +549,7 @@ void Rendezvous::Expire(double now, Output& out) {
         Note(
             "expire id=" + rt::IdField(h.id) + " name=" + Quote(h.name) + " at " + Endpoint(h.peer),
             out);
+        if (store_) store_->Release(h.id, h.key, h.peer, true);
         Forget(h);
     }
     if (full_logged_ && hosts_.size() < limits_.max_hosts) full_logged_ = false;
