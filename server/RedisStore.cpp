@@ -209,8 +209,9 @@ std::optional<StoreConfig> ParseStoreAddress(std::string_view url, std::string& 
     }
     std::string_view rest = url.substr(kScheme.size());
     if (rest.find('@') != std::string_view::npos) {
-        error = "no password in the store's address (it would show in the process list); "
-                "use --store-password-file or TAVLIO_STORE_PASSWORD";
+        error =
+            "no password in the store's address (it would show in the process list); "
+            "use --store-password-file or TAVLIO_STORE_PASSWORD";
         return std::nullopt;
     }
     StoreConfig cfg;
@@ -361,9 +362,8 @@ void RedisStore::Connect(Conn& c, double now) {
 // ready when every answer has come and none was an error.
 void RedisStore::StartUp(Conn& c) {
     if (!config_.password.empty()) {
-        StartStep(c, {"AUTH", config_.password}, [](redisReply* r) {
-            return r && r->type != REDIS_REPLY_ERROR;
-        });
+        StartStep(c, {"AUTH", config_.password},
+                  [](redisReply* r) { return r && r->type != REDIS_REPLY_ERROR; });
     }
     if (config_.db != 0 && !c.subscriber) {
         StartStep(c, {"SELECT", std::to_string(config_.db)},
@@ -432,8 +432,8 @@ void RedisStore::Message(redisReply* payload) {
     unsigned host_port = 0, client_port = 0;
     if (std::sscanf(text.c_str(), "%lu %63s %u %63s %u", &id, host, &host_port, client,
                     &client_port) != 5 ||
-        id == 0 || id > 0xFFFFFFFFul || host_port == 0 || host_port > 65535 ||
-        client_port == 0 || client_port > 65535)
+        id == 0 || id > 0xFFFFFFFFul || host_port == 0 || host_port > 65535 || client_port == 0 ||
+        client_port > 65535)
         return;
     if (on_join_)
         on_join_(static_cast<uint32_t>(id), Peer{host, static_cast<uint16_t>(host_port), ""},
@@ -535,21 +535,19 @@ void RedisStore::Release(uint32_t id, const std::string& key, const Peer& host, 
 void RedisStore::Find(uint32_t id, const std::string& key, FindDone done) {
     std::vector<std::string> keys;
     if (id == 0) keys.push_back(NameBucket(key));
-    Script(kScriptFind, keys, {std::to_string(id), key},
-           [done = std::move(done)](redisReply* r) {
-               Found f;
-               f.ok = r && (r->type == REDIS_REPLY_NIL || r->type == REDIS_REPLY_ARRAY);
-               if (f.ok && r->type == REDIS_REPLY_ARRAY && r->elements == 4) {
-                   const unsigned long id = std::strtoul(ReplyText(r->element[0]).c_str(),
-                                                         nullptr, 10);
-                   f.found = id > 0 && id <= 0xFFFFFFFFul &&
-                             SplitEndpoint(ReplyText(r->element[1]), f.host);
-                   f.id = static_cast<uint32_t>(id);
-                   f.instance = ReplyText(r->element[2]);
-                   f.name = ReplyText(r->element[3]);
-               }
-               done(f);
-           });
+    Script(kScriptFind, keys, {std::to_string(id), key}, [done = std::move(done)](redisReply* r) {
+        Found f;
+        f.ok = r && (r->type == REDIS_REPLY_NIL || r->type == REDIS_REPLY_ARRAY);
+        if (f.ok && r->type == REDIS_REPLY_ARRAY && r->elements == 4) {
+            const unsigned long id = std::strtoul(ReplyText(r->element[0]).c_str(), nullptr, 10);
+            f.found =
+                id > 0 && id <= 0xFFFFFFFFul && SplitEndpoint(ReplyText(r->element[1]), f.host);
+            f.id = static_cast<uint32_t>(id);
+            f.instance = ReplyText(r->element[2]);
+            f.name = ReplyText(r->element[3]);
+        }
+        done(f);
+    });
 }
 
 void RedisStore::TellJoin(const std::string& instance, uint32_t id, const Peer& host,

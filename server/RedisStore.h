@@ -90,7 +90,7 @@ class RedisStore : public SharedStore {
         int starting = 0;     // start-up answers still awaited
         double next_try = 0;
         double pause = 0;
-        double since = 0;  // when the connection was begun
+        double since = 0;         // when the connection was begun
         std::deque<double> sent;  // when each awaited request was written
     };
     struct Call;
@@ -106,8 +106,7 @@ class RedisStore : public SharedStore {
     void Connect(Conn& c, double now);
     void Drop(Conn& c, const std::string& why);
     void StartUp(Conn& c);
-    void StartStep(Conn& c, std::vector<std::string> args,
-                   std::function<bool(redisReply*)> check);
+    void StartStep(Conn& c, std::vector<std::string> args, std::function<bool(redisReply*)> check);
     bool Command(Conn& c, const std::vector<std::string>& args,
                  std::function<void(redisReply*)> done);
     bool Script(int which, const std::vector<std::string>& keys,

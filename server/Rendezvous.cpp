@@ -512,8 +512,8 @@ void Rendezvous::OnSharedJoin(uint32_t id, std::string key, const Peer& from, Ou
         } else {
             store_->TellJoin(f.instance, f.id, f.host, from);
         }
-        Note("join id=" + rt::IdField(f.id) + " name=" + Quote(f.name) + " by " +
-                 Endpoint(from) + " via " + f.instance,
+        Note("join id=" + rt::IdField(f.id) + " name=" + Quote(f.name) + " by " + Endpoint(from) +
+                 " via " + f.instance,
              o);
     });
 }

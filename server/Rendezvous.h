@@ -227,8 +227,8 @@ class Rendezvous {
     void OnSharedIdRequest(const Peer& from, Output& out);
     void OnSharedRegister(uint32_t id, std::string name, const Peer& from, Output& out);
     void OnSharedJoin(uint32_t id, std::string key, const Peer& from, Output& out);
-    void Accepted(uint32_t id, std::string name, std::string key, const Peer& from,
-                  bool renewal, uint32_t replaced, Output& out);
+    void Accepted(uint32_t id, std::string name, std::string key, const Peer& from, bool renewal,
+                  uint32_t replaced, Output& out);
     void KeepInStore(Host& h);
     double StoreExpiry() const;
     void TellHost(Host& h, const Peer& client, Output& out);

@@ -84,8 +84,8 @@ bool ServerLoop::LoadState(std::string& error) {
 bool ServerLoop::Start(std::string& error) {
     if (config_.store) {
         // Ids come from the store's counter; the state file is not used.
-        store_ = std::make_unique<RedisStore>(*config_.store, config_.id_floor.value_or(kFirstId),
-                                              log_);
+        store_ =
+            std::make_unique<RedisStore>(*config_.store, config_.id_floor.value_or(kFirstId), log_);
         store_->OnJoin([this](uint32_t id, const Peer& host, const Peer& client) {
             rdv_.OnRemoteJoin(id, host, client, out_);
         });

@@ -97,8 +97,7 @@ bool ReadPassword(const std::string& file, std::string& password) {
     }
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "tavlio-rendezvous: cannot read the password file %s\n",
-                     file.c_str());
+        std::fprintf(stderr, "tavlio-rendezvous: cannot read the password file %s\n", file.c_str());
         return false;
     }
     if (st.st_mode & (S_IRWXG | S_IRWXO)) {
@@ -110,8 +109,7 @@ bool ReadPassword(const std::string& file, std::string& password) {
     }
     std::ifstream in(file);
     if (!in || !std::getline(in, password)) {
-        std::fprintf(stderr, "tavlio-rendezvous: cannot read the password file %s\n",
-                     file.c_str());
+        std::fprintf(stderr, "tavlio-rendezvous: cannot read the password file %s\n", file.c_str());
         return false;
     }
     if (!password.empty() && password.back() == '\r') password.pop_back();

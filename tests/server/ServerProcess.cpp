@@ -139,9 +139,17 @@ RedisProcess::~RedisProcess() {
 bool RedisProcess::Start(const std::string& dir, const std::vector<std::string>& extra,
                          uint16_t port) {
     port_ = port ? port : FreeTcpPort();
-    std::vector<std::string> argv_s{"redis-server", "--port", std::to_string(port_),
-                                    "--bind",       "127.0.0.1", "--dir", dir,
-                                    "--save",       "",          "--logfile", dir + "/redis.log"};
+    std::vector<std::string> argv_s{"redis-server",
+                                    "--port",
+                                    std::to_string(port_),
+                                    "--bind",
+                                    "127.0.0.1",
+                                    "--dir",
+                                    dir,
+                                    "--save",
+                                    "",
+                                    "--logfile",
+                                    dir + "/redis.log"};
     argv_s.insert(argv_s.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : argv_s) argv.push_back(a.data());
@@ -172,8 +180,17 @@ bool RedisProcess::Start(const std::string& dir, const std::vector<std::string>&
 void RedisProcess::Kill() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
+    ::kill(pid_, SIGCONT);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+void RedisProcess::Pause() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void RedisProcess::Resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 namespace {

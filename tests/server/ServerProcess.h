@@ -68,6 +68,9 @@ class RedisProcess {
                uint16_t port = 0);
     // Kills it at once (SIGKILL: what a crash does) and waits for it to be gone.
     void Kill();
+    // Stops it answering without closing a connection (SIGSTOP), and lets it go on.
+    void Pause();
+    void Resume();
     uint16_t Port() const { return port_; }
     std::string Address() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     // One command through a short-lived connection: the reply as text (integers in

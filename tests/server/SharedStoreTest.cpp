@@ -62,8 +62,8 @@ class SharedStore : public ::testing::Test {
     // Three instances on the store, each waiting until it has reached it.
     void StartInstances(std::vector<std::string> extra = {}) {
         for (auto& s : servers_) {
-            std::vector<std::string> args{"--bind", "127.0.0.1", "--port", "0", "--store",
-                                          redis_.Address()};
+            std::vector<std::string> args{"--bind", "127.0.0.1", "--port",
+                                          "0",      "--store",   redis_.Address()};
             args.insert(args.end(), extra.begin(), extra.end());
             ASSERT_TRUE(s.Start(args));
         }
@@ -130,11 +130,9 @@ TEST_F(SharedStore, RegistrationRulesHoldAcrossInstances) {
         {"id live at another address", &rival, 2, rvtest::Register(5001, "Elsewhere"), 5},
         {"first of an address", &cafe1, 0, rvtest::Register(5011, "Cafe One"), 4},
         {"second of an address", &cafe2, 1, rvtest::Register(5012, "Cafe Two"), 4},
-        {"third of an address, over its limit", &cafe3, 2, rvtest::Register(5013, "Cafe Three"),
-         5},
+        {"third of an address, over its limit", &cafe3, 2, rvtest::Register(5013, "Cafe Three"), 5},
         {"a renewal is not a new one", &cafe1, 2, rvtest::Register(5011, "Cafe One"), 4},
-        {"the same socket's name under a new id", &cafe2, 1, rvtest::Register(5014, "Cafe Two"),
-         4},
+        {"the same socket's name under a new id", &cafe2, 1, rvtest::Register(5014, "Cafe Two"), 4},
     };
     for (const auto& c : cases) EXPECT_EQ(c.from->Ask(c.msg, Port(c.via)), c.want) << c.what;
     // The replaced id is gone everywhere; the new one is offered.
@@ -188,8 +186,7 @@ TEST_F(SharedStore, ARegistrationExpiresForEveryInstanceWhenItsKeepAlivesStop) {
 
 // Asks for ids from many loopback addresses (the id rate is limited per address, per
 // network and per instance) until `count` have come, from several threads at once.
-std::vector<uint32_t> GatherIds(const uint16_t* ports, int instances, size_t count,
-                                int first_net) {
+std::vector<uint32_t> GatherIds(const uint16_t* ports, int instances, size_t count, int first_net) {
     std::vector<uint32_t> ids;
     std::mutex mutex;
     std::atomic<size_t> got{0};
@@ -199,9 +196,9 @@ std::vector<uint32_t> GatherIds(const uint16_t* ports, int instances, size_t cou
         threads.emplace_back([&, t] {
             std::vector<std::unique_ptr<Client>> clients;
             for (int i = 0; i < kPerThread; ++i)
-                clients.push_back(std::make_unique<Client>(
-                    "127.3." + std::to_string(first_net + t * 5 + i / 10) + "." +
-                    std::to_string(i % 10 + 1)));
+                clients.push_back(
+                    std::make_unique<Client>("127.3." + std::to_string(first_net + t * 5 + i / 10) +
+                                             "." + std::to_string(i % 10 + 1)));
             std::vector<uint32_t> mine;
             for (int round = 0; got.load() < count; ++round) {
                 for (int i = 0; i < kPerThread; ++i)
@@ -246,7 +243,8 @@ TEST_F(SharedStore, IdsNeverRepeatAcrossInstancesNorAcrossAStoreCrash) {
     size_t repeated = 0;
     for (uint32_t id : after) repeated += !unique.insert(id).second;
     EXPECT_EQ(repeated, 0u) << "ids issued again after the store's restart";
-    EXPECT_GT(*std::min_element(after.begin(), after.end()), *std::max_element(ids.begin(), ids.end()));
+    EXPECT_GT(*std::min_element(after.begin(), after.end()),
+              *std::max_element(ids.begin(), ids.end()));
 }
 
 TEST_F(SharedStore, WhileTheStoreIsGoneRequestsGetFiveAndKeepAlivesAnAnswer) {
@@ -290,6 +288,37 @@ TEST_F(SharedStore, WhileTheStoreIsGoneRequestsGetFiveAndKeepAlivesAnAnswer) {
     EXPECT_EQ(newcomer.Ask(rvtest::Register(8300, "Newcomer"), Port(1)), 4);
     EXPECT_EQ(newcomer.Ask(rvtest::IdRequest(), Port(2)), 1);
     for (auto& s : servers_) EXPECT_EQ(::kill(s.Pid(), 0), 0) << "an instance stopped";
+}
+
+// A store that hangs (it keeps its connections but answers nothing) is found out by its
+// silence: what waited on it gets 5, and nothing else waits.
+TEST_F(SharedStore, AStoreThatHangsDelaysNoOtherDevice) {
+    StartStore();
+    StartInstances();
+    Client host, client("127.0.0.2"), other("127.0.0.3");
+    ASSERT_EQ(host.Ask(rvtest::Register(8500, "Patient"), Port(0)), 4);
+    redis_.Pause();
+    client.Send(rvtest::JoinByName("Patient"), Port(1));
+    auto started = std::chrono::steady_clock::now();
+    // Meanwhile the instances serve whatever needs no store at once.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(host.Ask(rvtest::Ping(8500), Port(0), 500ms), 7);
+        EXPECT_EQ(other.Ask(rvtest::Ping(8599), Port(1), 500ms), 8);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    auto answer = client.Receive(6000ms);
+    ASSERT_TRUE(answer.has_value()) << "the waiting join was never answered";
+    EXPECT_EQ(answer->data[0], 5);
+    EXPECT_EQ(other.Ask(rvtest::JoinByName("Patient"), Port(2), 3000ms), 5);
+
+    redis_.Resume();
+    EXPECT_TRUE(servers_[1].WaitForLog("store: connected", 10000ms, 2));
+    bool joined = false;
+    for (int i = 0; i < 50 && !joined; ++i) {
+        joined = client.Ask(rvtest::JoinByName("Patient"), Port(1)) == 4;
+        if (!joined) std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(joined);
 }
 
 TEST_F(SharedStore, ThePasswordComesFromAFileOrTheEnvironmentNeverTheCommandLine) {
