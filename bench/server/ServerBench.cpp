@@ -114,10 +114,14 @@ void BM_EchoLoop(benchmark::State& state) {
     t.join();
 }
 
-// Runs the real server loop in a thread, its rate limit lifted for the one client.
+// Runs the real server loop in a thread, its rate limit lifted for the one client; with
+// a store address, as one of several instances sharing it.
 class ServerThread {
   public:
-    ServerThread() : dir_(std::filesystem::temp_directory_path() / "tavlio-rdv-bench") {
+    explicit ServerThread(std::optional<rendezvous::StoreConfig> store = std::nullopt)
+        : dir_(std::filesystem::temp_directory_path() /
+               ("tavlio-rdv-bench-" + std::to_string(::getpid()) + "-" +
+                std::to_string(Serial()++))) {
         std::filesystem::create_directories(dir_);
         rendezvous::ServerConfig cfg;
         cfg.bind = "127.0.0.1";
@@ -125,10 +129,19 @@ class ServerThread {
         cfg.state_path = (dir_ / "state").string();
         cfg.limits.answers_per_second = 1e9;
         cfg.limits.answer_burst = 1e9;
-        loop_ = std::make_unique<rendezvous::ServerLoop>(cfg, [](const std::string&) {});
+        cfg.store = store;
+        loop_ = std::make_unique<rendezvous::ServerLoop>(cfg, [this](const std::string& line) {
+            if (line.find("store: connected") != std::string::npos) connected_ = true;
+        });
         std::string error;
         ok_ = loop_->Start(error);
         if (ok_) thread_ = std::thread([this] { loop_->Run(stop_.ReadEnd()); });
+    }
+    // Waits until the store has been reached (at once without a store).
+    bool Connected() const {
+        for (int i = 0; i < 500 && !connected_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return connected_;
     }
     ~ServerThread() {
         stop_.Stop();
@@ -139,7 +152,12 @@ class ServerThread {
     uint16_t Port() const { return loop_->Port(); }
 
   private:
+    static int& Serial() {
+        static int n = 0;
+        return n;
+    }
     std::filesystem::path dir_;
+    std::atomic<bool> connected_{false};
     StopPipe stop_;
     std::unique_ptr<rendezvous::ServerLoop> loop_;
     std::thread thread_;
@@ -198,6 +216,75 @@ void BM_ServerJoinByName(benchmark::State& state) {
     Drive(state, client, server.Port(), Base64Message(3, rt::NameField("bench table")), "join");
     stop.Stop();
     drain.join();
+}
+
+// A redis-server of its own in a fresh folder, for the benchmarks that share a store.
+class Store {
+  public:
+    Store()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("tavlio-rdv-store-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        ok_ = redis_.Start(dir_.string());
+    }
+    ~Store() {
+        redis_.Kill();
+        std::filesystem::remove_all(dir_);
+    }
+    bool Ok() const { return ok_; }
+    rendezvous::StoreConfig Config() const {
+        rendezvous::StoreConfig c;
+        c.host = "127.0.0.1";
+        c.port = redis_.Port();
+        return c;
+    }
+    rvtest::RedisProcess& Redis() { return redis_; }
+
+  private:
+    std::filesystem::path dir_;
+    rvtest::RedisProcess redis_;
+    bool ok_ = false;
+};
+
+// A host registered through one instance, joined by name through another: the client's
+// answer comes from the instance it asked, the host's notice from its own, forwarded
+// through the store.
+void BM_SharedJoinByName(benchmark::State& state) {
+    Store store;
+    if (!store.Ok()) {
+        state.SkipWithError("cannot start redis-server");
+        return;
+    }
+    ServerThread a(store.Config()), b(store.Config());
+    rt::UdpSocket host, client;
+    if (!a.Ok() || !b.Ok() || !a.Connected() || !b.Connected() || !host.Bind("127.0.0.1", 0) ||
+        !client.Bind("127.0.0.1", 0)) {
+        state.SkipWithError("cannot start the instances");
+        return;
+    }
+    auto reg = Base64Message(2, rt::IdField(4242) + rt::NameField("Bench Table"));
+    host.SendTo("127.0.0.1", a.Port(), reg.data(), reg.size());
+    if (!Await(host, 4)) {
+        state.SkipWithError("registration failed");
+        return;
+    }
+    std::atomic<int64_t> notices{0};
+    StopPipe stop;
+    std::thread drain([&] {
+        pollfd fds[2] = {{host.Fd(), POLLIN, 0}, {stop.ReadEnd(), POLLIN, 0}};
+        for (;;) {
+            ::poll(fds, 2, 1000);
+            if (fds[1].revents) return;
+            while (auto d = host.Receive()) notices += !d->data.empty() && d->data[0] == 9;
+        }
+    });
+    Drive(state, client, b.Port(), Base64Message(3, rt::NameField("bench table")),
+          "join via another instance");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.Stop();
+    drain.join();
+    state.counters["host_notices"] = static_cast<double>(notices.load());
 }
 
 // A value of /proc/PID/status in kB, 0 when unknown.
@@ -387,9 +474,245 @@ void BM_ServerDuringFlood(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+// Options of a real instance for the memory and throughput runs: answers unlimited,
+// registrations kept for an hour, room for every registration of the run.
+std::vector<std::string> BigInstance(const std::string& state_or_store, bool store,
+                                     size_t max_hosts) {
+    return {"--bind",
+            "127.0.0.1",
+            "--port",
+            "0",
+            store ? "--store" : "--state",
+            state_or_store,
+            "--rate",
+            "1000000000",
+            "--expire",
+            "3600",
+            "--max-hosts",
+            std::to_string(max_hosts),
+            "--hosts-per-address",
+            "100000000"};
+}
+
+// Registers ids first..first+count-1 (names "h<id>") through the instances in turn, from
+// 4096 loopback addresses on one socket. Each address has at most one registration in
+// flight, so that an answer (which arrives at the address it answers) tells which one
+// it was; one that got no answer is sent again. Returns how many were accepted.
+size_t Register(const std::vector<uint16_t>& ports, uint32_t first, size_t count) {
+    rt::UdpSocket s;
+    if (!s.Bind("0.0.0.0", 0) || !s.EnableLocalAddress()) return 0;
+    constexpr size_t kSlots = 4096;
+    std::vector<std::string> sources;
+    for (size_t i = 0; i < kSlots; ++i)
+        sources.push_back("127.10." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+    std::map<std::string, size_t> slot_of;
+    for (size_t i = 0; i < kSlots; ++i) slot_of[sources[i]] = i;
+    const std::string to = "127.0.0.1";
+    struct Slot {
+        uint32_t id = 0;  // 0: free
+        std::chrono::steady_clock::time_point sent;
+        std::vector<uint8_t> msg;
+    };
+    std::vector<Slot> slots(kSlots);
+    uint32_t next = first;
+    const uint32_t end = first + static_cast<uint32_t>(count);
+    size_t accepted = 0, busy = 0;
+    std::vector<rt::UdpSocket::Outgoing> batch;
+    for (int idle = 0; (next < end || busy > 0) && idle < 100;) {
+        batch.clear();
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < kSlots; ++i) {
+            Slot& sl = slots[i];
+            if (sl.id == 0 && next < end) {
+                sl.id = next++;
+                sl.msg = Base64Message(
+                    2, rt::IdField(sl.id) + rt::NameField("h" + std::to_string(sl.id)));
+                ++busy;
+            } else if (sl.id == 0 || now - sl.sent < std::chrono::milliseconds(500)) {
+                continue;
+            }
+            sl.sent = now;
+            batch.push_back(
+                {&sources[i], &to, ports[i % ports.size()], sl.msg.data(), sl.msg.size()});
+            if (batch.size() == 256) {
+                s.SendBatch(batch);
+                batch.clear();
+                while (auto d = s.Receive()) {
+                    auto it = slot_of.find(d->local);
+                    if (it == slot_of.end() || slots[it->second].id == 0) continue;
+                    accepted += !d->data.empty() && d->data[0] == 4;
+                    slots[it->second].id = 0;
+                    --busy;
+                }
+            }
+        }
+        s.SendBatch(batch);
+        pollfd p{s.Fd(), POLLIN, 0};
+        const bool any = ::poll(&p, 1, 50) > 0;
+        idle = any ? 0 : idle + 1;
+        while (auto d = s.Receive()) {
+            auto it = slot_of.find(d->local);
+            if (it == slot_of.end() || slots[it->second].id == 0) continue;
+            accepted += !d->data.empty() && d->data[0] == 4;
+            slots[it->second].id = 0;
+            --busy;
+        }
+    }
+    return accepted;
+}
+
+size_t Registrations() {
+    const char* n = std::getenv("TAVLIO_REGISTRATIONS");
+    return n ? static_cast<size_t>(std::atol(n)) : 20000;
+}
+
+// The memory that live registrations take: one instance on its own, then three instances
+// sharing a store (each instance's own memory, and the store's). The number is
+// $TAVLIO_REGISTRATIONS (default 20000; the figures in server/README.md are for 1000000).
+void BM_RegistrationMemory(benchmark::State& state) {
+    const size_t n = Registrations();
+    const auto dir = std::filesystem::temp_directory_path() / "tavlio-rdv-memory";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (auto _ : state) {
+        {
+            rvtest::ServerProcess alone;
+            if (!alone.Start(BigInstance((dir / "state").string(), false, 2 * n + 10))) {
+                state.SkipWithError("cannot start the server");
+                return;
+            }
+            const long before = StatusKb(alone.Pid(), "VmRSS");
+            const auto t0 = std::chrono::steady_clock::now();
+            const size_t got = Register({alone.Port()}, 1, n);
+            const double secs =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            const long rss = StatusKb(alone.Pid(), "VmRSS");
+            char line[512];
+            std::snprintf(line, sizeof(line),
+                          "one instance, %zu registrations (%zu accepted, %.0f/s): %ld kB "
+                          "resident (%ld kB at start), %.0f bytes per registration",
+                          n, got, got / secs, rss, before,
+                          1024.0 * (rss - before) / std::max<size_t>(got, 1));
+            Notes().push_back(line);
+            state.counters["alone_rss_kB"] = static_cast<double>(rss);
+        }
+        Store store;
+        if (!store.Ok()) {
+            state.SkipWithError("cannot start redis-server");
+            return;
+        }
+        auto used = [&] {
+            std::string info = store.Redis().Command({"INFO", "memory"});
+            auto at = info.find("used_memory:");
+            return at == std::string::npos ? 0L : std::atol(info.c_str() + at + 12);
+        };
+        rvtest::ServerProcess inst[3];
+        std::vector<uint16_t> ports;
+        for (auto& p : inst) {
+            if (!p.Start(BigInstance(store.Redis().Address(), true, n + 10)) ||
+                !p.WaitForLog("store: connected", std::chrono::milliseconds(5000))) {
+                state.SkipWithError("cannot start the instances");
+                return;
+            }
+            ports.push_back(p.Port());
+        }
+        const long store_before = used();
+        long inst_before[3];
+        for (int i = 0; i < 3; ++i) inst_before[i] = StatusKb(inst[i].Pid(), "VmRSS");
+        const auto t0 = std::chrono::steady_clock::now();
+        const size_t got = Register(ports, 1, n);
+        const double secs =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const long store_after = used();
+        char line[512];
+        std::snprintf(line, sizeof(line),
+                      "three instances and a store, %zu registrations (%zu accepted, %.0f/s): "
+                      "store %.1f MB used (%.0f bytes per registration), redis-server %ld kB "
+                      "resident",
+                      n, got, got / secs, store_after / 1e6,
+                      static_cast<double>(store_after - store_before) / std::max<size_t>(got, 1),
+                      StatusKb(store.Redis().Pid(), "VmRSS"));
+        Notes().push_back(line);
+        for (int i = 0; i < 3; ++i) {
+            const long rss = StatusKb(inst[i].Pid(), "VmRSS");
+            std::snprintf(line, sizeof(line), "  instance %d: %ld kB resident (%ld kB at start)",
+                          i + 1, rss, inst_before[i]);
+            Notes().push_back(line);
+        }
+        // Whether the buckets kept the compact encoding.
+        std::string enc = "  encodings:";
+        for (const std::string& key :
+             {"tavlio:r:" + std::to_string(n / 2 / 128), rendezvous::RedisStore::NameBucket("h7"),
+              rendezvous::RedisStore::AddressBucket("127.10.0.1")})
+            enc += " " + key + " " + store.Redis().Command({"OBJECT", "ENCODING", key});
+        Notes().push_back(enc);
+        state.counters["store_bytes_per_registration"] =
+            static_cast<double>(store_after - store_before) / std::max<size_t>(got, 1);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Keep-alives that three instances sharing a store answer together, each driven by its
+// own client thread (the instances are separate processes, as in a deployment).
+void BM_SharedKeepAlive(benchmark::State& state) {
+    Store store;
+    if (!store.Ok()) {
+        state.SkipWithError("cannot start redis-server");
+        return;
+    }
+    rvtest::ServerProcess inst[3];
+    for (auto& p : inst) {
+        if (!p.Start(BigInstance(store.Redis().Address(), true, 1000)) ||
+            !p.WaitForLog("store: connected", std::chrono::milliseconds(5000))) {
+            state.SkipWithError("cannot start the instances");
+            return;
+        }
+    }
+    const double seconds = 1.0;
+    for (auto _ : state) {
+        std::atomic<int64_t> total{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i) {
+            threads.emplace_back([&, i] {
+                rt::UdpSocket c;
+                if (!c.Bind("127.0.0.1", 0)) return;
+                const uint32_t id = 4242 + static_cast<uint32_t>(i);
+                auto reg =
+                    Base64Message(2, rt::IdField(id) + rt::NameField("Keep " + std::to_string(i)));
+                c.SendTo("127.0.0.1", inst[i].Port(), reg.data(), reg.size());
+                if (!Await(c, 4)) return;
+                const auto ping = Base64Message(7, rt::IdField(id));
+                const auto end =
+                    std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+                int64_t answers = 0;
+                while (std::chrono::steady_clock::now() < end) {
+                    for (int k = 0; k < kWindow; ++k)
+                        c.SendTo("127.0.0.1", inst[i].Port(), ping.data(), ping.size());
+                    for (int got = 0; got < kWindow;) {
+                        if (c.Receive()) {
+                            ++got;
+                            continue;
+                        }
+                        pollfd p{c.Fd(), POLLIN, 0};
+                        if (::poll(&p, 1, 200) <= 0) break;
+                    }
+                    answers += kWindow;
+                }
+                total += answers;
+            });
+        }
+        for (auto& t : threads) t.join();
+        Rates()["three instances' keep-alives"] = static_cast<double>(total.load()) / seconds;
+        state.counters["keep_alives_per_s"] = static_cast<double>(total.load()) / seconds;
+    }
+}
+
 BENCHMARK(BM_EchoLoop)->UseRealTime();
 BENCHMARK(BM_ServerKeepAlive)->UseRealTime();
 BENCHMARK(BM_ServerJoinByName)->UseRealTime();
+BENCHMARK(BM_SharedJoinByName)->UseRealTime();
+BENCHMARK(BM_SharedKeepAlive)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_RegistrationMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 // Datagrams per address and second: 20 (every address at its id rate), 100 (100 000/s).
 BENCHMARK(BM_ServerDuringFlood)
     ->Arg(20)
@@ -411,6 +734,13 @@ int main(int argc, char** argv) {
             if (!r.count(k)) continue;
             std::printf("server %s / echo: %.0f / %.0f requests/s = %.2f (goal >= 0.50)\n", k, r[k],
                         r["echo"], r[k] / r["echo"]);
+        }
+        // With a store: a join takes two trips to it (the lookup, the notice to the host's
+        // instance); keep-alives are answered by each instance alone.
+        for (const char* k : {"join via another instance", "three instances' keep-alives"}) {
+            if (!r.count(k)) continue;
+            std::printf("%s / echo: %.0f / %.0f requests/s = %.2f\n", k, r[k], r["echo"],
+                        r[k] / r["echo"]);
         }
     }
     if (r.count("join")) {

@@ -72,6 +72,7 @@ class RedisProcess {
     void Pause();
     void Resume();
     uint16_t Port() const { return port_; }
+    int Pid() const { return pid_; }
     std::string Address() const { return "redis://127.0.0.1:" + std::to_string(port_); }
     // One command through a short-lived connection: the reply as text (integers in
     // decimal, arrays joined by spaces), or "" when it fails.
