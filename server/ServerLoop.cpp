@@ -83,9 +83,16 @@ bool ServerLoop::LoadState(std::string& error) {
 
 bool ServerLoop::Start(std::string& error) {
     if (config_.store) {
-        // Ids come from the store's counter; the state file is not used.
-        store_ =
-            std::make_unique<RedisStore>(*config_.store, config_.id_floor.value_or(kFirstId), log_);
+        // Ids come from the store's counter. A state file given too is that of a server
+        // that ran alone before: the store never issues what it issued.
+        uint32_t floor = config_.id_floor.value_or(kFirstId);
+        if (!config_.state_path.empty()) {
+            std::vector<std::string> lines;
+            std::optional<uint32_t> mark = state_.Load(lines);
+            for (const auto& l : lines) log_(l);
+            if (mark) floor = std::max(floor, *mark);
+        }
+        store_ = std::make_unique<RedisStore>(*config_.store, floor, log_);
         store_->OnJoin([this](uint32_t id, const Peer& host, const Peer& client) {
             rdv_.OnRemoteJoin(id, host, client, out_);
         });

@@ -247,6 +247,33 @@ TEST_F(SharedStore, IdsNeverRepeatAcrossInstancesNorAcrossAStoreCrash) {
               *std::max_element(ids.begin(), ids.end()));
 }
 
+// A server that ran alone moves to a store: the store's ids continue above its state.
+TEST_F(SharedStore, IdsContinueAboveTheStateOfAServerThatRanAlone) {
+    const std::string state = (dir_ / "alone.state").string();
+    uint32_t before = 0;
+    {
+        ServerProcess alone;
+        ASSERT_TRUE(alone.Start(
+            {"--bind", "127.0.0.1", "--port", "0", "--state", state, "--id-floor", "700000"}));
+        Client c;
+        c.Send(rvtest::IdRequest(), alone.Port());
+        auto d = c.Receive();
+        ASSERT_TRUE(d.has_value());
+        before = rvtest::IdFromAnswer(*d).value_or(0);
+        ASSERT_GE(before, 700000u);
+    }
+    StartStore();
+    ServerProcess shared;
+    ASSERT_TRUE(shared.Start(
+        {"--bind", "127.0.0.1", "--port", "0", "--store", redis_.Address(), "--state", state}));
+    ASSERT_TRUE(shared.WaitForLog("store: connected", 5000ms));
+    Client c;
+    c.Send(rvtest::IdRequest(), shared.Port());
+    auto d = c.Receive();
+    ASSERT_TRUE(d.has_value());
+    EXPECT_GT(rvtest::IdFromAnswer(*d).value_or(0), before);
+}
+
 TEST_F(SharedStore, WhileTheStoreIsGoneRequestsGetFiveAndKeepAlivesAnAnswer) {
     StartStore();
     StartInstances();
