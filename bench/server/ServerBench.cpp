@@ -17,9 +17,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -494,68 +496,86 @@ std::vector<std::string> BigInstance(const std::string& state_or_store, bool sto
             "100000000"};
 }
 
-// Registers ids first..first+count-1 (names "h<id>") through the instances in turn, from
-// 4096 loopback addresses on one socket. Each address has at most one registration in
-// flight, so that an answer (which arrives at the address it answers) tells which one
-// it was; one that got no answer is sent again. Returns how many were accepted.
+// The loopback address of registration i: one host per address, as most hosts are.
+std::string SourceOf(size_t i) {
+    return "127." + std::to_string(16 + i / 62500) + "." + std::to_string(i / 250 % 250) + "." +
+           std::to_string(i % 250 + 1);
+}
+
+std::optional<size_t> IndexOf(const std::string& addr) {
+    int a, b, c;
+    if (std::sscanf(addr.c_str(), "127.%d.%d.%d", &a, &b, &c) != 3 || a < 16) return std::nullopt;
+    return static_cast<size_t>(a - 16) * 62500 + static_cast<size_t>(b) * 250 +
+           static_cast<size_t>(c - 1);
+}
+
+// Registers ids first..first+count-1 (names "h<id>") through the instances in turn, each
+// from an address of its own, all on one socket, with a window of requests in flight. The
+// answer arrives at the address it answers, which tells which registration it was; one
+// without an answer is sent again. Returns how many were accepted.
 size_t Register(const std::vector<uint16_t>& ports, uint32_t first, size_t count) {
     rt::UdpSocket s;
     if (!s.Bind("0.0.0.0", 0) || !s.EnableLocalAddress()) return 0;
-    constexpr size_t kSlots = 4096;
-    std::vector<std::string> sources;
-    for (size_t i = 0; i < kSlots; ++i)
-        sources.push_back("127.10." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
-    std::map<std::string, size_t> slot_of;
-    for (size_t i = 0; i < kSlots; ++i) slot_of[sources[i]] = i;
+    constexpr size_t kWindowed = 4096;
     const std::string to = "127.0.0.1";
-    struct Slot {
-        uint32_t id = 0;  // 0: free
-        std::chrono::steady_clock::time_point sent;
-        std::vector<uint8_t> msg;
-    };
-    std::vector<Slot> slots(kSlots);
-    uint32_t next = first;
-    const uint32_t end = first + static_cast<uint32_t>(count);
-    size_t accepted = 0, busy = 0;
+    enum : uint8_t { kWaiting, kSent, kDone };
+    std::vector<uint8_t> state(count, kWaiting);
+    std::vector<std::chrono::steady_clock::time_point> sent_at(count);
+    std::deque<size_t> in_flight;
+    size_t next = 0, accepted = 0, open = 0;
+    std::vector<std::string> sources;
     std::vector<rt::UdpSocket::Outgoing> batch;
-    for (int idle = 0; (next < end || busy > 0) && idle < 100;) {
+    std::vector<std::vector<uint8_t>> bodies;
+    std::vector<size_t> batch_index;
+    auto flush = [&] {
         batch.clear();
+        for (size_t k = 0; k < batch_index.size(); ++k)
+            batch.push_back({&sources[k], &to, ports[batch_index[k] % ports.size()],
+                             bodies[k].data(), bodies[k].size()});
+        s.SendBatch(batch);
+        sources.clear();
+        bodies.clear();
+        batch_index.clear();
+    };
+    auto queue = [&](size_t i) {
+        const uint32_t id = first + static_cast<uint32_t>(i);
+        sources.push_back(SourceOf(i));
+        bodies.push_back(
+            Base64Message(2, rt::IdField(id) + rt::NameField("h" + std::to_string(id))));
+        batch_index.push_back(i);
+        sent_at[i] = std::chrono::steady_clock::now();
+        in_flight.push_back(i);
+        if (batch_index.size() == 256) flush();
+    };
+    for (int idle = 0; (next < count || open > 0) && idle < 100;) {
+        sources.reserve(256);
+        bodies.reserve(256);
+        while (open < kWindowed && next < count) {
+            state[next] = kSent;
+            ++open;
+            queue(next++);
+        }
+        // Those unanswered for half a second go again.
         const auto now = std::chrono::steady_clock::now();
-        for (size_t i = 0; i < kSlots; ++i) {
-            Slot& sl = slots[i];
-            if (sl.id == 0 && next < end) {
-                sl.id = next++;
-                sl.msg = Base64Message(
-                    2, rt::IdField(sl.id) + rt::NameField("h" + std::to_string(sl.id)));
-                ++busy;
-            } else if (sl.id == 0 || now - sl.sent < std::chrono::milliseconds(500)) {
+        for (size_t n = in_flight.size(); n > 0 && !in_flight.empty(); --n) {
+            const size_t i = in_flight.front();
+            if (state[i] == kDone) {
+                in_flight.pop_front();
                 continue;
             }
-            sl.sent = now;
-            batch.push_back(
-                {&sources[i], &to, ports[i % ports.size()], sl.msg.data(), sl.msg.size()});
-            if (batch.size() == 256) {
-                s.SendBatch(batch);
-                batch.clear();
-                while (auto d = s.Receive()) {
-                    auto it = slot_of.find(d->local);
-                    if (it == slot_of.end() || slots[it->second].id == 0) continue;
-                    accepted += !d->data.empty() && d->data[0] == 4;
-                    slots[it->second].id = 0;
-                    --busy;
-                }
-            }
+            if (now - sent_at[i] < std::chrono::milliseconds(500)) break;
+            in_flight.pop_front();
+            queue(i);
         }
-        s.SendBatch(batch);
+        flush();
         pollfd p{s.Fd(), POLLIN, 0};
-        const bool any = ::poll(&p, 1, 50) > 0;
-        idle = any ? 0 : idle + 1;
+        idle = ::poll(&p, 1, 50) > 0 ? 0 : idle + 1;
         while (auto d = s.Receive()) {
-            auto it = slot_of.find(d->local);
-            if (it == slot_of.end() || slots[it->second].id == 0) continue;
+            auto i = IndexOf(d->local);
+            if (!i || *i >= count || state[*i] != kSent) continue;
+            state[*i] = kDone;
+            --open;
             accepted += !d->data.empty() && d->data[0] == 4;
-            slots[it->second].id = 0;
-            --busy;
         }
     }
     return accepted;
@@ -643,7 +663,7 @@ void BM_RegistrationMemory(benchmark::State& state) {
         std::string enc = "  encodings:";
         for (const std::string& key :
              {"tavlio:r:" + std::to_string(n / 2 / 128), rendezvous::RedisStore::NameBucket("h7"),
-              rendezvous::RedisStore::AddressBucket("127.10.0.1")})
+              rendezvous::RedisStore::AddressBucket(SourceOf(7))})
             enc += " " + key + " " + store.Redis().Command({"OBJECT", "ENCODING", key});
         Notes().push_back(enc);
         state.counters["store_bytes_per_registration"] =
