@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/HostTable.h"
+
 namespace rendezvous {
 
 // Ids this server hands out stay below the range the app uses for its own random ids.
@@ -177,7 +179,7 @@ class Rendezvous {
     // When the next host expires, if any host is known.
     std::optional<double> NextExpiry() const;
 
-    size_t HostCount() const { return hosts_.size(); }
+    size_t HostCount() const { return hosts_.Size(); }
     size_t BucketCount() const { return buckets_.size(); }
     size_t NetworkCount() const { return nets_.size(); }
     // Live registrations made from this IP address.
@@ -186,16 +188,6 @@ class Rendezvous {
     bool Consistent() const;
 
   private:
-    struct Host {
-        uint32_t id = 0;
-        std::string name;  // as registered, trimmed
-        std::string key;   // name compared case-insensitively
-        Peer peer;
-        double last_seen = 0;
-        bool offered = true;
-        double stored = 0;  // when the store last heard of it (store mode)
-        std::list<uint32_t>::iterator age;
-    };
     struct Bucket {
         double answers = 0;
         double ids = 0;
@@ -247,7 +239,10 @@ class Rendezvous {
 
     Host* Find(uint32_t id);
     Host* FindOffered(const std::string& key);
-    void Offer(Host& h, std::string name, std::string key);
+    Host& Create(uint32_t id, const Peer& from);
+    static Peer PeerOf(const Host& h);
+    static bool SameEndpoint(const Host& h, const Peer& p);
+    void Offer(Host& h, const std::string& name);
     void Withdraw(Host& h);
     void Touch(Host& h);
     void Forget(Host& h);
@@ -257,10 +252,8 @@ class Rendezvous {
     uint32_t id_next_ = 0;
     uint32_t id_end_ = 0;
 
-    std::unordered_map<uint32_t, Host> hosts_;
-    std::unordered_map<std::string, uint32_t> names_;   // offered hosts only
-    std::list<uint32_t> by_age_;                        // least recently heard first
-    std::unordered_map<std::string, size_t> hosts_at_;  // live registrations per IP
+    HostTable hosts_;
+    std::unordered_map<uint32_t, uint32_t> hosts_at_;  // live registrations per IP
     std::unordered_map<std::string, Bucket> buckets_;
     std::list<std::string> bucket_age_;  // least recently used first
     Bucket overflow_;                    // shared by addresses beyond max_tracked
