@@ -175,6 +175,40 @@ bool Await(rt::UdpSocket& s, uint8_t code) {
     return d && !d->data.empty() && d->data[0] == code;
 }
 
+// Registers the bench's host (id 4242, "Bench Table") from `host` at `port`. False, with
+// the benchmark marked as failed, when it is not accepted.
+bool RegisterBenchTable(benchmark::State& state, rt::UdpSocket& host, uint16_t port) {
+    auto reg = Base64Message(2, rt::IdField(4242) + rt::NameField("Bench Table"));
+    host.SendTo("127.0.0.1", port, reg.data(), reg.size());
+    if (Await(host, 4)) return true;
+    state.SkipWithError("registration failed");
+    return false;
+}
+
+// Empties a host's socket in a thread while it lives, counting the join notices (9).
+class HostDrain {
+  public:
+    explicit HostDrain(rt::UdpSocket& host)
+        : thread_([this, &host] {
+              pollfd fds[2] = {{host.Fd(), POLLIN, 0}, {stop_.ReadEnd(), POLLIN, 0}};
+              for (;;) {
+                  ::poll(fds, 2, 1000);
+                  if (fds[1].revents) return;
+                  while (auto d = host.Receive()) notices_ += !d->data.empty() && d->data[0] == 9;
+              }
+          }) {}
+    ~HostDrain() {
+        stop_.Stop();
+        thread_.join();
+    }
+    int64_t Notices() const { return notices_.load(); }
+
+  private:
+    StopPipe stop_;
+    std::atomic<int64_t> notices_{0};
+    std::thread thread_;
+};
+
 void BM_ServerKeepAlive(benchmark::State& state) {
     ServerThread server;
     rt::UdpSocket client;
@@ -182,12 +216,7 @@ void BM_ServerKeepAlive(benchmark::State& state) {
         state.SkipWithError("cannot start the server");
         return;
     }
-    auto reg = Base64Message(2, rt::IdField(4242) + rt::NameField("Bench Table"));
-    client.SendTo("127.0.0.1", server.Port(), reg.data(), reg.size());
-    if (!Await(client, 4)) {
-        state.SkipWithError("registration failed");
-        return;
-    }
+    if (!RegisterBenchTable(state, client, server.Port())) return;
     Drive(state, client, server.Port(), Base64Message(7, rt::IdField(4242)), "keep-alive");
 }
 
@@ -199,25 +228,9 @@ void BM_ServerJoinByName(benchmark::State& state) {
         state.SkipWithError("cannot start the server");
         return;
     }
-    auto reg = Base64Message(2, rt::IdField(4242) + rt::NameField("Bench Table"));
-    host.SendTo("127.0.0.1", server.Port(), reg.data(), reg.size());
-    if (!Await(host, 4)) {
-        state.SkipWithError("registration failed");
-        return;
-    }
-    StopPipe stop;
-    std::thread drain([&] {
-        pollfd fds[2] = {{host.Fd(), POLLIN, 0}, {stop.ReadEnd(), POLLIN, 0}};
-        for (;;) {
-            ::poll(fds, 2, 1000);
-            if (fds[1].revents) return;
-            while (host.Receive()) {
-            }
-        }
-    });
+    if (!RegisterBenchTable(state, host, server.Port())) return;
+    HostDrain drain(host);
     Drive(state, client, server.Port(), Base64Message(3, rt::NameField("bench table")), "join");
-    stop.Stop();
-    drain.join();
 }
 
 // A redis-server of its own in a fresh folder, for the benchmarks that share a store.
@@ -265,28 +278,12 @@ void BM_SharedJoinByName(benchmark::State& state) {
         state.SkipWithError("cannot start the instances");
         return;
     }
-    auto reg = Base64Message(2, rt::IdField(4242) + rt::NameField("Bench Table"));
-    host.SendTo("127.0.0.1", a.Port(), reg.data(), reg.size());
-    if (!Await(host, 4)) {
-        state.SkipWithError("registration failed");
-        return;
-    }
-    std::atomic<int64_t> notices{0};
-    StopPipe stop;
-    std::thread drain([&] {
-        pollfd fds[2] = {{host.Fd(), POLLIN, 0}, {stop.ReadEnd(), POLLIN, 0}};
-        for (;;) {
-            ::poll(fds, 2, 1000);
-            if (fds[1].revents) return;
-            while (auto d = host.Receive()) notices += !d->data.empty() && d->data[0] == 9;
-        }
-    });
+    if (!RegisterBenchTable(state, host, a.Port())) return;
+    HostDrain drain(host);
     Drive(state, client, b.Port(), Base64Message(3, rt::NameField("bench table")),
           "join via another instance");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    stop.Stop();
-    drain.join();
-    state.counters["host_notices"] = static_cast<double>(notices.load());
+    state.counters["host_notices"] = static_cast<double>(drain.Notices());
 }
 
 // A value of /proc/PID/status in kB, 0 when unknown.
