@@ -319,9 +319,15 @@ void RedisStore::Cleanup(void* priv) {
     c->ctx = nullptr;
     c->want_read = c->want_write = false;
     c->sent.clear();
-    if (c->state == State::kReady) c->owner->Warn("connection lost; reconnecting");
+    RedisStore& store = *c->owner;
+    c->next_try = store.now_ + c->pause;
+    if (c->state == State::kReady) {
+        store.Warn("connection lost; reconnecting");
+    } else if (c->state == State::kStarting) {
+        store.Warn("cannot reach " + store.config_.host + ":" + std::to_string(store.config_.port) +
+                   "; trying again");
+    }
     c->state = State::kDown;
-    c->next_try = c->owner->now_ + c->pause;
     c->pause = std::min(kLastPause, std::max(kFirstPause, c->pause * 2));
 }
 
@@ -587,8 +593,8 @@ void RedisStore::HandlePoll(const pollfd* fds, size_t count, double now) {
 void RedisStore::Drop(Conn& c, const std::string& why) {
     if (!c.ctx) return;
     Warn(why);
-    c.state = State::kStarting;  // so that the clean-up does not log it a second time
-    redisAsyncFree(c.ctx);       // every awaiting callback hears "no answer"
+    c.state = State::kDown;  // said already: the clean-up need not say it again
+    redisAsyncFree(c.ctx);   // every awaiting callback hears "no answer"
 }
 
 void RedisStore::Tick(double now) {

@@ -317,6 +317,23 @@ TEST_F(SharedStore, WhileTheStoreIsGoneRequestsGetFiveAndKeepAlivesAnAnswer) {
     for (auto& s : servers_) EXPECT_EQ(::kill(s.Pid(), 0), 0) << "an instance stopped";
 }
 
+TEST_F(SharedStore, AnInstanceStartedBeforeItsStoreServesOnceItComes) {
+    const uint16_t store_port = rvtest::FreeTcpPort();
+    ServerProcess early;
+    ASSERT_TRUE(early.Start({"--bind", "127.0.0.1", "--port", "0", "--store",
+                             "redis://127.0.0.1:" + std::to_string(store_port)}));
+    ASSERT_TRUE(early.WaitForLog("store: cannot reach", 3000ms));
+    Client host;
+    EXPECT_EQ(host.Ask(rvtest::Register(8700, "Early Bird"), early.Port()), 5);
+    EXPECT_EQ(host.Ask(rvtest::IdRequest(), early.Port()), 5);
+    // Tries every so often, but says so at most once a second.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_LE(early.CountLog("store: "), 4u);
+    StartStore({}, store_port);
+    ASSERT_TRUE(early.WaitForLog("store: connected", 10000ms));
+    EXPECT_EQ(host.Ask(rvtest::Register(8700, "Early Bird"), early.Port()), 4);
+}
+
 // A store that hangs (it keeps its connections but answers nothing) is found out by its
 // silence: what waited on it gets 5, and nothing else waits.
 TEST_F(SharedStore, AStoreThatHangsDelaysNoOtherDevice) {
