@@ -184,6 +184,24 @@ TEST_F(SharedStore, ARegistrationExpiresForEveryInstanceWhenItsKeepAlivesStop) {
     EXPECT_EQ(host.Ask(rvtest::Ping(7100), Port(0)), 8);
 }
 
+// An expiry frees its place in the address's share and no other: what is still live from
+// that address goes on counting, through every instance.
+TEST_F(SharedStore, AnExpiryFreesOnlyItsOwnPlaceInTheAddressLimit) {
+    StartStore();
+    StartInstances({"--expire", "1", "--hosts-per-address", "2"});
+    Client kept("127.0.0.5"), fading("127.0.0.5"), next("127.0.0.5"), over("127.0.0.5");
+    ASSERT_EQ(kept.Ask(rvtest::Register(7301, "Kept"), Port(0)), 4);
+    ASSERT_EQ(fading.Ask(rvtest::Register(7302, "Fading Too"), Port(1)), 4);
+    for (int i = 0; i < 40 && !servers_[1].WaitForLog("expire id=0000007302", 0ms); ++i) {
+        kept.Ask(rvtest::Ping(7301), Port(0), 100ms);
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(servers_[1].WaitForLog("expire id=0000007302", 0ms));
+    EXPECT_EQ(kept.Ask(rvtest::Ping(7301), Port(0)), 7);
+    EXPECT_EQ(next.Ask(rvtest::Register(7303, "Next"), Port(2)), 4);
+    EXPECT_EQ(over.Ask(rvtest::Register(7304, "Over"), Port(1)), 5);
+}
+
 // Asks for ids from many loopback addresses (the id rate is limited per address, per
 // network and per instance) until `count` have come, from several threads at once.
 std::vector<uint32_t> GatherIds(const uint16_t* ports, int instances, size_t count, int first_net) {
