@@ -218,7 +218,11 @@ std::vector<uint32_t> GatherIds(const uint16_t* ports, int instances, size_t cou
                     std::make_unique<Client>("127.3." + std::to_string(first_net + t * 5 + i / 10) +
                                              "." + std::to_string(i % 10 + 1)));
             std::vector<uint32_t> mine;
-            for (int round = 0; got.load() < count; ++round) {
+            // Bounded, so that a server that stops giving ids fails the test instead of
+            // holding it.
+            const auto give_up = std::chrono::steady_clock::now() + 60s;
+            for (int round = 0; got.load() < count && std::chrono::steady_clock::now() < give_up;
+                 ++round) {
                 for (int i = 0; i < kPerThread; ++i)
                     clients[i]->Send(rvtest::IdRequest(), ports[(round + i + t) % instances]);
                 bool any = false;
