@@ -566,6 +566,13 @@ bool SdlPlatform::InTestRunner() const {
     return false;
 }
 
+bool SdlPlatform::HasTouchScreen() const {
+    // A touchpad is an indirect touch device: only a screen that is touched counts.
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- system
 
 void SdlPlatform::OpenAddress(const std::string& url) {

@@ -86,6 +86,7 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     std::string SystemName() const override;
     int SystemVersion() const override;
     bool InTestRunner() const override;
+    bool HasTouchScreen() const override;
 
     SdlRenderer& Sdl() { return *renderer_; }
     SDL_Window* Window() { return window_; }

@@ -141,6 +141,9 @@ class Platform {
     virtual std::string SystemName() const { return "Linux"; }
     virtual int SystemVersion() const { return 0; }
     virtual bool InTestRunner() const { return false; }
+    // Whether the device has a touch screen; false on a desktop driven by a mouse alone, whose
+    // user makes the two-finger gestures with the keyboard.
+    virtual bool HasTouchScreen() const { return true; }
 
     virtual Renderer& Render() = 0;
     // Where the generated images and sounds are.

@@ -676,6 +676,42 @@ TEST_F(Icons, TheDealIconGivesEveryHandACardOrAsksWhenTooFewAreLeft) {
     }
 }
 
+// The short-deck question answered "Yes" by touch: the deal is settled as a release on the
+// table would be, so the icons follow the emptied deck and the next start shows the dealt
+// cards in the hands.
+TEST_F(Icons, AYesToTheShortDeckQuestionDealsSavesAndTakesTheDealIconAway) {
+    ScrAddHand(g(), Me(), "Me");
+    ScrAddHand(g(), 22, "Bo");
+    ScrAddHand(g(), 23, "Cy");
+    d.Frames(40);
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {4, 5});
+    const rt::InstId deckId = deck.id;
+    d.Frames(1);
+    TapTable(deck);
+    ASSERT_NE(Icon<ObjIconDeal>(), nullptr);
+    TapOn(*Icon<ObjIconDeal>());
+    d.Frames(40);
+    ObjQuestion* q = g().First<ObjQuestion>();
+    ASSERT_NE(q, nullptr);
+    // The lower right of the question is "Yes".
+    d.Tap(static_cast<float>(g().WinW * 0.75), static_cast<float>(q->y + 20));
+    d.Frames(30);
+    ASSERT_EQ(g().First<ObjQuestion>(), nullptr);
+    int inHands = 0;
+    for (ObjHand* h : g().All<ObjHand>()) inHands += h->CardList.Size();
+    EXPECT_EQ(inHands, 2);
+    ASSERT_NE(g().Find<ObjDeck>(deckId), nullptr);
+    EXPECT_EQ(g().Find<ObjDeck>(deckId)->Size(), 0);
+    EXPECT_EQ(Icon<ObjIconDeal>(), nullptr) << "an empty deck offers no deal";
+
+    TestDeviceOptions o;
+    o.seedFolder = d.Folder();
+    o.settings = {{"Tutorial", 1}};
+    TestDevice again(o);
+    again.GoToTable();
+    EXPECT_EQ(again.G().Count<ObjHandCard>(), 2) << "the dealt cards were saved";
+}
+
 // ---- the resize handle ----
 
 TEST_F(Icons, TheResizeHandleStopsAtTheTablesLimitsAndFitsTheView) {
