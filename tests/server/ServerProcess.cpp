@@ -13,6 +13,29 @@
 
 namespace rvtest {
 
+namespace {
+
+// Starts `args` (the program found on PATH unless it is a path), its stderr on `err_fd`
+// when that is not -1 (and `close_fd` closed in the child). Returns the child's pid, or -1.
+int Spawn(std::vector<std::string> args, int err_fd = -1, int close_fd = -1) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int pid = ::fork();
+    if (pid == 0) {
+        if (err_fd >= 0) {
+            ::dup2(err_fd, 2);
+            ::close(err_fd);
+        }
+        if (close_fd >= 0) ::close(close_fd);
+        ::execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    return pid;
+}
+
+}  // namespace
+
 ServerProcess::~ServerProcess() {
     if (pid_ > 0) Stop(SIGKILL);
     if (reader_.joinable()) reader_.join();
@@ -21,19 +44,9 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::Start(const std::vector<std::string>& args) {
     int pipefd[2];
     if (::pipe(pipefd) != 0) return false;
-    std::vector<std::string> argv_s{TAVLIO_RENDEZVOUS_EXE};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(pipefd[1], 2);
-        ::close(pipefd[0]);
-        ::close(pipefd[1]);
-        ::execv(argv[0], argv.data());
-        std::_Exit(127);
-    }
+    std::vector<std::string> argv{TAVLIO_RENDEZVOUS_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = Spawn(argv, pipefd[1], pipefd[0]);
     ::close(pipefd[1]);
     if (pid_ < 0) {
         ::close(pipefd[0]);
@@ -151,14 +164,7 @@ bool RedisProcess::Start(const std::string& dir, const std::vector<std::string>&
                                     "--logfile",
                                     dir + "/redis.log"};
     argv_s.insert(argv_s.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::execvp("redis-server", argv.data());
-        std::_Exit(127);
-    }
+    pid_ = Spawn(argv_s);
     if (pid_ < 0) return false;
     // Up when it answers a ping (a password it was given refuses the ping, but answers).
     auto until = std::chrono::steady_clock::now() + 10s;
