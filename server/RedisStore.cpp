@@ -20,6 +20,10 @@ constexpr double kFirstPause = 0.1;
 constexpr double kLastPause = 5.0;
 // An idle connection is asked this often whether the store is still there.
 constexpr double kPingEvery = 1.0;
+// The store is swept this often, this many of its keys at a time (a pass over the keys of
+// a million registrations takes each instance about ten minutes).
+constexpr double kSweepEvery = 1.0;
+constexpr int kSweepKeys = 64;
 // Requests in flight beyond this fail at once: a flood cannot grow the queue without end.
 constexpr size_t kMaxInFlight = 100000;
 // Fixed numbers of hashes for names and addresses. With a million registrations each holds
@@ -152,7 +156,43 @@ if ARGV[2] ~= '' and string.lower(r.name) ~= ARGV[2] then return false end
 return {tostring(id), r.ep, r.inst, r.name}
 )lua";
 
-enum Script { kScriptNewId, kScriptRegister, kScriptRelease, kScriptFind, kScripts };
+// ARGV: the scan's cursor, how many keys to look at. Removes what the readers would skip
+// anyway (records past their expiry, index entries that no live record backs), so that the
+// registrations of an instance that failed do not stay in the store's memory. Returns the
+// next cursor.
+constexpr const char* kSweep = R"lua(
+local res = redis.call('SCAN', ARGV[1], 'MATCH', P .. '[rna]:*', 'COUNT', ARGV[2])
+for _, k in ipairs(res[2]) do
+  local kind = string.sub(k, #P + 1, #P + 1)
+  local all = redis.call('HGETALL', k)
+  for j = 1, #all, 2 do
+    local f, v = all[j], all[j + 1]
+    if kind == 'r' then
+      local exp = tonumber(string.match(v, '^(%d+) '))
+      if not exp or exp <= now then redis.call('HDEL', k, f) end
+    elseif kind == 'n' then
+      local i = tonumber(v)
+      local r = i and live(i)
+      if not r or not r.offered or string.lower(r.name) ~= f then redis.call('HDEL', k, f) end
+    else
+      local kept = {}
+      for s in string.gmatch(v, '%d+') do
+        local r = live(tonumber(s))
+        if r and r.addr == f then kept[#kept + 1] = s end
+      end
+      local left = table.concat(kept, ' ')
+      if left == '' then
+        redis.call('HDEL', k, f)
+      elseif left ~= v then
+        redis.call('HSET', k, f, left)
+      end
+    end
+  end
+end
+return res[1]
+)lua";
+
+enum Script { kScriptNewId, kScriptRegister, kScriptRelease, kScriptFind, kScriptSweep, kScripts };
 
 const char* ScriptBody(int which) {
     switch (which) {
@@ -162,6 +202,8 @@ const char* ScriptBody(int which) {
             return kRegister;
         case kScriptRelease:
             return kRelease;
+        case kScriptSweep:
+            return kSweep;
         default:
             return kFind;
     }
@@ -615,6 +657,13 @@ void RedisStore::Tick(double now) {
     }
     // A store that stopped answering is noticed on an idle connection too, and the
     // subscription (which sends nothing) goes with the command connection.
+    if (Ready() && now_ >= next_sweep_) {
+        next_sweep_ = now_ + kSweepEvery;
+        Script(kScriptSweep, {}, {sweep_cursor_, std::to_string(kSweepKeys)},
+               [this](redisReply* r) {
+                   if (r && r->type == REDIS_REPLY_STRING) sweep_cursor_ = ReplyText(r);
+               });
+    }
     if (cmd_.state == State::kReady && cmd_.sent.empty() && now_ >= next_ping_) {
         next_ping_ = now_ + kPingEvery;
         Command(cmd_, {"PING"}, [](redisReply*) {});

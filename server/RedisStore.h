@@ -129,6 +129,8 @@ class RedisStore : public SharedStore {
     double last_warn_ = -1e9;
     uint64_t warns_held_ = 0;
     double next_ping_ = 0;
+    double next_sweep_ = 0;
+    std::string sweep_cursor_ = "0";
     bool was_ready_ = false;
 };
 

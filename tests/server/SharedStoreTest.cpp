@@ -202,6 +202,28 @@ TEST_F(SharedStore, AnExpiryFreesOnlyItsOwnPlaceInTheAddressLimit) {
     EXPECT_EQ(over.Ask(rvtest::Register(7304, "Over"), Port(1)), 5);
 }
 
+// An instance that fails leaves its registrations in the store; they expire there, and the
+// instances left sweep them out of its memory.
+TEST_F(SharedStore, TheRegistrationsOfAFailedInstanceLeaveTheStore) {
+    StartStore();
+    StartInstances({"--expire", "1"});
+    Client host("127.0.0.6"), client("127.0.0.7");
+    ASSERT_EQ(host.Ask(rvtest::Register(7400, "Orphan"), Port(0)), 4);
+    ASSERT_EQ(host.Ask(rvtest::Register(7401, "Orphan Two"), Port(0)), 4);
+    servers_[0].Stop(SIGKILL);
+    EXPECT_EQ(client.Ask(rvtest::JoinByName("Orphan"), Port(1)), 4);  // still known
+    auto keys = [&] { return redis_.Command({"KEYS", "tavlio:[rna]:*"}); };
+    EXPECT_NE(keys(), "");
+    bool swept = false;
+    for (int i = 0; i < 60 && !swept; ++i) {
+        std::this_thread::sleep_for(100ms);
+        swept = keys().empty();
+    }
+    EXPECT_TRUE(swept) << keys();
+    client.Drain();
+    EXPECT_EQ(client.Ask(rvtest::JoinByName("Orphan"), Port(2)), 37);
+}
+
 // Asks for ids from many loopback addresses (the id rate is limited per address, per
 // network and per instance) until `count` have come, from several threads at once.
 std::vector<uint32_t> GatherIds(const uint16_t* ports, int instances, size_t count, int first_net) {
