@@ -426,12 +426,12 @@ void Rendezvous::Accepted(uint32_t id, std::string name, std::string key, const 
     Send(from, kAccept, out);
 }
 
-// Renews the store's copy of a registration this instance holds, a few times per expiry
-// period rather than at every keep-alive, so that the store's load grows with the hosts
-// and not with their keep-alives. A registration that the store has given to somebody
+// Renews the store's copy of a registration this instance holds once per expiry period
+// rather than at every keep-alive, so that the store's load grows with the hosts and not
+// with their keep-alives. A registration that the store has given to somebody
 // else in the meantime is forgotten here too: its next keep-alive gets 8.
 void Rendezvous::KeepInStore(Host& h) {
-    if (now_ - h.stored < limits_.expire_seconds / 3) return;
+    if (now_ - h.stored < limits_.expire_seconds) return;
     h.stored = now_;
     SharedStore::Claim claim;
     claim.id = h.id;
@@ -456,11 +456,12 @@ void Rendezvous::KeepInStore(Host& h) {
     });
 }
 
-// The store keeps a registration a third of the expiry longer than the instance that
-// holds it, since it is renewed only every third of it: the holder's expiry removes it on
-// time, and a holder that died takes its registrations with it at most that much later.
+// The store keeps a registration for twice the expiry, since it is renewed only once per
+// expiry (and a failed renewal is tried again at the next keep-alive): the holder's own
+// expiry removes it on time, and the registrations of a holder that died go at most that
+// much later.
 double Rendezvous::StoreExpiry() const {
-    return limits_.expire_seconds * 4 / 3;
+    return limits_.expire_seconds * 2;
 }
 
 void Rendezvous::OnSharedJoin(uint32_t id, std::string key, const Peer& from, Output& out) {
