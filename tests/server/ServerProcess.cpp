@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@ int Spawn(std::vector<std::string> args, int err_fd = -1, int close_fd = -1) {
     argv.push_back(nullptr);
     const int pid = ::fork();
     if (pid == 0) {
+        // A test that dies (a crash, a kill) takes its helpers with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (err_fd >= 0) {
             ::dup2(err_fd, 2);
             ::close(err_fd);
