@@ -31,29 +31,16 @@ std::string Endpoint(const Peer& p) {
     return p.addr + ":" + std::to_string(p.port);
 }
 
-// A strict dotted quad: four decimal numbers up to 255 without leading zeros, the form
-// the kernel reports.
 std::optional<uint32_t> ParseIPv4(std::string_view text) {
     uint32_t value = 0;
-    size_t at = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (at >= text.size() || text[at] != '.') return std::nullopt;
-            ++at;
-        }
-        size_t digits = 0;
-        uint32_t octet = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
-            octet = octet * 10 + static_cast<uint32_t>(text[at] - '0');
-            ++at;
-            ++digits;
-        }
-        if (digits == 0 || digits > 3 || octet > 255) return std::nullopt;
-        if (digits > 1 && text[at - digits] == '0') return std::nullopt;
-        value = value << 8 | octet;
-    }
-    if (at != text.size()) return std::nullopt;
+    if (!ParseAddress(text, value)) return std::nullopt;
     return value;
+}
+
+// The numeric address of a peer that has passed Answerable (or the local address, which
+// the kernel reports as a dotted quad); 0 for anything else.
+uint32_t AddressOf(const std::string& addr) {
+    return ParseIPv4(addr).value_or(0);
 }
 
 // The /24 network an address belongs to; anything unparsable shares one key.
@@ -62,17 +49,27 @@ uint32_t NetworkOf(const std::string& addr) {
     return ip ? *ip >> 8 : 0xFFFFFFFFu;
 }
 
-bool SameEndpoint(const Peer& a, const Peer& b) {
-    return a.port == b.port && a.addr == b.addr;
-}
-
 // The id answer: the app reads characters 4 to 13 (counting from 1) as the id's digits
 // and needs at least 22 characters.
 std::string IdAnswerText(uint32_t id) {
     return "ID:" + rt::IdField(id) + ":tavlio-rdv";
 }
 
+// The answer to a client that asked where a host is.
+std::vector<uint8_t> WhereAnswer(const Peer& host) {
+    rt::ByteWriter w;
+    w.U8(kAccept);
+    w.Text(host.addr);
+    w.U16(host.port);
+    return w.Take();
+}
+
 }  // namespace
+
+std::string ExhaustedLine() {
+    return "ids: every id below " + std::to_string(kIdLimit) +
+           " has been issued; id requests get 5";
+}
 
 std::optional<uint32_t> ParseIdField(std::string_view field) {
     if (field.size() != kIdFieldLen) return std::nullopt;
@@ -133,6 +130,11 @@ Rendezvous::Rendezvous(Limits limits) : limits_(limits), log_tokens_(limits.log_
     overflow_.ids = limits_.id_burst;
 }
 
+void Rendezvous::UseStore(SharedStore* store, Output* sink) {
+    store_ = store;
+    sink_ = sink;
+}
+
 void Rendezvous::GrantIds(uint32_t first, uint32_t end) {
     first = std::max(first, kFirstId);
     end = std::min(end, kIdLimit);
@@ -154,7 +156,11 @@ void Rendezvous::Handle(const uint8_t* data, size_t size, const Peer& from, doub
     uint8_t code;
     if (!r.U8(code)) return;
     if (code == kIdRequest) {
-        OnIdRequest(from, out);
+        if (store_) {
+            OnSharedIdRequest(from, out);
+        } else {
+            OnIdRequest(from, out);
+        }
         return;
     }
     // Every other request carries one base64 text; the largest body is id + name.
@@ -205,15 +211,19 @@ void Rendezvous::OnRegister(std::string_view body, const Peer& from, Output& out
         Send(from, kError, out);
         return;
     }
+    if (store_) {
+        OnSharedRegister(*id, std::move(*name), from, out);
+        return;
+    }
     Host* h = Find(*id);
-    if (h && !SameEndpoint(h->peer, from)) {
+    if (h && !SameEndpoint(*h, from)) {
         Send(from, kError, out);  // the id is live at another address
         return;
     }
     std::string key = NameKey(*name);
     Host* holder = FindOffered(key);
     if (holder && holder->id != *id) {
-        if (!SameEndpoint(holder->peer, from)) {
+        if (!SameEndpoint(*holder, from)) {
             Send(from, kNameInUse, out);
             return;
         }
@@ -225,7 +235,7 @@ void Rendezvous::OnRegister(std::string_view body, const Peer& from, Output& out
             Refuse(false, from, out);
             return;
         }
-        if (hosts_.size() >= limits_.max_hosts) {
+        if (hosts_.Size() >= limits_.max_hosts) {
             Refuse(true, from, out);
             return;
         }
@@ -237,20 +247,12 @@ void Rendezvous::OnRegister(std::string_view body, const Peer& from, Output& out
         Forget(*holder);
     }
     bool renewal = h != nullptr;
-    if (!h) {
-        Host fresh;
-        fresh.id = *id;
-        fresh.peer = from;
-        fresh.offered = false;
-        fresh.age = by_age_.insert(by_age_.end(), *id);
-        h = &hosts_.emplace(*id, std::move(fresh)).first->second;
-        ++hosts_at_[from.addr];
-    }
-    h->peer.local = from.local;
-    Offer(*h, *name, key);
+    if (!h) h = &Create(*id, from);
+    h->local = AddressOf(from.local);
+    Offer(*h, *name);
     Touch(*h);
     Note(std::string(renewal ? "renew" : "register") + " id=" + rt::IdField(*id) +
-             " name=" + Quote(h->name) + " from " + Endpoint(from),
+             " name=" + Quote(h->Name()) + " from " + Endpoint(from),
          out);
     Send(from, kAccept, out);
 }
@@ -265,24 +267,36 @@ void Rendezvous::OnPing(std::string_view body, const Peer& from, Output& out) {
     }
     // Only the address that registered keeps a registration alive; to anybody else
     // the server says nothing.
-    if (!SameEndpoint(h->peer, from)) return;
-    h->peer.local = from.local;
+    if (!SameEndpoint(*h, from)) return;
+    h->local = AddressOf(from.local);
     Touch(*h);
+    // The instance that holds the registration answers its keep-alives itself, also
+    // while the store is away; the store's copy is renewed behind the answer.
+    if (store_) KeepInStore(*h);
     Send(from, kPing, out);
 }
 
 void Rendezvous::OnJoin(std::string_view body, const Peer& from, Output& out) {
     Host* h = nullptr;
+    uint32_t id = 0;
+    std::string key;
     if (body.size() == kIdFieldLen) {
-        auto id = ParseIdField(body);
-        if (!id) return;
-        h = Find(*id);
+        auto parsed = ParseIdField(body);
+        if (!parsed) return;
+        id = *parsed;
+        h = Find(id);
         if (h && !h->offered) h = nullptr;
     } else if (body.size() == kNameFieldLen) {
         auto name = ParseNameField(body);
         if (!name) return;
-        h = FindOffered(NameKey(*name));
+        key = NameKey(*name);
+        h = FindOffered(key);
     } else {
+        return;
+    }
+    if (!h && store_) {
+        // Not registered through this instance: perhaps through another one.
+        OnSharedJoin(id, std::move(key), from, out);
         return;
     }
     if (!h) {
@@ -291,20 +305,188 @@ void Rendezvous::OnJoin(std::string_view body, const Peer& from, Output& out) {
     }
     // The client's answer is what it asked for; without it the host is not bothered.
     if (!TakeAnswer(from.addr)) return;
-    rt::ByteWriter w;
-    w.U8(kAccept);
-    w.Text(h->peer.addr);
-    w.U16(h->peer.port);
-    out.send.push_back({from, w.Take()});
-    if (TakeAnswer(h->peer.addr)) {
-        w.U8(kJoinViaServer);
-        w.Text(from.addr);
-        w.U16(from.port);
-        w.U16(0);  // reserved; the host expects at least 4 bytes after the address
-        out.send.push_back({h->peer, w.Take()});
-    }
-    Note("join id=" + rt::IdField(h->id) + " name=" + Quote(h->name) + " by " + Endpoint(from),
+    out.send.push_back({from, WhereAnswer(PeerOf(*h))});
+    TellHost(*h, from, out);
+    Note("join id=" + rt::IdField(h->id) + " name=" + Quote(h->Name()) + " by " + Endpoint(from),
          out);
+}
+
+void Rendezvous::TellHost(Host& h, const Peer& client, Output& out) {
+    const Peer host = PeerOf(h);
+    if (!TakeAnswer(host.addr)) return;
+    rt::ByteWriter w;
+    w.U8(kJoinViaServer);
+    w.Text(client.addr);
+    w.U16(client.port);
+    w.U16(0);  // reserved; the host expects at least 4 bytes after the address
+    out.send.push_back({host, w.Take()});
+}
+
+void Rendezvous::OnRemoteJoin(uint32_t id, const Peer& host, const Peer& client, Output& out) {
+    // Only a host this instance holds, at the address it holds it at, is told, and only
+    // of a client that can be answered: the notice goes where the registration came from.
+    Host* h = Find(id);
+    if (!h || !h->offered || !SameEndpoint(*h, host)) return;
+    if (client.port == 0 || !Answerable(client.addr)) return;
+    TellHost(*h, client, out);
+}
+
+void Rendezvous::RewriteToStore() {
+    for (Host* h = hosts_.Oldest(); h; h = hosts_.Newer(*h)) h->stored = -1e300;
+}
+
+void Rendezvous::OnSharedIdRequest(const Peer& from, Output& out) {
+    if (store_exhausted_logged_) {
+        Send(from, kError, out);
+        return;
+    }
+    if (BucketFor(from.addr).answers < 1 || !TakeId(from.addr)) return;
+    store_->NewId([this, from](bool ok, uint32_t id) {
+        Output& o = *sink_;
+        if (ok && id == 0 && !store_exhausted_logged_) {
+            o.log.push_back(ExhaustedLine());
+            store_exhausted_logged_ = true;
+        }
+        if (!ok || id == 0) {
+            Send(from, kError, o);
+            return;
+        }
+        rt::ByteWriter w;
+        w.U8(kIdRequest);
+        w.Text(rt::Base64Encode(IdAnswerText(id)));
+        Send(from, w.Take(), o);
+    });
+}
+
+void Rendezvous::OnSharedRegister(uint32_t id, std::string name, const Peer& from, Output& out) {
+    if (!Find(id) && hosts_.Size() >= limits_.max_hosts) {
+        Refuse(true, from, out);
+        return;
+    }
+    SharedStore::Claim claim;
+    claim.id = id;
+    claim.key = NameKey(name);
+    claim.name = std::move(name);
+    claim.host = from;
+    claim.expire_seconds = StoreExpiry();
+    claim.hosts_per_address = limits_.hosts_per_address;
+    store_->Register(claim, [this, claim](SharedStore::Verdict v, uint32_t replaced) {
+        using V = SharedStore::Verdict;
+        Output& o = *sink_;
+        switch (v) {
+            case V::kAccepted:
+            case V::kRenewed:
+            case V::kReplaced:
+                Accepted(claim.id, claim.name, claim.key, claim.host, v == V::kRenewed,
+                         v == V::kReplaced ? replaced : 0, o);
+                break;
+            case V::kNameInUse:
+                Send(claim.host, kNameInUse, o);
+                break;
+            case V::kAddressFull:
+                Refuse(false, claim.host, o);
+                break;
+            default:
+                Send(claim.host, kError, o);
+                break;
+        }
+    });
+}
+
+// The store has given this instance the registration: it holds it from now on, answers
+// its keep-alives and tells it of joins.
+void Rendezvous::Accepted(uint32_t id, std::string name, std::string key, const Peer& from,
+                          bool renewal, uint32_t replaced, Output& out) {
+    if (Host* old = replaced ? Find(replaced) : nullptr) {
+        Note("replace id=" + rt::IdField(old->id) + " by id=" + rt::IdField(id), out);
+        Forget(*old);
+    }
+    Host* h = Find(id);
+    if (h && !SameEndpoint(*h, from)) {
+        Forget(*h);  // the store knows better: the id is now this address's
+        h = nullptr;
+    }
+    // A name the store has just given to this registration is nobody else's here.
+    if (Host* holder = FindOffered(key); holder && holder != h) Withdraw(*holder);
+    if (!h) {
+        if (hosts_.Size() >= limits_.max_hosts) {
+            store_->Release(id, key, from, true);
+            Refuse(true, from, out);
+            return;
+        }
+        h = &Create(id, from);
+    }
+    h->local = AddressOf(from.local);
+    Offer(*h, name);
+    Touch(*h);
+    h->stored = now_;
+    Note(std::string(renewal ? "renew" : "register") + " id=" + rt::IdField(id) +
+             " name=" + Quote(h->Name()) + " from " + Endpoint(from),
+         out);
+    Send(from, kAccept, out);
+}
+
+// Renews the store's copy of a registration this instance holds once per expiry period
+// rather than at every keep-alive, so that the store's load grows with the hosts and not
+// with their keep-alives. A registration that the store has given to somebody
+// else in the meantime is forgotten here too: its next keep-alive gets 8.
+void Rendezvous::KeepInStore(Host& h) {
+    if (now_ - h.stored < limits_.expire_seconds) return;
+    h.stored = now_;
+    SharedStore::Claim claim;
+    claim.id = h.id;
+    claim.name = h.Name();
+    claim.key = NameKey(claim.name);
+    claim.host = PeerOf(h);
+    claim.keep_alive = true;
+    claim.offered = h.offered;
+    claim.expire_seconds = StoreExpiry();
+    claim.hosts_per_address = limits_.hosts_per_address;
+    store_->Register(claim, [this, claim](SharedStore::Verdict v, uint32_t) {
+        Host* x = Find(claim.id);
+        if (!x || !SameEndpoint(*x, claim.host)) return;
+        if (v == SharedStore::Verdict::kUnavailable) {
+            x->stored = 0;  // try again at the next keep-alive
+        } else if (v == SharedStore::Verdict::kLost) {
+            Note("lost id=" + rt::IdField(x->id) + " name=" + Quote(x->Name()) +
+                     " to another host in the store",
+                 *sink_);
+            Forget(*x);
+        }
+    });
+}
+
+// The store keeps a registration for twice the expiry, since it is renewed only once per
+// expiry (and a failed renewal is tried again at the next keep-alive): the holder's own
+// expiry removes it on time, and the registrations of a holder that died go at most that
+// much later.
+double Rendezvous::StoreExpiry() const {
+    return limits_.expire_seconds * 2;
+}
+
+void Rendezvous::OnSharedJoin(uint32_t id, std::string key, const Peer& from, Output& out) {
+    (void)out;
+    store_->Find(id, key, [this, from](const SharedStore::Found& f) {
+        Output& o = *sink_;
+        if (!f.ok) {
+            Send(from, kError, o);
+            return;
+        }
+        if (!f.found) {
+            Send(from, kNoHost, o);
+            return;
+        }
+        if (!TakeAnswer(from.addr)) return;
+        o.send.push_back({from, WhereAnswer(f.host)});
+        if (f.instance == store_->Instance()) {
+            OnRemoteJoin(f.id, f.host, from, o);
+        } else {
+            store_->TellJoin(f.instance, f.id, f.host, from);
+        }
+        Note("join id=" + rt::IdField(f.id) + " name=" + Quote(f.name) + " by " + Endpoint(from) +
+                 " via " + f.instance,
+             o);
+    });
 }
 
 void Rendezvous::OnClose(std::string_view body, const Peer& from, Output& out) {
@@ -314,12 +496,14 @@ void Rendezvous::OnClose(std::string_view body, const Peer& from, Output& out) {
     if (!name) return;
     Host* h = Find(*id);
     if (h) {
-        if (!SameEndpoint(h->peer, from)) return;  // not the registering address: ignored
+        if (!SameEndpoint(*h, from)) return;  // not the registering address: ignored
         // A close for an older name (sent before a renewal under a new one) has nothing
         // left to close: confirm it and keep the new offer.
-        if (h->offered && h->key == NameKey(*name)) {
+        const std::string key = NameKey(h->Name());
+        if (h->offered && key == NameKey(*name)) {
             Withdraw(*h);
-            Note("close id=" + rt::IdField(h->id) + " name=" + Quote(h->name) + " from " +
+            if (store_) store_->Release(h->id, key, PeerOf(*h), false);
+            Note("close id=" + rt::IdField(h->id) + " name=" + Quote(h->Name()) + " from " +
                      Endpoint(from),
                  out);
         }
@@ -331,20 +515,21 @@ void Rendezvous::OnClose(std::string_view body, const Peer& from, Output& out) {
 
 void Rendezvous::Expire(double now, Output& out) {
     now_ = std::max(now_, now);
-    while (!by_age_.empty()) {
-        Host& h = hosts_.at(by_age_.front());
+    while (Host* oldest = hosts_.Oldest()) {
+        Host& h = *oldest;
         if (h.last_seen + limits_.expire_seconds > now_) break;
-        Note(
-            "expire id=" + rt::IdField(h.id) + " name=" + Quote(h.name) + " at " + Endpoint(h.peer),
-            out);
+        const Peer at = PeerOf(h);
+        Note("expire id=" + rt::IdField(h.id) + " name=" + Quote(h.Name()) + " at " + Endpoint(at),
+             out);
+        if (store_) store_->Release(h.id, NameKey(h.Name()), at, true);
         Forget(h);
     }
-    if (full_logged_ && hosts_.size() < limits_.max_hosts) full_logged_ = false;
+    if (full_logged_ && hosts_.Size() < limits_.max_hosts) full_logged_ = false;
     Summarise(false, out);
 }
 
 size_t Rendezvous::HostsAt(const std::string& addr) const {
-    auto it = hosts_at_.find(addr);
+    auto it = hosts_at_.find(AddressOf(addr));
     return it == hosts_at_.end() ? 0 : it->second;
 }
 
@@ -364,7 +549,7 @@ void Rendezvous::Note(std::string line, Output& out) {
 
 void Rendezvous::Refuse(bool full, const Peer& from, Output& out) {
     if (full && !full_logged_) {
-        out.log.push_back("hosts: " + std::to_string(hosts_.size()) +
+        out.log.push_back("hosts: " + std::to_string(hosts_.Size()) +
                           " live registrations, the limit; new ones get 5 until some expire");
         full_logged_ = true;
     }
@@ -396,8 +581,9 @@ void Rendezvous::Summarise(bool force, Output& out) {
 }
 
 std::optional<double> Rendezvous::NextExpiry() const {
-    if (by_age_.empty()) return std::nullopt;
-    return hosts_.at(by_age_.front()).last_seen + limits_.expire_seconds;
+    const Host* oldest = hosts_.Oldest();
+    if (!oldest) return std::nullopt;
+    return oldest->last_seen + limits_.expire_seconds;
 }
 
 void Rendezvous::Send(const Peer& to, uint8_t code, Output& out) {
@@ -503,68 +689,69 @@ void Rendezvous::DropIdleBuckets() {
     }
 }
 
-Rendezvous::Host* Rendezvous::Find(uint32_t id) {
-    auto it = hosts_.find(id);
-    return it == hosts_.end() ? nullptr : &it->second;
+Host* Rendezvous::Find(uint32_t id) {
+    return hosts_.Find(id);
 }
 
-Rendezvous::Host* Rendezvous::FindOffered(const std::string& key) {
-    auto it = names_.find(key);
-    return it == names_.end() ? nullptr : Find(it->second);
+Host* Rendezvous::FindOffered(const std::string& key) {
+    return hosts_.FindName(key);
 }
 
-void Rendezvous::Offer(Host& h, std::string name, std::string key) {
+Host& Rendezvous::Create(uint32_t id, const Peer& from) {
+    Host& h = hosts_.Add(id);
+    h.addr = AddressOf(from.addr);
+    h.port = from.port;
+    ++hosts_at_[h.addr];
+    return h;
+}
+
+Peer Rendezvous::PeerOf(const Host& h) {
+    return Peer{AddressText(h.addr), h.port, h.local ? AddressText(h.local) : std::string()};
+}
+
+bool Rendezvous::SameEndpoint(const Host& h, const Peer& p) {
+    return h.port == p.port && h.addr == AddressOf(p.addr);
+}
+
+void Rendezvous::Offer(Host& h, const std::string& name) {
     Withdraw(h);
-    h.name = std::move(name);
-    h.key = std::move(key);
-    h.offered = true;
-    names_[h.key] = h.id;
+    h.SetName(name);
+    hosts_.Name(h);
 }
 
 void Rendezvous::Withdraw(Host& h) {
-    if (!h.offered) return;
-    auto it = names_.find(h.key);
-    if (it != names_.end() && it->second == h.id) names_.erase(it);
-    h.offered = false;
+    hosts_.Unname(h);
 }
 
 void Rendezvous::Touch(Host& h) {
     h.last_seen = now_;
-    by_age_.splice(by_age_.end(), by_age_, h.age);
+    hosts_.Touch(h);
 }
 
 void Rendezvous::Forget(Host& h) {
-    Withdraw(h);
-    auto at = hosts_at_.find(h.peer.addr);
+    auto at = hosts_at_.find(h.addr);
     if (at != hosts_at_.end() && --at->second == 0) hosts_at_.erase(at);
-    by_age_.erase(h.age);
-    hosts_.erase(h.id);
+    hosts_.Remove(h);
 }
 
 bool Rendezvous::Consistent() const {
-    if (by_age_.size() != hosts_.size()) return false;
+    size_t count = 0, offered = 0;
     double last = -1e300;
-    for (uint32_t id : by_age_) {
-        auto it = hosts_.find(id);
-        if (it == hosts_.end() || it->second.id != id) return false;
-        if (it->second.last_seen < last) return false;
-        last = it->second.last_seen;
-        if (*it->second.age != id) return false;
-    }
-    size_t offered = 0;
-    for (const auto& [id, h] : hosts_) {
-        if (!h.offered) continue;
+    std::unordered_map<uint32_t, uint32_t> at;
+    for (const Host* h = hosts_.Oldest(); h; h = hosts_.Newer(*h)) {
+        ++count;
+        if (h->last_seen < last || hosts_.Find(h->id) != h) return false;
+        last = h->last_seen;
+        ++at[h->addr];
+        if (!h->offered) continue;
         ++offered;
-        auto n = names_.find(h.key);
-        if (n == names_.end() || n->second != id) return false;
+        if (hosts_.FindName(NameKey(h->Name())) != h) return false;
     }
-    if (offered != names_.size()) return false;
-    std::unordered_map<std::string, size_t> at;
-    for (const auto& [id, h] : hosts_) ++at[h.peer.addr];
+    if (count != hosts_.Size() || offered != hosts_.Named()) return false;
     if (at != hosts_at_) return false;
-    if (hosts_.size() > limits_.max_hosts) return false;
-    for (const auto& [addr, count] : at) {
-        if (count > limits_.hosts_per_address) return false;
+    if (hosts_.Size() > limits_.max_hosts) return false;
+    for (const auto& [addr, n] : at) {
+        if (n > limits_.hosts_per_address) return false;
     }
     if (buckets_.size() != bucket_age_.size() || buckets_.size() > limits_.max_tracked)
         return false;

@@ -5,12 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "server/HostTable.h"
 
 namespace rendezvous {
 
@@ -84,9 +87,81 @@ struct Limits {
     double log_summary_seconds = 10;
 };
 
+// A registry shared by several instances of this server, so that they answer as one
+// service: the id counter, the registrations and the per-address count live there.
+// Every call answers through its callback, later, on the thread of the loop that
+// drives the store (or at once when the store cannot be asked). The handler never waits
+// for it: a datagram that needs the store is answered when the store has answered.
+class SharedStore {
+  public:
+    virtual ~SharedStore() = default;
+
+    // A fresh id, never issued before by any instance; 0 when every id below kIdLimit
+    // has been issued. `ok` false: the store could not be asked.
+    using IdDone = std::function<void(bool ok, uint32_t id)>;
+    virtual void NewId(IdDone done) = 0;
+
+    // A registration (or, with `keep_alive`, the renewal of one this instance holds,
+    // recreated if the store lost it): exactly one of two concurrent claims of a name wins.
+    struct Claim {
+        uint32_t id = 0;
+        std::string name;  // trimmed, as registered
+        std::string key;   // NameKey(name)
+        Peer host;
+        bool keep_alive = false;
+        bool offered = true;  // for a keep-alive: whether the name is still offered
+        double expire_seconds = 30;
+        size_t hosts_per_address = 32;
+    };
+    enum class Verdict {
+        kAccepted,   // new registration
+        kRenewed,    // the same id from the same address
+        kReplaced,   // the same address's registration of the name under another id
+        kNameInUse,  // another live host holds the name
+        kIdElsewhere,
+        kAddressFull,
+        kLost,  // a keep-alive's registration now belongs to another host or instance
+        kUnavailable,
+    };
+    using ClaimDone = std::function<void(Verdict verdict, uint32_t replaced_id)>;
+    virtual void Register(const Claim& claim, ClaimDone done) = 0;
+
+    // Withdraws the offer of a registration made through this instance (`whole` false,
+    // a close) or removes it (`whole` true, an expiry). Nothing is answered.
+    virtual void Release(uint32_t id, const std::string& key, const Peer& host, bool whole) = 0;
+
+    // The offered host of an id (`key` empty) or of a name key.
+    struct Found {
+        bool ok = false;     // the store answered
+        bool found = false;  // and a host is offered under it
+        uint32_t id = 0;
+        std::string name;
+        Peer host;
+        std::string instance;  // the instance it registered through
+    };
+    using FindDone = std::function<void(const Found&)>;
+    virtual void Find(uint32_t id, const std::string& key, FindDone done) = 0;
+
+    // Asks `instance` to tell its host `id` at `host` that `client` wants to join.
+    virtual void TellJoin(const std::string& instance, uint32_t id, const Peer& host,
+                          const Peer& client) = 0;
+    // This instance's own name in the store.
+    virtual const std::string& Instance() const = 0;
+};
+
 class Rendezvous {
   public:
     explicit Rendezvous(Limits limits);
+
+    // Shares ids and registrations through `store` from now on; answers that complete
+    // later are appended to `sink` (the loop sends them). Without a store the handler
+    // keeps everything itself.
+    void UseStore(SharedStore* store, Output* sink);
+    // Another instance's client asks to join a host registered through this one: the
+    // host hears it from here, the address it registered with.
+    void OnRemoteJoin(uint32_t id, const Peer& host, const Peer& client, Output& out);
+    // Writes every registration held here to the store again at its next keep-alive.
+    void RewriteToStore();
 
     // Gives this server the ids [first, end) to hand out. Whoever owns the persistent
     // state records `end` before granting, so no id can be handed out twice.
@@ -104,7 +179,7 @@ class Rendezvous {
     // When the next host expires, if any host is known.
     std::optional<double> NextExpiry() const;
 
-    size_t HostCount() const { return hosts_.size(); }
+    size_t HostCount() const { return hosts_.Size(); }
     size_t BucketCount() const { return buckets_.size(); }
     size_t NetworkCount() const { return nets_.size(); }
     // Live registrations made from this IP address.
@@ -113,15 +188,6 @@ class Rendezvous {
     bool Consistent() const;
 
   private:
-    struct Host {
-        uint32_t id = 0;
-        std::string name;  // as registered, trimmed
-        std::string key;   // name compared case-insensitively
-        Peer peer;
-        double last_seen = 0;
-        bool offered = true;
-        std::list<uint32_t>::iterator age;
-    };
     struct Bucket {
         double answers = 0;
         double ids = 0;
@@ -149,6 +215,15 @@ class Rendezvous {
     void OnPing(std::string_view body, const Peer& from, Output& out);
     void OnJoin(std::string_view body, const Peer& from, Output& out);
     void OnClose(std::string_view body, const Peer& from, Output& out);
+    // The same requests when a store shares the registry.
+    void OnSharedIdRequest(const Peer& from, Output& out);
+    void OnSharedRegister(uint32_t id, std::string name, const Peer& from, Output& out);
+    void OnSharedJoin(uint32_t id, std::string key, const Peer& from, Output& out);
+    void Accepted(uint32_t id, std::string name, std::string key, const Peer& from, bool renewal,
+                  uint32_t replaced, Output& out);
+    void KeepInStore(Host& h);
+    double StoreExpiry() const;
+    void TellHost(Host& h, const Peer& client, Output& out);
 
     void Send(const Peer& to, uint8_t code, Output& out);
     void Send(const Peer& to, std::vector<uint8_t> data, Output& out);
@@ -164,7 +239,10 @@ class Rendezvous {
 
     Host* Find(uint32_t id);
     Host* FindOffered(const std::string& key);
-    void Offer(Host& h, std::string name, std::string key);
+    Host& Create(uint32_t id, const Peer& from);
+    static Peer PeerOf(const Host& h);
+    static bool SameEndpoint(const Host& h, const Peer& p);
+    void Offer(Host& h, const std::string& name);
     void Withdraw(Host& h);
     void Touch(Host& h);
     void Forget(Host& h);
@@ -174,10 +252,8 @@ class Rendezvous {
     uint32_t id_next_ = 0;
     uint32_t id_end_ = 0;
 
-    std::unordered_map<uint32_t, Host> hosts_;
-    std::unordered_map<std::string, uint32_t> names_;   // offered hosts only
-    std::list<uint32_t> by_age_;                        // least recently heard first
-    std::unordered_map<std::string, size_t> hosts_at_;  // live registrations per IP
+    HostTable hosts_;
+    std::unordered_map<uint32_t, uint32_t> hosts_at_;  // live registrations per IP
     std::unordered_map<std::string, Bucket> buckets_;
     std::list<std::string> bucket_age_;  // least recently used first
     Bucket overflow_;                    // shared by addresses beyond max_tracked
@@ -188,6 +264,9 @@ class Rendezvous {
     double log_stamp_ = 0;
     Quiet quiet_;
     bool full_logged_ = false;
+    SharedStore* store_ = nullptr;
+    Output* sink_ = nullptr;
+    bool store_exhausted_logged_ = false;
 };
 
 // True for an address this server may send to: a dotted quad that is not unspecified
@@ -197,6 +276,9 @@ bool Answerable(std::string_view addr);
 // Peer text as it goes into the log: in double quotes, with quotes and backslashes
 // escaped and every byte outside printable ASCII written as \xNN.
 std::string Quote(std::string_view text);
+
+// The log line of a server that has issued every id it may.
+std::string ExhaustedLine();
 
 // Parsers of the fixed-width fields, shared with the tests.
 // Exactly 10 decimal digits of a non-zero 32-bit id.

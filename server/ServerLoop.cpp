@@ -82,7 +82,28 @@ bool ServerLoop::LoadState(std::string& error) {
 }
 
 bool ServerLoop::Start(std::string& error) {
-    if (!LoadState(error)) return false;
+    if (config_.store) {
+        // Ids come from the store's counter. A state file given too is that of a server
+        // that ran alone before: the store never issues what it issued.
+        uint32_t floor = config_.id_floor.value_or(kFirstId);
+        if (!config_.state_path.empty()) {
+            std::vector<std::string> lines;
+            std::optional<uint32_t> mark = state_.Load(lines);
+            for (const auto& l : lines) log_(l);
+            if (mark) floor = std::max(floor, *mark);
+        }
+        store_ = std::make_unique<RedisStore>(*config_.store, floor, log_);
+        store_->OnJoin([this](uint32_t id, const Peer& host, const Peer& client) {
+            rdv_.OnRemoteJoin(id, host, client, out_);
+        });
+        // The store may have lost registrations while it was away (a restart without
+        // persistence, or an outage longer than their lifetime): the hosts' next
+        // keep-alives write them again.
+        store_->OnReturn([this] { rdv_.RewriteToStore(); });
+        rdv_.UseStore(store_.get(), &out_);
+    } else if (!LoadState(error)) {
+        return false;
+    }
     if (!socket_.Bind(config_.bind, config_.port)) {
         error = "cannot bind " + config_.bind + ":" + std::to_string(config_.port);
         return false;
@@ -104,9 +125,7 @@ bool ServerLoop::Start(std::string& error) {
 void ServerLoop::TopUpIds(double now) {
     if (rdv_.IdsLeft() > 0 || !state_known_) return;
     if (mark_ >= kIdLimit) {
-        if (!exhausted_logged_)
-            log_("ids: every id below " + std::to_string(kIdLimit) +
-                 " has been issued; id requests get 5");
+        if (!exhausted_logged_) log_(ExhaustedLine());
         exhausted_logged_ = true;
         return;
     }
@@ -137,19 +156,27 @@ void ServerLoop::Flush() {
 }
 
 void ServerLoop::Run(int stop_fd) {
-    pollfd fds[2] = {{socket_.Fd(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    std::vector<pollfd> fds;
+    if (store_) store_->Tick(Now());
     for (;;) {
-        int timeout_ms = 1000;
-        if (auto at = rdv_.NextExpiry()) {
-            double wait = std::clamp(*at - Now(), 0.0, 1.0);
-            timeout_ms = static_cast<int>(std::ceil(wait * 1000.0));
-        }
-        int n = ::poll(fds, 2, timeout_ms);
+        double wake = Now() + 1.0;
+        if (auto at = rdv_.NextExpiry()) wake = std::min(wake, *at);
+        if (store_) wake = std::min(wake, store_->NextTick());
+        const double wait = std::clamp(wake - Now(), 0.0, 1.0);
+        const int timeout_ms = static_cast<int>(std::ceil(wait * 1000.0));
+        fds.assign({{socket_.Fd(), POLLIN, 0}, {stop_fd, POLLIN, 0}});
+        if (store_) store_->AddPollFds(fds);
+        int n = ::poll(fds.data(), fds.size(), timeout_ms);
         if (n < 0 && errno != EINTR) {
             log_(std::string("poll failed; stopping"));
             return;
         }
         if (fds[1].revents != 0) return;
+        // The store's answers first: they complete requests of earlier datagrams.
+        if (store_) {
+            store_->HandlePoll(fds.data() + 2, fds.size() - 2, Now());
+            store_->Tick(Now());
+        }
         if (n > 0 && (fds[0].revents & POLLIN)) {
             for (int i = 0; i < kDrainBatch; ++i) {
                 auto d = socket_.Receive();

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/Udp.h"
+#include "server/RedisStore.h"
 #include "server/Rendezvous.h"
 #include "server/StateFile.h"
 
@@ -21,6 +23,9 @@ struct ServerConfig {
     // Operator's override after the state was lost: never issue an id below this.
     std::optional<uint32_t> id_floor;
     Limits limits;
+    // Several instances share ids and registrations through this store; without it the
+    // server keeps them itself (and its ids in the state file).
+    std::optional<StoreConfig> store;
 };
 
 class ServerLoop {
@@ -66,6 +71,8 @@ class ServerLoop {
     uint32_t mark_ = 0;
     double next_save_try_ = 0;
     bool exhausted_logged_ = false;
+    // Declared last so that it goes first: its pending answers reach a live handler.
+    std::unique_ptr<RedisStore> store_;
 };
 
 }  // namespace rendezvous

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 
+#include "runtime/Udp.h"
 #include "server/ServerLoop.h"
 
 extern const char* const RendezvousUsage;
@@ -70,8 +72,38 @@ std::string DefaultStatePath() {
     return base + "/rendezvous.state";
 }
 
+// The store's password: the first line of a file that only its owner can read, or the
+// environment. Never a command-line argument, which every user of the machine can see.
+bool ReadPassword(const std::string& file, std::string& password) {
+    if (file.empty()) {
+        const char* env = std::getenv("TAVLIO_STORE_PASSWORD");
+        password = env ? env : "";
+        return true;
+    }
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "tavlio-rendezvous: cannot read the password file %s\n", file.c_str());
+        return false;
+    }
+    if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+        std::fprintf(stderr,
+                     "tavlio-rendezvous: the password file %s can be read by others; "
+                     "make it readable by its owner only (chmod 600)\n",
+                     file.c_str());
+        return false;
+    }
+    std::ifstream in(file);
+    if (!in || !std::getline(in, password)) {
+        std::fprintf(stderr, "tavlio-rendezvous: cannot read the password file %s\n", file.c_str());
+        return false;
+    }
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    return true;
+}
+
 // Returns 0 to run, else the exit status.
 int ParseArgs(int argc, char** argv, rendezvous::ServerConfig& cfg) {
+    std::string password_file;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -102,13 +134,36 @@ int ParseArgs(int argc, char** argv, rendezvous::ServerConfig& cfg) {
             cfg.limits.max_hosts = static_cast<size_t>(n);
         } else if (a == "--hosts-per-address" && ParseNumber(v, 1, 1e8, n) && n == std::floor(n)) {
             cfg.limits.hosts_per_address = static_cast<size_t>(n);
+        } else if (a == "--store") {
+            std::string error;
+            cfg.store = rendezvous::ParseStoreAddress(v, error);
+            if (!cfg.store) {
+                std::fprintf(stderr, "tavlio-rendezvous: %s\n", error.c_str());
+                return 2;
+            }
+            // Resolved once here: the loop must never wait for a name lookup.
+            auto ip = rt::ResolveIPv4(cfg.store->host);
+            if (!ip) {
+                std::fprintf(stderr, "tavlio-rendezvous: cannot resolve the store's host %s\n",
+                             cfg.store->host.c_str());
+                return 2;
+            }
+            cfg.store->host = *ip;
+        } else if (a == "--store-password-file" && *v) {
+            password_file = v;
         } else {
             std::fprintf(stderr, "tavlio-rendezvous: bad option or value: %s %s\n", a.c_str(), v);
             Usage(stderr);
             return 2;
         }
     }
-    if (cfg.state_path.empty()) cfg.state_path = DefaultStatePath();
+    if (cfg.store) {
+        if (!ReadPassword(password_file, cfg.store->password)) return 2;
+    } else if (!password_file.empty()) {
+        std::fprintf(stderr, "tavlio-rendezvous: --store-password-file needs --store\n");
+        return 2;
+    }
+    if (cfg.state_path.empty() && !cfg.store) cfg.state_path = DefaultStatePath();
     return 0;
 }
 
@@ -135,8 +190,10 @@ int main(int argc, char** argv) {
         Log("cannot start: " + error);
         return 1;
     }
-    Log("listening on " + cfg.bind + ":" + std::to_string(server.Port()) + ", state " +
-        cfg.state_path);
+    Log("listening on " + cfg.bind + ":" + std::to_string(server.Port()) +
+        (cfg.store ? ", store redis://" + cfg.store->host + ":" + std::to_string(cfg.store->port) +
+                         "/" + std::to_string(cfg.store->db)
+                   : ", state " + cfg.state_path));
     server.Run(g_stop_pipe[0]);
     Log("stopped");
     return 0;

@@ -190,6 +190,60 @@ TEST(RendezvousHandler, ANewDeviceGetsItsIdWhileAThousandAddressesFlood) {
     }
 }
 
+// The first-try promise has a bound: the tables of addresses and networks. A flood from
+// fewer sources than they hold leaves a new device its id on the first try; sources
+// beyond them (the new device among them) share one bucket, which such a flood keeps
+// empty, so the device's tries go unanswered until the flood stops or shrinks.
+TEST(RendezvousHandler, TheFirstTryPromiseHoldsUpToTheTrackedSources) {
+    struct Case {
+        const char* what;
+        int sources;
+        bool first_try;
+    };
+    const Case cases[] = {
+        {"flood from fewer sources than the tables hold", 40, true},
+        {"flood from more sources than the tables hold", 200, false},
+    };
+    for (const auto& c : cases) {
+        rendezvous::Limits limits;
+        limits.max_tracked = 50;
+        Rendezvous rdv(limits);
+        rdv.GrantIds(1, rendezvous::kIdLimit);
+        std::vector<Peer> flood;
+        for (int i = 0; i < c.sources; ++i)
+            flood.push_back({"127.8." + std::to_string(i) + ".1", 40000, ""});
+        const Peer device{"127.0.0.9", 5888, ""};
+        const std::vector<uint8_t> ask = rvtest::IdRequest();
+        Output out;
+        auto device_asks = [&](double t) {
+            out.Clear();
+            rdv.Handle(ask.data(), ask.size(), device, t, out);
+            for (const auto& o : out.send) {
+                if (o.to.addr == device.addr && o.data[0] == rendezvous::kIdRequest) return true;
+            }
+            return false;
+        };
+        int answered = 0, tries = 0;
+        const double start = 100;
+        for (double t = start; t < start + 6; t += 0.05) {
+            for (const Peer& p : flood) rdv.Handle(ask.data(), ask.size(), p, t, out);
+            out.Clear();
+            if (t >= start + 1 + tries) {
+                ++tries;
+                answered += device_asks(t);
+            }
+        }
+        EXPECT_EQ(answered > 0, c.first_try) << c.what;
+        if (c.first_try) {
+            EXPECT_EQ(answered, tries) << c.what;
+        }
+        // Once the flood is over, the shared bucket refills and the device is served.
+        EXPECT_TRUE(device_asks(start + 12)) << c.what;
+        EXPECT_LE(rdv.BucketCount(), limits.max_tracked);
+        EXPECT_LE(rdv.NetworkCount(), limits.max_tracked);
+    }
+}
+
 TEST(RendezvousHandler, RegistrationsPerAddressAreBoundedAndRefusalsSummarised) {
     // Answers are not limited here, so that every refusal can be counted.
     rendezvous::Limits limits;

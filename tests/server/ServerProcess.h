@@ -35,8 +35,11 @@ class ServerProcess {
     std::vector<std::string> Log();
     // Bytes the server has written to its log so far.
     size_t LogBytes();
-    // Waits until a log line contains `text`.
-    bool WaitForLog(const std::string& text, std::chrono::milliseconds limit = 3000ms);
+    // Waits until a log line contains `text` (at least `times` lines do).
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds limit = 3000ms,
+                    size_t times = 1);
+    // Log lines that contain `text`.
+    size_t CountLog(const std::string& text);
 
   private:
     void ReadLog(int fd);
@@ -49,6 +52,40 @@ class ServerProcess {
     size_t bytes_ = 0;
     bool eof_ = false;
 };
+
+// A real redis-server on a free loopback port, its files in `dir`, its output in
+// dir/redis.log. Stopped (killed) when this goes.
+class RedisProcess {
+  public:
+    RedisProcess() = default;
+    ~RedisProcess();
+    RedisProcess(const RedisProcess&) = delete;
+    RedisProcess& operator=(const RedisProcess&) = delete;
+
+    // Starts it (on `port`, or a free one when 0) with these extra arguments and waits
+    // until it answers. False when it does not come up.
+    bool Start(const std::string& dir, const std::vector<std::string>& extra = {},
+               uint16_t port = 0);
+    // Kills it at once (SIGKILL: what a crash does) and waits for it to be gone.
+    void Kill();
+    // Stops it answering without closing a connection (SIGSTOP), and lets it go on.
+    void Pause();
+    void Resume();
+    uint16_t Port() const { return port_; }
+    int Pid() const { return pid_; }
+    std::string Address() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    // One command through a short-lived connection: the reply as text (integers in
+    // decimal, arrays joined by spaces), or "" when it fails.
+    std::string Command(const std::vector<std::string>& args,
+                        const std::string& password = "") const;
+
+  private:
+    int pid_ = -1;
+    uint16_t port_ = 0;
+};
+
+// A free TCP port on loopback, as the kernel hands them out.
+uint16_t FreeTcpPort();
 
 // A device's socket on a loopback address.
 class Client {
