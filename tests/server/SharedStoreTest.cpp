@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "ServerProcess.h"
 #include "runtime/Wire.h"
@@ -105,7 +106,17 @@ TEST_F(SharedStore, AJoinThroughAnotherInstanceReachesTheHostFromItsOwn) {
     // Its keep-alives and its close go to its own instance, as with one server.
     EXPECT_EQ(host.Ask(rvtest::Ping(4100), Port(0)), 7);
     EXPECT_EQ(host.Ask(rvtest::Close(4100, "Far Table"), Port(0)), 32);
-    EXPECT_EQ(late.Ask(rvtest::JoinByName("Far Table"), Port(1)), 37);
+    // The host hears 32 at once; the store lets the name go a moment later, and from then on
+    // every instance finds it free. A join that still finds it meanwhile notifies the host.
+    int answer = 4;
+    for (int i = 0; i < 40 && answer == 4; ++i) {
+        answer = late.Ask(rvtest::JoinByName("Far Table"), Port(1));
+        if (answer == 4) {
+            host.Receive();
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    EXPECT_EQ(answer, 37);
     EXPECT_EQ(late.Ask(rvtest::JoinById(4100), Port(2)), 37);
     EXPECT_EQ(late.Ask(rvtest::Register(4102, "Far Table"), Port(2)), 4);  // the name is free
     host.Drain();
