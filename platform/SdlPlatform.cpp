@@ -68,6 +68,7 @@ class SdlPlatform::MarkedRenderer final : public rt::Renderer {
     void SetBlend(rt::BlendMode m) override { r_.SetBlend(m); }
     bool SupportsPremultiplied() const override { return r_.SupportsPremultiplied(); }
     void SetSmoothing(bool linear) override { r_.SetSmoothing(linear); }
+    void SetClip(int x, int y, int w, int h) override { r_.SetClip(x, y, w, h); }
     void Present() override {
         const rt::TexId keep = r_.Target();
         r_.SetTarget(-1);

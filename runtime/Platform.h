@@ -63,6 +63,10 @@ class Renderer {
     // Whether Premultiplied blending works on this renderer.
     virtual bool SupportsPremultiplied() const = 0;
     virtual void SetSmoothing(bool linear) = 0;
+    // Limits the draws into the current surface to the rectangle (x, y, w, h) of its pixels;
+    // a negative w lifts the limit. A change of target lifts it too. Window draws are never
+    // limited.
+    virtual void SetClip(int x, int y, int w, int h) = 0;
     // Ends the frame's drawing to the window and shows it, unless it would show exactly what
     // the window shows already: the same draws, with the same parameters, of textures whose
     // contents are the same, as the frame shown last. Such a frame is neither drawn nor
