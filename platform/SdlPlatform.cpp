@@ -223,7 +223,9 @@ void SdlPlatform::PumpEvents() {
     ReadSizes();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    // Every logic step pumps: a script plays step by step, as it does headless.
     if (script_) script_->Play(frame_, *this);
+    ++frame_;
     ReadSizes();
     turn_.Tick(outW_, outH_);
     keys_ = std::move(pendingKeys_);
@@ -602,10 +604,17 @@ double SdlPlatform::Now() const {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+int SdlPlatform::StepsDue(int fps) {
+    const int due =
+        pacer_.StepsDue(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(), fps);
+    // A replayed script shows every step, as it does headless: its frames stay exact.
+    return script_ ? 1 : due;
+}
+
 void SdlPlatform::EndFrame(int fps) {
-    ++frame_;
+    (void)fps;
     const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t wait = pacer_.TicksToWait(SDL_GetPerformanceCounter(), freq, fps);
+    const uint64_t wait = pacer_.TicksToWait(SDL_GetPerformanceCounter());
     if (wait > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(double(wait) / double(freq)));
 }

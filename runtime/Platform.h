@@ -117,6 +117,13 @@ class Platform {
 
     // Seconds since the epoch (a virtual clock in tests).
     virtual double Now() const = 0;
+    // How many logic steps the coming frame runs before it draws, at fps steps a second: one
+    // when the frames keep up, more when drawing fell behind real time (the real platform's
+    // bounded catch-up). The headless platform runs one step a frame unless a test asks.
+    virtual int StepsDue(int fps) {
+        (void)fps;
+        return 1;
+    }
     // Waits for the next frame (the real platform sleeps, the headless one moves its clock).
     virtual void EndFrame(int fps) = 0;
 

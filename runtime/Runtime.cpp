@@ -214,23 +214,30 @@ void Runtime::StepInstances() {
 }
 
 void Runtime::RunFrame() {
-    P.PumpEvents();
-    if (P.QuitRequested()) End();
-    if (ended_) return;
-    DrainSockets();
-    BeforeSteps();
-    StepInstances();
-    Tween.Step();
-    DrawFrame();
-    AfterDraw();
-    if (!ScreenshotPath.empty()) {
-        if (!P.Render().SaveScreenshot(ScreenshotPath)) ScreenshotFailed = true;
-        ScreenshotPath.clear();
+    // Timers and animations count steps; a frame that fell behind runs the steps it missed
+    // first, without drawing them.
+    const int steps = std::max(1, P.StepsDue(Fps));
+    for (int i = 0; i < steps; ++i) {
+        P.PumpEvents();
+        if (P.QuitRequested()) End();
+        if (ended_) return;
+        DrainSockets();
+        BeforeSteps();
+        StepInstances();
+        Tween.Step();
+        if (i + 1 == steps) {
+            DrawFrame();
+            AfterDraw();
+            if (!ScreenshotPath.empty()) {
+                if (!P.Render().SaveScreenshot(ScreenshotPath)) ScreenshotFailed = true;
+                ScreenshotPath.clear();
+            }
+            P.Render().Present();
+        }
+        EndOfFrame();
+        if (pendingRoom_ != NoRoom) EnterRoom(pendingRoom_);
+        ++frameCount_;
     }
-    P.Render().Present();
-    EndOfFrame();
-    if (pendingRoom_ != NoRoom) EnterRoom(pendingRoom_);
-    ++frameCount_;
     P.EndFrame(Fps);
 }
 

@@ -79,6 +79,7 @@ class Runtime {
 
     // Durations are given in seconds and turned into frames once, here.
     static int Frames(double seconds);
+    // Logic steps run so far (a frame that caught up ran several).
     uint64_t FrameCount() const { return frameCount_; }
 
     // ---- instances ----
@@ -136,7 +137,8 @@ class Runtime {
     bool Ended() const { return ended_; }
 
     // ---- the frame ----
-    // One whole frame: platform answers, timers and steps, drawing, clean-up.
+    // One whole frame: the logic steps due (platform answers, timers and steps, clean-up;
+    // one step unless drawing fell behind real time), then drawing once.
     void RunFrame();
 
     // ---- sockets drained every frame ----
