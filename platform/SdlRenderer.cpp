@@ -75,6 +75,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 SdlRenderer::~SdlRenderer() {
     DropTurned();
+    if (turnStream_) SDL_DestroyTexture(turnStream_);
     if (screen_) SDL_DestroyTexture(screen_);
     for (auto& s : slots_)
         if (s.tex) SDL_DestroyTexture(s.tex);
@@ -140,6 +141,7 @@ void SdlRenderer::FreeSurface(rt::TexId id) {
     if (s.usedInFrame == frame_) Flush();
     if (target_ == id) SetTarget(-1);
     if (bound_ == s.tex) boundKnown_ = false;
+    readBack_.erase(id);
     SDL_DestroyTexture(s.tex);
     s = {};
 }
@@ -147,6 +149,7 @@ void SdlRenderer::FreeSurface(rt::TexId id) {
 void SdlRenderer::LoseSurfaces() {
     SetTarget(-1);
     DropTurned();  // render targets too
+    readBack_.clear();
     for (auto& s : slots_) {
         if (s.tex && s.surface) {
             if (bound_ == s.tex) boundKnown_ = false;
@@ -362,7 +365,7 @@ void SdlRenderer::Execute(const Cmd& c) {
     }
     SDL_Texture* tex = Tex(c.tex);
     if (!tex) return;
-    if (DrawTurned(c)) return;
+    if (DrawTurned(c) || DrawTurnedSurface(c)) return;
     const float aw = std::fabs(c.dw), ah = std::fabs(c.dh);
     // A mirrored image turns about the same point of the picture, which now lies at the
     // mirrored offset inside the destination rectangle.
@@ -501,6 +504,109 @@ bool SdlRenderer::DrawTurned(const Cmd& c) {
     const SDL_Rect dst{static_cast<int>(std::floor(c.x - cx)) + t.dx,
                        static_cast<int>(std::floor(c.y - cy)) + t.dy, t.w, t.h};
     SDL_RenderCopy(renderer_, t.tex, nullptr, &dst);
+    return true;
+}
+
+bool SdlRenderer::DrawTurnedSurface(const Cmd& c) {
+    // The software renderer turns a copy by making a scaled image and then a turned image of
+    // it, each as large as the draw, before it blends one onto the target: for a window-sized
+    // surface (the table image while a pinch turns it) that is most of a frame. Here each
+    // target pixel the draw covers is taken straight from the nearest source pixel instead,
+    // from a copy of the surface read back once for each new content.
+    if (!turnedOn_ || c.angle == 0 || c.blend == rt::BlendMode::Copy) return false;
+    if (c.tex < 0 || static_cast<size_t>(c.tex) >= slots_.size()) return false;
+    const Slot& src = slots_[static_cast<size_t>(c.tex)];
+    if (!src.tex || !src.surface || src.w <= 0 || src.h <= 0 || c.sw <= 0 || c.sh <= 0)
+        return false;
+    SDL_Texture* target = bound_;
+    int tw = 0, th = 0;
+    if (target == nullptr) {
+        if (SDL_GetRendererOutputSize(renderer_, &tw, &th) != 0) return false;
+    } else if (SDL_QueryTexture(target, nullptr, nullptr, &tw, &th) != 0) {
+        return false;
+    }
+    const float aw = std::fabs(c.dw), ah = std::fabs(c.dh);
+    const double cx = c.dw < 0 ? aw - c.ox : c.ox, cy = c.dh < 0 ? ah - c.oy : c.oy;
+    const double a = c.angle * 3.14159265358979323846 / 180, ca = std::cos(a), sa = std::sin(a);
+    // The target pixels the turned rectangle can cover, within the target and its clip.
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (const double lx : {-cx, aw - cx}) {
+        for (const double ly : {-cy, ah - cy}) {
+            const double px = c.x + lx * ca + ly * sa, py = c.y + ly * ca - lx * sa;
+            x0 = std::min(x0, px);
+            x1 = std::max(x1, px);
+            y0 = std::min(y0, py);
+            y1 = std::max(y1, py);
+        }
+    }
+    SDL_Rect area{0, 0, tw, th};
+    if (appliedClip_.w >= 0) SDL_IntersectRect(&area, &appliedClip_, &area);
+    const auto pixel = [](double v, bool up) {
+        return static_cast<int>(std::clamp(up ? std::ceil(v) : std::floor(v), -1.0, 1e6));
+    };
+    const int bx0 = pixel(x0, false), by0 = pixel(y0, false);
+    SDL_Rect box{bx0, by0, pixel(x1, true) - bx0 + 1, pixel(y1, true) - by0 + 1};
+    if (!SDL_IntersectRect(&box, &area, &box)) return true;  // nothing of it shows
+
+    // The source's pixels, read back when its content changed.
+    Pixels& px = readBack_[c.tex];
+    if (px.tex != src.tex || px.stamp != src.stamp || px.w != src.w || px.h != src.h) {
+        px.tex = src.tex;
+        px.stamp = src.stamp;
+        px.w = src.w;
+        px.h = src.h;
+        px.argb.assign(static_cast<size_t>(src.w) * static_cast<size_t>(src.h), 0);
+        Bind(src.tex);
+        const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                             px.argb.data(), src.w * 4) == 0;
+        Bind(target);
+        ApplyClip(c);
+        if (!ok) {
+            px.tex = nullptr;
+            return false;
+        }
+    }
+    if (!turnStream_ || turnStreamW_ < box.w || turnStreamH_ < box.h) {
+        if (turnStream_) SDL_DestroyTexture(turnStream_);
+        turnStreamW_ = std::max(turnStreamW_, tw);
+        turnStreamH_ = std::max(turnStreamH_, th);
+        turnStream_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, turnStreamW_, turnStreamH_);
+        if (!turnStream_) return false;
+    }
+    const SDL_Rect local{0, 0, box.w, box.h};
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(turnStream_, &local, &out, &pitch) != 0) return false;
+    // A target pixel's centre, taken back into the unturned rectangle and on into the source:
+    // both change by fixed amounts from one pixel of a row to the next.
+    const double kx = c.sw / static_cast<double>(aw), ky = c.sh / static_cast<double>(ah);
+    const bool flipX = c.dw < 0, flipY = c.dh < 0;
+    const uint32_t* from = px.argb.data();
+    for (int j = 0; j < box.h; ++j) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + j * pitch);
+        const double dX = box.x + 0.5 - c.x, dY = box.y + j + 0.5 - c.y;
+        double rx = dX * ca - dY * sa + cx, ry = dX * sa + dY * ca + cy;
+        for (int i = 0; i < box.w; ++i, rx += ca, ry += sa) {
+            uint32_t v = 0;
+            if (rx >= 0 && rx < aw && ry >= 0 && ry < ah) {
+                int u = static_cast<int>((flipX ? aw - rx : rx) * kx);
+                int w = static_cast<int>((flipY ? ah - ry : ry) * ky);
+                u = std::clamp(u, 0, c.sw - 1) + c.sx;
+                w = std::clamp(w, 0, c.sh - 1) + c.sy;
+                if (u >= 0 && u < px.w && w >= 0 && w < px.h)
+                    v = from[static_cast<size_t>(w) * static_cast<size_t>(px.w) +
+                             static_cast<size_t>(u)];
+            }
+            row[i] = v;
+        }
+    }
+    SDL_UnlockTexture(turnStream_);
+    SDL_SetTextureColorMod(turnStream_, c.colour.r, c.colour.g, c.colour.b);
+    SDL_SetTextureAlphaMod(turnStream_, Alpha255(c.alpha));
+    SDL_SetTextureBlendMode(turnStream_, SdlBlend(c.blend));
+    SDL_SetTextureScaleMode(turnStream_, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, turnStream_, &local, &box);
     return true;
 }
 

@@ -127,7 +127,22 @@ class SdlRenderer final : public rt::Renderer {
     };
     // Draws c from a kept turned copy; false when c does not suit one (then SDL draws it).
     bool DrawTurned(const Cmd& c);
+    // Draws a turned copy of a surface by mapping each target pixel back into a copy of the
+    // surface's pixels kept in memory; false when c does not suit it (then SDL draws it).
+    bool DrawTurnedSurface(const Cmd& c);
     void DropTurned();
+
+    // A surface's pixels read back for DrawTurnedSurface, as they were at a stamp.
+    struct Pixels {
+        SDL_Texture* tex = nullptr;
+        uint64_t stamp = 0;
+        int w = 0, h = 0;
+        std::vector<uint32_t> argb;
+    };
+    std::unordered_map<rt::TexId, Pixels> readBack_;
+    // Where DrawTurnedSurface writes its turned pixels before they are blended onto the target.
+    SDL_Texture* turnStream_ = nullptr;
+    int turnStreamW_ = 0, turnStreamH_ = 0;
 
     SDL_Renderer* renderer_;
     bool turnedOn_ = false;
