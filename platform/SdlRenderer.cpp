@@ -445,17 +445,8 @@ bool SdlRenderer::DrawTurned(const Cmd& c) {
         // The turned rectangle about its turning point, with a pixel to spare on every side
         // for the smoothing.
         const float cx = c.dw < 0 ? aw - c.ox : c.ox, cy = c.dh < 0 ? ah - c.oy : c.oy;
-        const double a = c.angle * 3.14159265358979323846 / 180, ca = std::cos(a), sa = std::sin(a);
-        double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
-        for (const double lx : {-static_cast<double>(cx), static_cast<double>(aw - cx)}) {
-            for (const double ly : {-static_cast<double>(cy), static_cast<double>(ah - cy)}) {
-                const double px = lx * ca + ly * sa, py = ly * ca - lx * sa;
-                x0 = std::min(x0, px);
-                x1 = std::max(x1, px);
-                y0 = std::min(y0, py);
-                y1 = std::max(y1, py);
-            }
-        }
+        const rt::DrawBox b = rt::DrawBounds(0, 0, c.dw, c.dh, c.ox, c.oy, c.angle);
+        const double x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
         if ((x1 - x0) * (y1 - y0) > static_cast<double>(MaxTurnedArea)) return false;
         // The copy keeps the unturned rectangle's corner on a whole pixel, as a direct draw
         // puts it: dx, dy lead from that corner to the copy's.
@@ -529,23 +520,14 @@ bool SdlRenderer::DrawTurnedSurface(const Cmd& c) {
     const double cx = c.dw < 0 ? aw - c.ox : c.ox, cy = c.dh < 0 ? ah - c.oy : c.oy;
     const double a = c.angle * 3.14159265358979323846 / 180, ca = std::cos(a), sa = std::sin(a);
     // The target pixels the turned rectangle can cover, within the target and its clip.
-    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
-    for (const double lx : {-cx, aw - cx}) {
-        for (const double ly : {-cy, ah - cy}) {
-            const double px = c.x + lx * ca + ly * sa, py = c.y + ly * ca - lx * sa;
-            x0 = std::min(x0, px);
-            x1 = std::max(x1, px);
-            y0 = std::min(y0, py);
-            y1 = std::max(y1, py);
-        }
-    }
+    const rt::DrawBox b = rt::DrawBounds(c.x, c.y, c.dw, c.dh, c.ox, c.oy, c.angle);
     SDL_Rect area{0, 0, tw, th};
     if (appliedClip_.w >= 0) SDL_IntersectRect(&area, &appliedClip_, &area);
     const auto pixel = [](double v, bool up) {
         return static_cast<int>(std::clamp(up ? std::ceil(v) : std::floor(v), -1.0, 1e6));
     };
-    const int bx0 = pixel(x0, false), by0 = pixel(y0, false);
-    SDL_Rect box{bx0, by0, pixel(x1, true) - bx0 + 1, pixel(y1, true) - by0 + 1};
+    const int bx0 = pixel(b.x0, false), by0 = pixel(b.y0, false);
+    SDL_Rect box{bx0, by0, pixel(b.x1, true) - bx0 + 1, pixel(b.y1, true) - by0 + 1};
     if (!SDL_IntersectRect(&box, &area, &box)) return true;  // nothing of it shows
 
     // The source's pixels, read back when its content changed.

@@ -3,6 +3,8 @@
 // app/ implement it (SDL for real windows, a headless twin for tests); nothing above the
 // runtime sees SDL.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -37,6 +39,31 @@ struct PointerState {
     bool down = false;
     float x = 0, y = 0;
 };
+
+// The bounds, in target pixels, of what a Renderer::Draw with these parameters covers before
+// any clip: the dw x dh rectangle (negative = mirrored, the turning point then lies at the
+// mirrored offset) whose point (ox, oy) lands on (x, y), turned by angle degrees
+// counter-clockwise about it.
+struct DrawBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+inline DrawBox DrawBounds(double x, double y, double dw, double dh, double ox, double oy,
+                          double angle) {
+    const double aw = std::fabs(dw), ah = std::fabs(dh);
+    const double cx = dw < 0 ? aw - ox : ox, cy = dh < 0 ? ah - oy : oy;
+    const double a = angle * 3.14159265358979323846 / 180, ca = std::cos(a), sa = std::sin(a);
+    DrawBox b{1e300, 1e300, -1e300, -1e300};
+    for (const double lx : {-cx, aw - cx}) {
+        for (const double ly : {-cy, ah - cy}) {
+            const double px = x + lx * ca + ly * sa, py = y + ly * ca - lx * sa;
+            b.x0 = std::min(b.x0, px);
+            b.x1 = std::max(b.x1, px);
+            b.y0 = std::min(b.y0, py);
+            b.y1 = std::max(b.y1, py);
+        }
+    }
+    return b;
+}
 
 // The drawing half of the platform. Coordinates are pixels of the current target.
 class Renderer {

@@ -341,24 +341,10 @@ void Runtime::Put(TexId tex, int sx, int sy, int sw, int sh, double x, double y,
                         d.tint, d.alpha);
         return;
     }
-    // The turned rectangle's corners about the point (x, y), as the renderer places them: a
-    // mirrored side keeps the turning point at the mirrored offset.
-    const double aw = std::fabs(d.dw), ah = std::fabs(d.dh);
-    const double cx = d.dw < 0 ? aw - d.ox : d.ox, cy = d.dh < 0 ? ah - d.oy : d.oy;
-    const double a = Rad(d.angle), ca = std::cos(a), sa = std::sin(a);
-    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
-    for (const double lx : {-cx, aw - cx}) {
-        for (const double ly : {-cy, ah - cy}) {
-            const double px = d.x + lx * ca + ly * sa, py = d.y + ly * ca - lx * sa;
-            x0 = std::min(x0, px);
-            x1 = std::max(x1, px);
-            y0 = std::min(y0, py);
-            y1 = std::max(y1, py);
-        }
-    }
+    const DrawBox b = DrawBounds(d.x, d.y, d.dw, d.dh, d.ox, d.oy, d.angle);
     const auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-    d.box = {clampInt(std::floor(x0)) - DrawMargin, clampInt(std::floor(y0)) - DrawMargin,
-             clampInt(std::ceil(x1)) + DrawMargin, clampInt(std::ceil(y1)) + DrawMargin};
+    d.box = {clampInt(std::floor(b.x0)) - DrawMargin, clampInt(std::floor(b.y0)) - DrawMargin,
+             clampInt(std::ceil(b.x1)) + DrawMargin, clampInt(std::ceil(b.y1)) + DrawMargin};
     drawsNow_.push_back(d);
 }
 
