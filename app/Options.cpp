@@ -23,7 +23,7 @@ const char* const AppUsage = R"(usage: tavlio [options]
                          also TAVLIO_SERVER)
   --broadcast ADDR       where local discovery casts go (default
                          255.255.255.255; also TAVLIO_BROADCAST)
-  --frame-stats          report frames run and frames shown once a second
+  --frame-stats          report frames run and shown, and steps run, each second
                          (an unchanged frame is not shown again)
 )";
 
