@@ -385,8 +385,9 @@ void Runtime::RedrawTable() {
     bool whole = !TableByRegion || TableRedrawWhole || !sameImage;
     dirty_.clear();
     if (!whole) {
-        // What changed: each instance whose draws differ from those it made last time, and
-        // each that drew then and draws nothing now, with what it covered then and now.
+        // What changed: each draw that differs from the one an instance made in its place last
+        // time, and everything of an instance that is new, gone or at another depth, with
+        // what it covered then and covers now.
         std::vector<char> matched(looksShown_.size(), 0);
         const auto mark = [&](const PixRect& box) {
             const PixRect c{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, tableW_),
@@ -396,22 +397,32 @@ void Runtime::RedrawTable() {
         for (const TableLook& now : looksNow_) {
             const auto it = shownById_.find(now.id);
             if (it == shownById_.end()) {
-                mark(now.box);
+                for (size_t k = now.from; k < now.to; ++k) mark(drawsNow_[k].box);
                 continue;
             }
             const TableLook& was = looksShown_[it->second];
             matched[it->second] = 1;
-            const bool same =
-                was.depth == now.depth && was.to - was.from == now.to - now.from &&
-                std::equal(drawsShown_.begin() + static_cast<std::ptrdiff_t>(was.from),
-                           drawsShown_.begin() + static_cast<std::ptrdiff_t>(was.to),
-                           drawsNow_.begin() + static_cast<std::ptrdiff_t>(now.from));
-            if (same) continue;
-            mark(was.box);
-            mark(now.box);
+            if (was.depth != now.depth) {
+                for (size_t k = was.from; k < was.to; ++k) mark(drawsShown_[k].box);
+                for (size_t k = now.from; k < now.to; ++k) mark(drawsNow_[k].box);
+                continue;
+            }
+            // Draw by draw: one instance may draw things far apart (the outlines under every
+            // deck), and only those that changed need their pixels drawn again.
+            const size_t n = std::max(was.to - was.from, now.to - now.from);
+            for (size_t k = 0; k < n; ++k) {
+                const TableDraw* before =
+                    was.from + k < was.to ? &drawsShown_[was.from + k] : nullptr;
+                const TableDraw* after = now.from + k < now.to ? &drawsNow_[now.from + k] : nullptr;
+                if (before && after && *before == *after) continue;
+                if (before) mark(before->box);
+                if (after) mark(after->box);
+            }
         }
         for (size_t i = 0; i < looksShown_.size(); ++i)
-            if (!matched[i]) mark(looksShown_[i].box);
+            if (!matched[i])
+                for (size_t k = looksShown_[i].from; k < looksShown_[i].to; ++k)
+                    mark(drawsShown_[k].box);
         MergeRects(dirty_);
         int64_t area = 0;
         for (const PixRect& d : dirty_) area += d.Area();

@@ -194,4 +194,23 @@ TEST_F(RegionRedraw, RandomChangesOnSeveralHundredCardsShowWhatAWholeRedrawShows
     EXPECT_GT(partial, steps / 2);
 }
 
+TEST_F(RegionRedraw, ADeckMovedRedrawsOnlyAroundItWhereDecksLieFarApart) {
+    // One deck near the top left of the window, one near the bottom right: the table draws
+    // the outlines under both, and a move of one must not redraw the other.
+    const rt::View v = byRegion.G().TableView;
+    Both([&](TestDevice& d) {
+        ScrCreateDeck(d.G(), v.x + 60, v.y + 80, {1, 2, 3});
+        ScrCreateDeck(d.G(), v.x + v.w - 60, v.y + v.h - 300, {4, 5, 6});
+        d.G().TableRedraw = true;
+    });
+    FrameAndCompare("two decks");
+    Both([](TestDevice& d) {
+        d.G().All<ObjDeck>().front()->x += 15;
+        d.G().TableRedraw = true;
+    });
+    FrameAndCompare("the first deck moved");
+    EXPECT_GT(byRegion.G().TableRedrawnArea(), 0);
+    EXPECT_LT(byRegion.G().TableRedrawnArea(), int64_t{W} * H / 10);
+}
+
 }  // namespace
