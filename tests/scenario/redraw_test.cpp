@@ -213,4 +213,23 @@ TEST_F(RegionRedraw, ADeckMovedRedrawsOnlyAroundItWhereDecksLieFarApart) {
     EXPECT_LT(byRegion.G().TableRedrawnArea(), int64_t{W} * H / 10);
 }
 
+TEST_F(RegionRedraw, CardsInARowChangedTogetherAreEachDrawnAgain) {
+    // Regions of one height at one height, side by side apart: each gets its own clip.
+    const rt::View v = byRegion.G().TableView;
+    Both([&](TestDevice& d) {
+        for (int i = 0; i < 3; ++i) {
+            ObjCard& c = d.G().Create<ObjCard>(v.x + 80 + 200 * i, v.y + 200);
+            c.ImgNum = i;
+        }
+        d.G().TableRedraw = true;
+    });
+    FrameAndCompare("a row of three cards");
+    Both([](TestDevice& d) {
+        for (ObjCard* c : d.G().All<ObjCard>()) c->Facing = 1;
+        d.G().TableRedraw = true;
+    });
+    FrameAndCompare("all three turned face up");
+    EXPECT_LT(byRegion.G().TableRedrawnArea(), int64_t{W} * H / 4);
+}
+
 }  // namespace
