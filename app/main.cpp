@@ -34,27 +34,30 @@ std::string DefaultDataDir() {
     return "tavlio-data";
 }
 
-// Counts frames run and frames shown, and reports them once a second of the platform's
-// clock.
+// Counts frames run, frames shown and logic steps run (60 a second in real time), and
+// reports them once a second of the platform's clock.
 struct FrameStats {
     double since = -1;
     long frames = 0;
-    uint64_t presentedBefore = 0;
-    void Count(rt::Platform& p) {
+    uint64_t presentedBefore = 0, stepsBefore = 0;
+    void Count(rt::Platform& p, uint64_t steps) {
         const double now = p.Now();
         const uint64_t presented = p.Render().Presented();
         if (since < 0) {
             since = now;
             presentedBefore = presented;
+            stepsBefore = steps;
             return;
         }
         ++frames;
         if (now - since < 1 - 1e-3) return;  // a second, give or take the clock's rounding
-        std::fprintf(stderr, "tavlio: frame stats: %ld frames, %llu presented\n", frames,
-                     static_cast<unsigned long long>(presented - presentedBefore));
+        std::fprintf(stderr, "tavlio: frame stats: %ld frames, %llu presented, %llu steps\n",
+                     frames, static_cast<unsigned long long>(presented - presentedBefore),
+                     static_cast<unsigned long long>(steps - stepsBefore));
         since = now;
         frames = 0;
         presentedBefore = presented;
+        stepsBefore = steps;
     }
 };
 
@@ -152,7 +155,7 @@ int Run(const AppOptions& o) {
             shotAsked = true;
         }
         g.RunFrame();
-        if (o.frameStats) stats.Count(*platform);
+        if (o.frameStats) stats.Count(*platform, g.FrameCount());
         if (last) break;
     }
     if (!o.dump.empty() && !ScrDumpStateToFile(g, o.dump)) {

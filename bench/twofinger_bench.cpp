@@ -116,9 +116,10 @@ void BM_TurnCarriedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnCarriedFrame)->Arg(540)->Unit(benchmark::kMicrosecond);
 
-// A table-room frame with everything drawn: the table image, the screen-layer image and the
-// window, which is drawn even though it shows what it showed before.
+// A table-room frame with everything drawn: the whole table image, the screen-layer image and
+// the window, which is drawn even though it shows what it showed before.
 void FullFrame(TestDevice& d) {
+    d.G().TableRedrawWhole = true;
     d.G().TableRedraw = true;
     ScrGuiDrawEnable(d.G(), 1);
     d.P().Render().ForceRedraw();

@@ -82,6 +82,9 @@ struct Game : rt::Runtime {
     rt::TexId GuiSurface = -1;
     int GuiDraw = 1;
     int HandsOnSurface = 0;
+    // While things are carried: the table image with the overlay and the hands drawn over it,
+    // shown in its place (the table image itself stays as the table layer drew it).
+    rt::TexId HandsSurface = -1;
     // BgOverlay already stretched to the window.
     rt::TexId OverlayCache = -1;
     int OverlayCacheW = 0, OverlayCacheH = 0;

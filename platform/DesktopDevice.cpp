@@ -105,21 +105,26 @@ WindowSize TurnedWindowSize(int w, int h, bool landscape, int maxW, int maxH) {
 
 // ---------------------------------------------------------------- frames
 
-uint64_t FramePacer::TicksToWait(uint64_t now, uint64_t freq, int fps) {
-    if (fps <= 0 || freq == 0) return 0;
-    const uint64_t period = freq / static_cast<uint64_t>(fps);
-    if (!started_ || now >= next_ + period) {
+int FramePacer::StepsDue(uint64_t now, uint64_t freq, int fps) {
+    const uint64_t period = fps > 0 ? freq / static_cast<uint64_t>(fps) : 0;
+    if (period == 0) return 1;
+    if (!started_ || now < next_) {
+        // The first frame, or one that started early: one step, the next one period on.
         started_ = true;
-        next_ = now + period;
-        return 0;
+        next_ = std::max(next_, now) + period;
+        return 1;
     }
-    if (now >= next_) {
-        next_ += period;
-        return 0;
+    const uint64_t late = (now - next_) / period;
+    if (late + 1 > static_cast<uint64_t>(MaxCatchUp)) {
+        next_ = now + period;  // the rest of the lag is dropped
+        return MaxCatchUp;
     }
-    const uint64_t wait = next_ - now;
-    next_ += period;
-    return wait;
+    next_ += (late + 1) * period;
+    return static_cast<int>(late + 1);
+}
+
+uint64_t FramePacer::TicksToWait(uint64_t now) const {
+    return started_ && next_ > now ? next_ - now : 0;
 }
 
 }  // namespace plat

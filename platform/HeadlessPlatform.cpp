@@ -99,7 +99,7 @@ bool HeadlessPlatform::TakeResumed() {
 }
 
 void HeadlessPlatform::EndFrame(int fps) {
-    clock_ += 1.0 / fps;
+    clock_ += static_cast<double>(stepsPerFrame_) / fps;
     ++frame_;
 }
 

@@ -61,6 +61,9 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     const std::vector<std::string>& SoundsPlayed() const { return sounds_; }
     const std::vector<std::string>& AddressesOpened() const { return addresses_; }
     long Frame() const { return frame_; }
+    // Every frame runs n logic steps before it draws (1 unless a test sets it), as a real
+    // window's frame does when drawing fell behind; the clock moves by n steps a frame.
+    void SetStepsPerFrame(int n) { stepsPerFrame_ = n < 1 ? 1 : n; }
 
     // ---- Platform ----
     void PumpEvents() override;
@@ -77,6 +80,10 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     void OpenAddress(const std::string& url) override { addresses_.push_back(url); }
     bool NetworkUp() const override { return networkUp_; }
     double Now() const override { return clock_; }
+    int StepsDue(int fps) override {
+        (void)fps;
+        return stepsPerFrame_;
+    }
     void EndFrame(int fps) override;
     void StartTextInput(bool numeric) override;
     void StopTextInput() override;
@@ -111,6 +118,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     bool quit_ = false;
     double clock_ = 1.8e9;  // a fixed start date, so runs repeat exactly
     long frame_ = 0;
+    int stepsPerFrame_ = 1;
     bool textInput_ = false, numeric_ = false, keyboardShown_ = false;
     bool hideKeyboard_ = false;
     std::string pendingTyped_, typed_;

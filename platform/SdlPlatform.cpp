@@ -73,6 +73,7 @@ class SdlPlatform::MarkedRenderer final : public rt::Renderer {
     void SetBlend(rt::BlendMode m) override { r_.SetBlend(m); }
     bool SupportsPremultiplied() const override { return r_.SupportsPremultiplied(); }
     void SetSmoothing(bool linear) override { r_.SetSmoothing(linear); }
+    void SetClip(int x, int y, int w, int h) override { r_.SetClip(x, y, w, h); }
     void Present() override {
         const rt::TexId keep = r_.Target();
         r_.SetTarget(-1);
@@ -229,8 +230,10 @@ void SdlPlatform::PumpEvents() {
     ReadSizes();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    // Every logic step pumps: a script plays step by step, as it does headless.
     if (script_) script_->Play(frame_, *this);
     CheckFullscreen();
+    ++frame_;
     ReadSizes();
     turn_.Tick(outW_, outH_);
     keys_ = std::move(pendingKeys_);
@@ -679,10 +682,17 @@ double SdlPlatform::Now() const {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+int SdlPlatform::StepsDue(int fps) {
+    const int due =
+        pacer_.StepsDue(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency(), fps);
+    // A replayed script shows every step, as it does headless: its frames stay exact.
+    return script_ ? 1 : due;
+}
+
 void SdlPlatform::EndFrame(int fps) {
-    ++frame_;
+    (void)fps;
     const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t wait = pacer_.TicksToWait(SDL_GetPerformanceCounter(), freq, fps);
+    const uint64_t wait = pacer_.TicksToWait(SDL_GetPerformanceCounter());
     if (wait > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(double(wait) / double(freq)));
 }

@@ -116,6 +116,7 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     void OpenAddress(const std::string& url) override;
     bool NetworkUp() const override;
     double Now() const override;
+    int StepsDue(int fps) override;
     void EndFrame(int fps) override;
     rt::Renderer& Render() override { return *overlay_; }
     std::string AssetDir() const override { return assetDir_; }

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/Platform.h"
@@ -40,6 +41,7 @@ class SdlRenderer final : public rt::Renderer {
     void SetBlend(rt::BlendMode m) override { blend_ = m; }
     bool SupportsPremultiplied() const override { return premultipliedOk_; }
     void SetSmoothing(bool linear) override { smooth_ = linear; }
+    void SetClip(int x, int y, int w, int h) override;
     void Present() override;
     void ForceRedraw() override { forced_ = true; }
     uint64_t Presented() const override { return presented_; }
@@ -58,6 +60,11 @@ class SdlRenderer final : public rt::Renderer {
     // Headless use: the window is a target texture of this size (made anew on a resize).
     void UseVirtualScreen(int w, int h);
     SDL_Renderer* Raw() { return renderer_; }
+    // Whether scaled, turned or mirrored copies of images are drawn from copies kept already
+    // scaled and turned (on by default on the software renderer, where each such draw would
+    // otherwise scale and turn the image anew; see TurnedCopy).
+    void UseTurnedCopies(bool on);
+    bool UsesTurnedCopies() const { return turnedOn_; }
 
   private:
     // One draw, as recorded. Fields an operation does not use stay zero, so that two
@@ -75,6 +82,8 @@ class SdlRenderer final : public rt::Renderer {
         float x = 0, y = 0, dw = 0, dh = 0, ox = 0, oy = 0, angle = 0;
         rt::Colour colour;
         float alpha = 0;
+        // The clip of a surface draw (cw < 0: none). Window draws are never clipped.
+        int cx = 0, cy = 0, cw = -1, ch = 0;
         friend bool operator==(const Cmd&, const Cmd&) = default;
     };
     struct Slot {
@@ -96,8 +105,49 @@ class SdlRenderer final : public rt::Renderer {
     void Replay(const std::vector<Cmd>& cmds, size_t from);
     // Makes tex (nullptr: the real window) SDL's render target, if it is not already.
     void Bind(SDL_Texture* tex);
+    // Makes the clip of c SDL's clip for the bound target.
+    void ApplyClip(const Cmd& c);
+
+    // An image part scaled, turned and mirrored as one draw asks, kept for the next draw that
+    // asks the same; only the position differs from draw to draw.
+    struct TurnedKey {
+        rt::TexId tex = -1;
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        float dw = 0, dh = 0, ox = 0, oy = 0, angle = 0;
+        bool smooth = false;
+        friend bool operator==(const TurnedKey&, const TurnedKey&) = default;
+    };
+    struct TurnedKeyHash {
+        size_t operator()(const TurnedKey& k) const;
+    };
+    struct Turned {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        int dx = 0, dy = 0;  // where its corner lies from the unturned rectangle's, in pixels
+    };
+    // Draws c from a kept turned copy; false when c does not suit one (then SDL draws it).
+    bool DrawTurned(const Cmd& c);
+    // Draws a turned copy of a surface by mapping each target pixel back into a copy of the
+    // surface's pixels kept in memory; false when c does not suit it (then SDL draws it).
+    bool DrawTurnedSurface(const Cmd& c);
+    void DropTurned();
+
+    // A surface's pixels read back for DrawTurnedSurface, as they were at a stamp.
+    struct Pixels {
+        SDL_Texture* tex = nullptr;
+        uint64_t stamp = 0;
+        int w = 0, h = 0;
+        std::vector<uint32_t> argb;
+    };
+    std::unordered_map<rt::TexId, Pixels> readBack_;
+    // Where DrawTurnedSurface writes its turned pixels before they are blended onto the target.
+    SDL_Texture* turnStream_ = nullptr;
+    int turnStreamW_ = 0, turnStreamH_ = 0;
 
     SDL_Renderer* renderer_;
+    bool turnedOn_ = false;
+    std::unordered_map<TurnedKey, Turned, TurnedKeyHash> turned_;
+    int64_t turnedPixels_ = 0;
     SDL_Texture* screen_ = nullptr;
     int screenW_ = 0, screenH_ = 0;
     std::vector<Slot> slots_;
@@ -106,6 +156,10 @@ class SdlRenderer final : public rt::Renderer {
     SDL_BlendMode premultiplied_;
     bool premultipliedOk_ = false;
     bool smooth_ = true;
+    // The clip asked for draws into the current surface, and the one SDL holds (for the
+    // bound texture).
+    SDL_Rect clip_{0, 0, -1, 0};
+    SDL_Rect appliedClip_{0, 0, -1, 0};
 
     SDL_Texture* bound_ = nullptr;
     bool boundKnown_ = false;

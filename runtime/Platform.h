@@ -3,6 +3,8 @@
 // app/ implement it (SDL for real windows, a headless twin for tests); nothing above the
 // runtime sees SDL.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -38,6 +40,31 @@ struct PointerState {
     float x = 0, y = 0;
 };
 
+// The bounds, in target pixels, of what a Renderer::Draw with these parameters covers before
+// any clip: the dw x dh rectangle (negative = mirrored, the turning point then lies at the
+// mirrored offset) whose point (ox, oy) lands on (x, y), turned by angle degrees
+// counter-clockwise about it.
+struct DrawBox {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+inline DrawBox DrawBounds(double x, double y, double dw, double dh, double ox, double oy,
+                          double angle) {
+    const double aw = std::fabs(dw), ah = std::fabs(dh);
+    const double cx = dw < 0 ? aw - ox : ox, cy = dh < 0 ? ah - oy : oy;
+    const double a = angle * 3.14159265358979323846 / 180, ca = std::cos(a), sa = std::sin(a);
+    DrawBox b{1e300, 1e300, -1e300, -1e300};
+    for (const double lx : {-cx, aw - cx}) {
+        for (const double ly : {-cy, ah - cy}) {
+            const double px = x + lx * ca + ly * sa, py = y + ly * ca - lx * sa;
+            b.x0 = std::min(b.x0, px);
+            b.x1 = std::max(b.x1, px);
+            b.y0 = std::min(b.y0, py);
+            b.y1 = std::max(b.y1, py);
+        }
+    }
+    return b;
+}
+
 // The drawing half of the platform. Coordinates are pixels of the current target.
 class Renderer {
   public:
@@ -63,6 +90,10 @@ class Renderer {
     // Whether Premultiplied blending works on this renderer.
     virtual bool SupportsPremultiplied() const = 0;
     virtual void SetSmoothing(bool linear) = 0;
+    // Limits the draws into the current surface to the rectangle (x, y, w, h) of its pixels;
+    // a negative w lifts the limit. A change of target lifts it too. Window draws are never
+    // limited.
+    virtual void SetClip(int x, int y, int w, int h) = 0;
     // Ends the frame's drawing to the window and shows it, unless it would show exactly what
     // the window shows already: the same draws, with the same parameters, of textures whose
     // contents are the same, as the frame shown last. Such a frame is neither drawn nor
@@ -115,6 +146,13 @@ class Platform {
 
     // Seconds since the epoch (a virtual clock in tests).
     virtual double Now() const = 0;
+    // How many logic steps the coming frame runs before it draws, at fps steps a second: one
+    // when the frames keep up, more when drawing fell behind real time (the real platform's
+    // bounded catch-up). The headless platform runs one step a frame unless a test asks.
+    virtual int StepsDue(int fps) {
+        (void)fps;
+        return 1;
+    }
     // Waits for the next frame (the real platform sleeps, the headless one moves its clock).
     virtual void EndFrame(int fps) = 0;
 

@@ -214,23 +214,30 @@ void Runtime::StepInstances() {
 }
 
 void Runtime::RunFrame() {
-    P.PumpEvents();
-    if (P.QuitRequested()) End();
-    if (ended_) return;
-    DrainSockets();
-    BeforeSteps();
-    StepInstances();
-    Tween.Step();
-    DrawFrame();
-    AfterDraw();
-    if (!ScreenshotPath.empty()) {
-        if (!P.Render().SaveScreenshot(ScreenshotPath)) ScreenshotFailed = true;
-        ScreenshotPath.clear();
+    // Timers and animations count steps; a frame that fell behind runs the steps it missed
+    // first, without drawing them.
+    const int steps = std::max(1, P.StepsDue(Fps));
+    for (int i = 0; i < steps; ++i) {
+        P.PumpEvents();
+        if (P.QuitRequested()) End();
+        if (ended_) return;
+        DrainSockets();
+        BeforeSteps();
+        StepInstances();
+        Tween.Step();
+        if (i + 1 == steps) {
+            DrawFrame();
+            AfterDraw();
+            if (!ScreenshotPath.empty()) {
+                if (!P.Render().SaveScreenshot(ScreenshotPath)) ScreenshotFailed = true;
+                ScreenshotPath.clear();
+            }
+            P.Render().Present();
+        }
+        EndOfFrame();
+        if (pendingRoom_ != NoRoom) EnterRoom(pendingRoom_);
+        ++frameCount_;
     }
-    P.Render().Present();
-    EndOfFrame();
-    if (pendingRoom_ != NoRoom) EnterRoom(pendingRoom_);
-    ++frameCount_;
     P.EndFrame(Fps);
 }
 
@@ -251,9 +258,10 @@ void Runtime::ResizeTableSurface(int w, int h) {
     tableW_ = w;
     tableH_ = h;
     TableRedraw = true;
+    tableShown_ = false;  // a new image holds nothing yet
 }
 
-void Runtime::DrawLayer(void (Instance::*event)(Game&), const std::vector<Instance*>* source) {
+std::vector<Instance*>& Runtime::DrawOrder(const std::vector<Instance*>* source) {
     // Deeper first; equal depths in creation order. The list keeps its room from frame to
     // frame, and the sort needs no buffer: the pass itself allocates nothing once warm.
     std::vector<Instance*>& order = drawOrder_;
@@ -268,8 +276,193 @@ void Runtime::DrawLayer(void (Instance::*event)(Game&), const std::vector<Instan
     std::sort(order.begin(), order.end(), [](const Instance* a, const Instance* b) {
         return a->depth != b->depth ? a->depth > b->depth : a->order_ < b->order_;
     });
-    for (Instance* inst : order)
+    return order;
+}
+
+void Runtime::DrawLayer(void (Instance::*event)(Game&), const std::vector<Instance*>* source) {
+    for (Instance* inst : DrawOrder(source))
         if (inst->Alive()) (inst->*event)(game_);
+}
+
+namespace {
+
+// Pixels a changed thing may have touched beyond its corners: the smoothing of a scaled or
+// turned copy, and the rounding of where it lands.
+constexpr int DrawMargin = 3;
+
+PixRect Union(const PixRect& a, const PixRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Merges rectangles that overlap or touch until none do, so that no pixel is drawn twice.
+void MergeRects(std::vector<PixRect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            for (size_t j = i + 1; j < rects.size();) {
+                const PixRect& a = rects[i];
+                const PixRect& b = rects[j];
+                if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
+                    rects[i] = Union(a, b);
+                    rects[j] = rects.back();
+                    rects.pop_back();
+                    merged = true;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Runtime::Put(TexId tex, int sx, int sy, int sw, int sh, double x, double y, double dw,
+                  double dh, double ox, double oy, double angle, Colour tint, double alpha) {
+    TableDraw d{tex,
+                sx,
+                sy,
+                sw,
+                sh,
+                static_cast<float>(x),
+                static_cast<float>(y),
+                static_cast<float>(dw),
+                static_cast<float>(dh),
+                static_cast<float>(ox),
+                static_cast<float>(oy),
+                static_cast<float>(angle),
+                tint,
+                static_cast<float>(alpha),
+                {}};
+    if (!recording_) {
+        P.Render().Draw(d.tex, d.sx, d.sy, d.sw, d.sh, d.x, d.y, d.dw, d.dh, d.ox, d.oy, d.angle,
+                        d.tint, d.alpha);
+        return;
+    }
+    const DrawBox b = DrawBounds(d.x, d.y, d.dw, d.dh, d.ox, d.oy, d.angle);
+    const auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+    d.box = {clampInt(std::floor(b.x0)) - DrawMargin, clampInt(std::floor(b.y0)) - DrawMargin,
+             clampInt(std::ceil(b.x1)) + DrawMargin, clampInt(std::ceil(b.y1)) + DrawMargin};
+    drawsNow_.push_back(d);
+}
+
+void Runtime::ReplayTableDraw(const TableDraw& d) {
+    P.Render().Draw(d.tex, d.sx, d.sy, d.sw, d.sh, d.x, d.y, d.dw, d.dh, d.ox, d.oy, d.angle,
+                    d.tint, d.alpha);
+}
+
+void Runtime::RedrawTable() {
+    Renderer& r = P.Render();
+    r.SetTarget(tableSurface_);
+    r.SetBlend(BlendMode::Normal);
+    r.SetSmoothing(true);
+    layerMapped_ = true;
+    layerMap_ = {TableView, static_cast<double>(tableW_), static_cast<double>(tableH_)};
+
+    // Take down what every instance draws now, without drawing it.
+    drawsNow_.clear();
+    looksNow_.clear();
+    recording_ = true;
+    for (Instance* inst : DrawOrder(nullptr)) {
+        if (!inst->Alive()) continue;
+        const size_t from = drawsNow_.size();
+        inst->DrawTable(game_);
+        if (drawsNow_.size() == from) continue;
+        TableLook look{inst->id, inst->depth, from, drawsNow_.size(), {}};
+        for (size_t i = from; i < look.to; ++i) look.box = Union(look.box, drawsNow_[i].box);
+        looksNow_.push_back(look);
+    }
+    recording_ = false;
+
+    const PixRect image{0, 0, tableW_, tableH_};
+    const View& v = TableView;
+    const bool sameImage = tableShown_ && shownSurface_ == tableSurface_ && shownW_ == tableW_ &&
+                           shownH_ == tableH_ && shownClear_ == TableClearColour &&
+                           shownView_.x == v.x && shownView_.y == v.y && shownView_.w == v.w &&
+                           shownView_.h == v.h && shownView_.angle == v.angle;
+    bool whole = !TableByRegion || TableRedrawWhole || !sameImage;
+    dirty_.clear();
+    if (!whole) {
+        // What changed: each draw that differs from the one an instance made in its place last
+        // time, and everything of an instance that is new, gone or at another depth, with
+        // what it covered then and covers now.
+        std::vector<char> matched(looksShown_.size(), 0);
+        const auto mark = [&](const PixRect& box) {
+            const PixRect c{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, tableW_),
+                            std::min(box.y1, tableH_)};
+            if (!c.Empty()) dirty_.push_back(c);
+        };
+        for (const TableLook& now : looksNow_) {
+            const auto it = shownById_.find(now.id);
+            if (it == shownById_.end()) {
+                for (size_t k = now.from; k < now.to; ++k) mark(drawsNow_[k].box);
+                continue;
+            }
+            const TableLook& was = looksShown_[it->second];
+            matched[it->second] = 1;
+            if (was.depth != now.depth) {
+                for (size_t k = was.from; k < was.to; ++k) mark(drawsShown_[k].box);
+                for (size_t k = now.from; k < now.to; ++k) mark(drawsNow_[k].box);
+                continue;
+            }
+            // Draw by draw: one instance may draw things far apart (the outlines under every
+            // deck), and only those that changed need their pixels drawn again.
+            const size_t n = std::max(was.to - was.from, now.to - now.from);
+            for (size_t k = 0; k < n; ++k) {
+                const TableDraw* before =
+                    was.from + k < was.to ? &drawsShown_[was.from + k] : nullptr;
+                const TableDraw* after = now.from + k < now.to ? &drawsNow_[now.from + k] : nullptr;
+                if (before && after && *before == *after) continue;
+                if (before) mark(before->box);
+                if (after) mark(after->box);
+            }
+        }
+        for (size_t i = 0; i < looksShown_.size(); ++i)
+            if (!matched[i])
+                for (size_t k = looksShown_[i].from; k < looksShown_[i].to; ++k)
+                    mark(drawsShown_[k].box);
+        MergeRects(dirty_);
+        int64_t area = 0;
+        for (const PixRect& d : dirty_) area += d.Area();
+        // Past half the image, one whole pass costs less than many clipped ones.
+        whole = 2 * area > image.Area();
+        tableRedrawnArea_ = area;
+    }
+
+    if (whole) {
+        r.Clear(TableClearColour, 1);
+        for (const TableDraw& d : drawsNow_) ReplayTableDraw(d);
+        tableRedrawnArea_ = image.Area();
+    } else {
+        for (const PixRect& d : dirty_) {
+            r.SetClip(d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+            r.SetBlend(BlendMode::Copy);
+            r.FillRect(static_cast<float>(d.x0), static_cast<float>(d.y0),
+                       static_cast<float>(d.x1 - d.x0), static_cast<float>(d.y1 - d.y0),
+                       TableClearColour, 1);
+            r.SetBlend(BlendMode::Normal);
+            for (const TableLook& look : looksNow_) {
+                if (!look.box.Overlaps(d)) continue;
+                for (size_t i = look.from; i < look.to; ++i)
+                    if (drawsNow_[i].box.Overlaps(d)) ReplayTableDraw(drawsNow_[i]);
+            }
+        }
+        r.SetClip(0, 0, -1, 0);
+    }
+
+    drawsShown_.swap(drawsNow_);
+    looksShown_.swap(looksNow_);
+    shownById_.clear();
+    for (size_t i = 0; i < looksShown_.size(); ++i) shownById_[looksShown_[i].id] = i;
+    tableShown_ = true;
+    shownSurface_ = tableSurface_;
+    shownW_ = tableW_;
+    shownH_ = tableH_;
+    shownClear_ = TableClearColour;
+    shownView_ = TableView;
+    TableRedrawWhole = false;
 }
 
 void Runtime::DrawFrame() {
@@ -278,13 +471,7 @@ void Runtime::DrawFrame() {
     if (!r.SurfaceExists(tableSurface_))
         ResizeTableSurface(tableW_ ? tableW_ : W, tableH_ ? tableH_ : H);
     if (TableRedraw) {
-        r.SetTarget(tableSurface_);
-        r.SetBlend(BlendMode::Normal);
-        r.Clear(TableClearColour, 1);
-        layerMapped_ = true;
-        layerMap_ = {TableView, static_cast<double>(tableW_), static_cast<double>(tableH_)};
-        r.SetSmoothing(true);
-        DrawLayer(&Instance::DrawTable, nullptr);
+        RedrawTable();
         if (OuterEnabled) {
             if (!r.SurfaceExists(SurfOuter)) SurfOuter = r.CreateSurface(256, 256);
             if (r.SurfaceExists(SurfOuter)) {
@@ -376,11 +563,8 @@ void Runtime::DrawSprite(int spr, int frame, double x, double y, double xs, doub
         k = layerMap_.Scale();
         a += layerMap_.v.angle;
     }
-    P.Render().Draw(tex, sx, sy, fw, fh, static_cast<float>(px), static_cast<float>(py),
-                    static_cast<float>(s.w * xs * k), static_cast<float>(s.h * ys * k),
-                    static_cast<float>(s.ox * std::fabs(xs) * k),
-                    static_cast<float>(s.oy * std::fabs(ys) * k), static_cast<float>(a), tint,
-                    static_cast<float>(alpha));
+    Put(tex, sx, sy, fw, fh, px, py, s.w * xs * k, s.h * ys * k, s.ox * std::fabs(xs) * k,
+        s.oy * std::fabs(ys) * k, a, tint, alpha);
 }
 
 void Runtime::DrawSelf(const Instance& inst) {
@@ -394,9 +578,7 @@ void Runtime::DrawSurfaceStretched(TexId surf, double x, double y, double w, dou
     int sw = 0, sh = 0;
     r.TextureSize(surf, sw, sh);
     if (sw == 0 || sh == 0) return;
-    r.Draw(surf, 0, 0, sw, sh, static_cast<float>(px), static_cast<float>(py),
-           static_cast<float>(w), static_cast<float>(h), static_cast<float>(px - x),
-           static_cast<float>(py - y), static_cast<float>(angle), tint, static_cast<float>(alpha));
+    Put(surf, 0, 0, sw, sh, px, py, w, h, px - x, py - y, angle, tint, alpha);
 }
 
 void Runtime::DrawSpriteStretched(int spr, int frame, double x, double y, double w, double h,
@@ -406,9 +588,7 @@ void Runtime::DrawSpriteStretched(int spr, int frame, double x, double y, double
     const TexId tex = SpriteTexture(s);
     int sx, sy, fw, fh;
     FrameRect(s, frame, sx, sy, fw, fh);
-    P.Render().Draw(tex, sx, sy, fw, fh, static_cast<float>(x), static_cast<float>(y),
-                    static_cast<float>(w), static_cast<float>(h), 0, 0, 0, tint,
-                    static_cast<float>(alpha));
+    Put(tex, sx, sy, fw, fh, x, y, w, h, 0, 0, 0, tint, alpha);
 }
 
 }  // namespace rt

@@ -50,6 +50,16 @@ struct ViewMap {
     void FromTarget(double X, double Y, double& tx, double& ty) const;
 };
 
+// A rectangle of pixels, [x0, x1) x [y0, y1).
+struct PixRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    bool Overlaps(const PixRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+    int64_t Area() const { return Empty() ? 0 : int64_t{x1 - x0} * (y1 - y0); }
+};
+
 using RoomId = int;
 constexpr RoomId NoRoom = -1;
 
@@ -69,6 +79,7 @@ class Runtime {
 
     // Durations are given in seconds and turned into frames once, here.
     static int Frames(double seconds);
+    // Logic steps run so far (a frame that caught up ran several).
     uint64_t FrameCount() const { return frameCount_; }
 
     // ---- instances ----
@@ -126,7 +137,8 @@ class Runtime {
     bool Ended() const { return ended_; }
 
     // ---- the frame ----
-    // One whole frame: platform answers, timers and steps, drawing, clean-up.
+    // One whole frame: the logic steps due (platform answers, timers and steps, clean-up;
+    // one step unless drawing fell behind real time), then drawing once.
     void RunFrame();
 
     // ---- sockets drained every frame ----
@@ -151,7 +163,17 @@ class Runtime {
     TexId TableSurface() const { return tableSurface_; }
     void ResizeTableSurface(int w, int h);
     bool AutoDrawTable = true;
+    // Asks for the table image to be brought up to date in the next frame. Only what changed
+    // since it was last drawn is drawn again: every instance's table-layer draws are taken
+    // down, compared with those of the last redraw, and the pixels that a changed instance
+    // covered before or covers now are drawn anew, with everything that overlaps them.
     bool TableRedraw = true;
+    // The next redraw draws the whole image, whatever changed.
+    bool TableRedrawWhole = false;
+    // False: every redraw draws the whole image (to compare both ways).
+    bool TableByRegion = true;
+    // Pixels of the table image drawn by the last redraw (its whole area for a whole one).
+    int64_t TableRedrawnArea() const { return tableRedrawnArea_; }
     Colour TableClearColour{0, 0, 0};
     // When set, the frame drawn next is saved as PNG before it is shown.
     std::string ScreenshotPath;
@@ -191,6 +213,15 @@ class Runtime {
     void DrawFrame();
     // Draws the visible instances of `source` (every instance when null), deeper first.
     void DrawLayer(void (Instance::*event)(Game&), const std::vector<Instance*>* source);
+    // The visible instances of `source` (every instance when null), deeper first.
+    std::vector<Instance*>& DrawOrder(const std::vector<Instance*>* source);
+    // Brings the table image up to date: by region, or whole when the view, the image or
+    // most of it changed.
+    void RedrawTable();
+    // One copy of a texture, made by a draw call; taken down instead while table-layer draws
+    // are recorded.
+    void Put(TexId tex, int sx, int sy, int sw, int sh, double x, double y, double dw, double dh,
+             double ox, double oy, double angle, Colour tint, double alpha);
     void EndOfFrame();
     // Something was created or destroyed: every kept list is made again when next asked.
     void Changed() {
@@ -251,6 +282,41 @@ class Runtime {
 
     TexId tableSurface_ = -1;
     int tableW_ = 0, tableH_ = 0;
+
+    // One copy made on the table layer, in the image's pixels, and the pixels it can touch.
+    struct TableDraw {
+        TexId tex = -1;
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        float x = 0, y = 0, dw = 0, dh = 0, ox = 0, oy = 0, angle = 0;
+        Colour tint;
+        float alpha = 0;
+        PixRect box;
+        bool operator==(const TableDraw& o) const {
+            return tex == o.tex && sx == o.sx && sy == o.sy && sw == o.sw && sh == o.sh &&
+                   x == o.x && y == o.y && dw == o.dw && dh == o.dh && ox == o.ox && oy == o.oy &&
+                   angle == o.angle && tint == o.tint && alpha == o.alpha;
+        }
+    };
+    // What one instance drew on the table layer: draws [from, to) of its frame's list.
+    struct TableLook {
+        InstId id = None;
+        int depth = 0;
+        size_t from = 0, to = 0;
+        PixRect box;
+    };
+    void ReplayTableDraw(const TableDraw& d);
+    bool recording_ = false;
+    std::vector<TableDraw> drawsNow_, drawsShown_;
+    std::vector<TableLook> looksNow_, looksShown_;
+    std::unordered_map<InstId, size_t> shownById_;
+    std::vector<PixRect> dirty_;
+    // What the table image shows: valid once drawn whole, for this view, size and colour.
+    bool tableShown_ = false;
+    View shownView_;
+    int shownW_ = 0, shownH_ = 0;
+    TexId shownSurface_ = -1;
+    Colour shownClear_;
+    int64_t tableRedrawnArea_ = 0;
     bool layerMapped_ = false;
     ViewMap layerMap_;
 };

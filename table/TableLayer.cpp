@@ -156,17 +156,38 @@ void ObjTable::DrawScreen(Game& g) {
     else if (g.GuiDraw == 1)
         g.HandsOnSurface = 0;
 
-    if (g.HandsOnSurface == 1 && g.TableRedraw) {
-        // While things are carried the hands are drawn once into the table image, so the
-        // cached screen-layer image can follow the finger without moving them.
-        const int keep = g.GuiDraw;
-        g.GuiDraw = 1;
-        r.SetTarget(g.TableSurface());
-        DrawOverlay(g);
-        ScrDrawHandsIntoTable(g);
-        r.SetTarget(-1);
-        g.GuiDraw = keep;
+    // While things are carried the hands are drawn once, over a copy of the table image, so
+    // that the cached screen-layer image can follow the finger without moving them. The
+    // table image itself keeps only the table layer, so that its next redraw can be partial.
+    int tw = 0, th = 0;
+    r.TextureSize(g.TableSurface(), tw, th);
+    const bool handsShown = g.HandsOnSurface == 1;
+    if (handsShown) {
+        int hw = 0, hh = 0;
+        r.TextureSize(g.HandsSurface, hw, hh);
+        const bool fresh = !r.SurfaceExists(g.HandsSurface) || hw != tw || hh != th;
+        if (fresh) {
+            r.FreeSurface(g.HandsSurface);
+            g.HandsSurface = r.CreateSurface(tw, th);
+        }
+        if ((fresh || g.TableRedraw) && r.SurfaceExists(g.HandsSurface)) {
+            const int keep = g.GuiDraw;
+            g.GuiDraw = 1;
+            r.SetTarget(g.HandsSurface);
+            r.SetBlend(rt::BlendMode::Copy);
+            g.DrawSurfaceStretched(g.TableSurface(), 0, 0, tw, th);
+            r.SetBlend(rt::BlendMode::Normal);
+            DrawOverlay(g);
+            ScrDrawHandsIntoTable(g);
+            r.SetTarget(-1);
+            g.GuiDraw = keep;
+        }
+    } else if (r.SurfaceExists(g.HandsSurface)) {
+        r.FreeSurface(g.HandsSurface);
+        g.HandsSurface = -1;
     }
+    const rt::TexId table =
+        handsShown && r.SurfaceExists(g.HandsSurface) ? g.HandsSurface : g.TableSurface();
 
     r.Clear(g.BgCol, 1);
 
@@ -192,7 +213,7 @@ void ObjTable::DrawScreen(Game& g) {
     // The table image is opaque: copied without blending. Turned, it is blended after all,
     // so that the corners outside the turned image keep what lies under them.
     r.SetBlend(oa == 0 ? rt::BlendMode::Copy : rt::BlendMode::Normal);
-    DrawSurfaceOnWindow(g, g.TableSurface(), tx, ty, W * zs, H * zs, oa, W / 2 + ox, H / 2 + oy);
+    DrawSurfaceOnWindow(g, table, tx, ty, W * zs, H * zs, oa, W / 2 + ox, H / 2 + oy);
     r.SetBlend(rt::BlendMode::Normal);
 
     if (g.HandsOnSurface == 0) DrawOverlay(g);
@@ -227,6 +248,8 @@ void ObjTable::Reorient(Game& g, int w, int h) {
     // The outer image is made again at the next pan, for the new view.
     g.P.Render().FreeSurface(g.SurfOuter);
     g.SurfOuter = -1;
+    g.P.Render().FreeSurface(g.HandsSurface);
+    g.HandsSurface = -1;
 }
 
 void ObjTable::Describe(std::string& out) const {

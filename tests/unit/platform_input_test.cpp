@@ -379,17 +379,31 @@ TEST(WindowSizes, TurnedWindowSwapsSidesAndFits) {
 
 // ---------------------------------------------------------------- pacing
 
-TEST(FramePacer, HoldsTheCadenceAndDoesNotRushAfterAStall) {
+TEST(FramePacer, RunsTheStepsThatFellDueAndDropsALagPastTheCatchUp) {
     FramePacer p;
-    const uint64_t f = 600;  // 10 ticks a frame at 60 fps
-    EXPECT_EQ(p.TicksToWait(1000, f, 60), 0u) << "first frame starts the count";
-    EXPECT_EQ(p.TicksToWait(1003, f, 60), 7u) << "short frame waits for its end at 1010";
-    EXPECT_EQ(p.TicksToWait(1014, f, 60), 6u) << "next end at 1020";
-    EXPECT_EQ(p.TicksToWait(1035, f, 60), 0u) << "late frame (due at 1030): no wait";
-    EXPECT_EQ(p.TicksToWait(1036, f, 60), 4u) << "cadence kept: end at 1040";
-    EXPECT_EQ(p.TicksToWait(1200, f, 60), 0u) << "stall";
-    EXPECT_EQ(p.TicksToWait(1201, f, 60), 9u) << "count starts afresh at the stall's end";
-    EXPECT_EQ(p.TicksToWait(5000, f, 0), 0u) << "no rate, no wait";
+    const uint64_t f = 600;  // 10 ticks a step at 60 steps a second
+    struct Case {
+        uint64_t start, end;  // a frame's start and end on the counter
+        int steps;
+        uint64_t wait;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1000, 1003, 1, 7, "the first frame starts the count; the next step is due at 1010"},
+        {1010, 1014, 1, 6, "on time: one step, the next at 1020"},
+        {1020, 1045, 1, 0, "a slow frame: the steps of 1030 and 1040 are due already"},
+        {1045, 1047, 2, 3, "the next frame runs both missed steps and waits for 1050"},
+        {1050, 1052, 1, 8, "the cadence holds: the next at 1060"},
+        {1061, 1300, 1, 0, "a stall"},
+        {1300, 1301, FramePacer::MaxCatchUp, 9,
+         "after it, a bounded catch-up; the rest of the lag is dropped"},
+        {1310, 1311, 1, 9, "one step a frame again"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(p.StepsDue(c.start, f, 60), c.steps) << c.what;
+        EXPECT_EQ(p.TicksToWait(c.end), c.wait) << c.what;
+    }
+    EXPECT_EQ(p.StepsDue(5000, f, 0), 1) << "no rate: one step a frame";
 }
 
 }  // namespace

@@ -129,3 +129,32 @@ TEST_F(Passes, InstanceOutOfTheScreenPassIsDrawnAgainOnceItJoins) {
 }
 
 }  // namespace
+
+// Steps, notes the keys it saw pressed, and counts its screen draws.
+struct ObjStepper : rt::Instance {
+    Log* log;
+    int draws = 0;
+    explicit ObjStepper(Log* l) : log(l) {}
+    void Step(Game& g) override {
+        log->lines.push_back(g.P.KeyPressed(rt::KeyBack) ? "step back" : "step");
+    }
+    void DrawScreen(Game&) override { ++draws; }
+};
+
+TEST_F(Passes, AFrameThatFellBehindRunsTheMissedStepsAndDrawsOnce) {
+    auto& stepper = g.Create<ObjStepper>(0, 0, &log);
+    auto& timer = g.Create<ObjTimer>(0, 0, &log, "timer");
+    g.RunFrame();
+    log.lines.clear();
+    const uint64_t steps0 = g.FrameCount(), shown0 = p.Render().Presented();
+    const int draws0 = stepper.draws;
+    timer.alarm[0] = 3;
+    p.PressKey(rt::KeyBack);
+    p.SetStepsPerFrame(3);
+    g.RunFrame();
+    // The timer counts steps, not pictures; a key press is seen by one step only.
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"step back", "step", "step", "timer alarm0"}));
+    EXPECT_EQ(g.FrameCount() - steps0, 3u);
+    EXPECT_EQ(stepper.draws - draws0, 1);
+    EXPECT_LE(p.Render().Presented() - shown0, 1u);
+}
