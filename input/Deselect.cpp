@@ -8,11 +8,10 @@
 
 #include "game/View.h"
 #include "input/Select.h"
-#include "net/SendCards.h"
-#include "net/SendHands.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 
 namespace {
 
@@ -228,7 +227,7 @@ void ScrDeselectAllCards(Game& g) {
         target = rt::None;
         ScrHandLayout(g, *hand);
         ScrGuiDrawEnable(g, 1);
-        ScrSendHandCards(g, *hand, AllClients);
+        ScrApplyMove(g, MoveHandCards{hand->id});
     }
     // A hand the table lock refused as the target loses its mark too.
     for (ObjHand* h : g.All<ObjHand>())
@@ -262,22 +261,20 @@ void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
                     // The card becomes the bottom of the pile; cards dropped along go on top.
                     d->CardList.Insert(0, onCard->ImgNum);
                     Target = d->id;
-                    ScrSendCard(g, *onCard, AllClients, 1, 0, rt::None);
-                    g.Destroy(*onCard);
+                    ScrApplyMove(g, ScrCardMove(*onCard, CardGone));
                 }
             } else if (ObjDeck* onDeck = g.Find<ObjDeck>(Target); onDeck && onDeck != d) {
                 if (client) {
                     pending = onDeck->id;
                 } else {
+                    const std::vector<double> was = onDeck->CardList.Items();
                     for (double n : d->CardList) onDeck->CardList.Add(n);
-                    ScrSendDeck(g, *onDeck, AllClients, 0);
+                    ScrApplyMove(g, MoveDeck{onDeck->id, 0, rt::None, was});
                     d->x = onDeck->x;
                     d->y = onDeck->y;
                     d->angle = onDeck->angle;
                     ScrDeselectTween(g, *d, from);
-                    ScrSendDeck(g, *d, AllClients, 1);
-                    g.Destroy(*d);
-                    g.TableRedraw = true;
+                    ScrApplyMove(g, MoveDeck{d->id, 1, rt::None, d->CardList.Items()});
                     continue;
                 }
             }
@@ -287,7 +284,7 @@ void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
                 NudgeClear(g, *d, *near, DeckClearScale, CardsAndDecks(g));
             }
             // On a client the host merges it into the pending target.
-            ScrSendDeck(g, *d, AllClients, 0, pending);
+            ScrApplyMove(g, MoveDeck{d->id, 0, pending, d->CardList.Items()});
             g.TableRedraw = true;
         }
         ScrDeselectTween(g, *d, from);
@@ -307,19 +304,11 @@ void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
                 c->y = intoDeck->y;
                 c->angle = intoDeck->angle;
                 ScrDeselectTween(g, *c, from);
-                ScrSendCard(g, *c, AllClients, 2, 0, intoDeck->NetId);
-                if (client) {
-                    c->State = CardState::Idle;
-                    Untint(*c);
-                    c->depth = -1;
-                    c->MyDeck = c->MyHand = rt::None;
-                    c->ListIndex = -1;
-                } else {
-                    intoDeck->CardList.Add(c->ImgNum);
-                    g.Destroy(*c);
-                }
-                ScrSendDeck(g, *intoDeck, AllClients, 0);
-                g.TableRedraw = true;
+                const std::vector<double> was = intoDeck->CardList.Items();
+                MoveCard m = ScrCardMove(*c, CardIntoDeck);
+                m.IntoDeck = intoDeck->id;
+                ScrApplyMove(g, m);
+                ScrApplyMove(g, MoveDeck{intoDeck->id, 0, rt::None, was});
                 continue;
             }
             if (waitForHost) {
@@ -344,7 +333,7 @@ void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
         (void)depth;
         for (ObjCard* other : g.All<ObjCard>()) other->depth += 1;
         c->depth = 1;
-        ScrSendCard(g, *c, AllClients, 0, 0, rt::None);
+        ScrApplyMove(g, ScrCardMove(*c, CardLaid));
         c->ListIndex = -1;
         c->State = CardState::Idle;
         Untint(*c);

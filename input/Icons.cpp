@@ -11,10 +11,9 @@
 #include "input/Deselect.h"
 #include "input/Press.h"
 #include "input/Select.h"
-#include "net/SendCards.h"
-#include "net/SendHands.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "table/TableLayer.h"
 
 namespace {
@@ -345,7 +344,7 @@ void ResizerRelease(Game& g, ObjIconResizer& r) {
     const auto corner = ScrGetWinPos(g, g.TableW, g.TableH);
     r.x = corner[0];
     r.y = corner[1];
-    ScrSendEverything(g, AllClients);
+    ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
 }
 
 }  // namespace

@@ -7,11 +7,10 @@
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Pointer.h"
-#include "net/SendCards.h"
-#include "net/SendHands.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -65,20 +64,17 @@ void ScrDeal(Game& g, ObjDeck& self, int AskFirst) {
         ScrCard2Hand(g, c, *hand);
         ScrHandLayout(g, *hand);
         ScrGuiDrawEnable(g, 2);
-        ScrSendHandCards(g, *hand, AllClients);
+        ScrApplyMove(g, MoveHandCards{hand->id});
     }
     g.TableRedraw = true;
 }
 
 void ScrDelete(Game& g, ObjDelete& self) {
     for (rt::InstId id : self.CardList) {
-        if (ObjCard* c = g.Find<ObjCard>(id)) {
-            ScrSendCard(g, *c, AllClients, 1, 0, rt::None);
-            g.Destroy(*c);
-        } else if (ObjDeck* d = g.Find<ObjDeck>(id)) {
-            ScrSendDeck(g, *d, AllClients, 1);
-            g.Destroy(*d);
-        }
+        if (const ObjCard* c = g.Find<ObjCard>(id))
+            ScrApplyMove(g, ScrCardMove(*c, CardGone));
+        else if (const ObjDeck* d = g.Find<ObjDeck>(id))
+            ScrApplyMove(g, MoveDeck{d->id, 1, rt::None, d->CardList.Items()});
     }
     self.CardList.Clear();
     g.TableRedraw = true;

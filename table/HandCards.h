@@ -40,6 +40,9 @@ void ScrSortHandCardsBySuit(Game& g, rt::DsListOf<rt::InstId>& List);
 // Moves the table card into hand Hand (a client only asks the host); the caller lays out the
 // hand and sends its cards.
 void ScrCard2Hand(Game& g, ObjCard& self, ObjHand& Hand);
+// The hand card that the table card becomes at index 0 of Hand, from its screen pose and
+// with its origins; the table card itself is left to the move that made it.
+void ScrHandCardFromTable(Game& g, const ObjCard& self, ObjHand& Hand);
 // Turns the hand card into a table card in State; returns the new card, or nullptr when the
 // card is not in its hand's list.
 ObjCard* ScrHandCard2Table(Game& g, ObjHandCard& self, int State);

@@ -8,8 +8,8 @@
 #include "game/View.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
-#include "net/SendHands.h"
 #include "table/HandCards.h"
+#include "table/Move.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 
@@ -209,11 +209,9 @@ void ObjHand::Alarm(Game& g, int n) {
                 break;
             }
             Pin = pin;
-            if (g.NetType == 3) {
-                ScrSendHandCreate(g, Pin, HandName);
-                break;
-            }
-            ScrSendEverything(g, -1);
+            // A client asks the host for the seat; the host has it and asks on.
+            ScrApplyMove(g, MoveSeats{Pin, HandName, g.TableW, g.TableH});
+            if (g.NetType == 3) break;
             // The controller's other seats without a PIN are asked next, one at a time: each
             // answer asks for the next one, so two questions never stand on the screen at once.
             for (ObjHand* other : g.All<ObjHand>())
@@ -244,7 +242,7 @@ void ObjHand::Alarm(Game& g, int n) {
                 g.ServerWait = 9;
                 ScrUdpServTimer(g, 4, 1);
             } else {
-                ScrSendEverything(g, -1);
+                ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
             }
             State = CardState::Idle;
             blend = rt::Black;
