@@ -154,8 +154,13 @@ TEST_P(InputScene, TheBackButtonStaysWhileTypingAndATapOnItCancels) {
     d.Tap(360, 640);
     EXPECT_EQ(g().Count<ObjInput>(), 1);
     const float size = static_cast<float>(g().SpriteW(back.sprite) * back.xscale);
-    d.Tap(10 + size / 2, 10 + size / 2);
+    // It looks pressed while the finger is on it, and at rest again once it lifts.
+    d.Press(10 + size / 2, 10 + size / 2);
+    EXPECT_EQ(g().Find<ObjBack>(backId)->State, BackPressed);
+    d.Release();
     d.Frames(2);
+    ASSERT_NE(g().Find<ObjBack>(backId), nullptr);
+    EXPECT_EQ(g().Find<ObjBack>(backId)->State, BackAtRest);
     EXPECT_EQ(g().Count<ObjInput>(), 0);
     EXPECT_EQ(asker->Got, std::vector<std::string>{"5:"});
     EXPECT_EQ(g().Room(), RoomTable) << "one back press cancels the input only";
