@@ -66,6 +66,8 @@ struct ObjCardDeckParent : ObjCardHandParent {
     void DrawScreen(Game& g) override;
     // How the thing looks at its current pose, in the current layer's units.
     virtual void DrawLook(Game& g) = 0;
+    // The finger's gesture on it (input/ answers it).
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
 };
 
 // One loose card on the table.
@@ -83,6 +85,9 @@ struct ObjCard : ObjCardDeckParent {
     void ProxyLook(Game& g, ObjTween& p) const override;
     int CardNumber() const override { return ImgNum; }
     void Describe(std::string& out) const override;
+    // The finger's gesture on it (input/ answers it).
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 };
 
 // A pile of cards: CardList holds card numbers, index 0 = bottom, last = top.
@@ -101,6 +106,9 @@ struct ObjDeck : ObjCardDeckParent {
     // In flight: a blank face if face up with cards, the shadow if empty; highlighted.
     void ProxyLook(Game& g, ObjTween& p) const override;
     void Describe(std::string& out) const override;
+    // The finger's gesture on it (input/ answers it).
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     int Size() const { return CardList.Size(); }
     int Top() const { return static_cast<int>(CardList.Get(CardList.Size() - 1, 0)); }
 };
@@ -125,6 +133,10 @@ struct ObjHandCard : ObjCardHandParent {
     // In flight: a blank face if its hand shows faces, the back if not.
     void ProxyLook(Game& g, ObjTween& p) const override;
     int CardNumber() const override { return ImgNum; }
+    // The finger's gesture on it (input/ answers it).
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 };
 
 // One image that slides aside and back in a deck's shuffle animation.

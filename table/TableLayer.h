@@ -24,9 +24,17 @@ void ScrOuterViewSetUp(Game& g);
 // screen layer.
 void ScrSelectGuiSurface(Game& g, rt::Instance& self);
 
+// The table's states: at rest, pressed (still, so far a tap), moving (panned or zoomed).
+constexpr int TableAtRest = 1, TablePressed = 6, TableMoving = 2;
+// The screen layer's end: at rest, or carrying what the finger took.
+constexpr int LayerAtRest = 1, LayerCarrying = 2;
+
 struct ObjTable : rt::Instance {
-    int State = 1;  // 1 idle, 6 pressed, 2 panning or zooming
+    int State = TableAtRest;
     void Create(Game& g) override;
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     void DrawTable(Game& g) override;
     void DrawScreen(Game& g) override;
     void DrawTop(Game& g) override;
@@ -52,9 +60,11 @@ struct ObjGuiLayerBegin : rt::Instance {
 };
 
 struct ObjGuiLayerEnd : rt::Instance {
-    int State = 1;  // 1 idle, 2 carrying
+    int State = LayerAtRest;
     rt::InstId FocusObj = rt::None;
     void Create(Game& g) override;
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     void DrawScreen(Game& g) override;
     void Describe(std::string& out) const override;
 };

@@ -64,6 +64,8 @@ struct ObjPopupParent : rt::Instance {
     void Reorient(Game& g, int w, int h) override;
     void Destroy(Game& g) override;
     void Describe(std::string& out) const override;
+    // A release on it answers it (a question only in its lower half).
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 
     // Sizes the pop-up to 0.9 of the window width and derives the text measures.
     void FitToWidth(Game& g, int w);
@@ -118,6 +120,7 @@ int ScrMsgWaiting(const Game& g);
 // The badge in the bottom-left corner showing how many messages wait.
 struct ObjMsg : ObjGuiParent {
     int MsgCount = 0;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     void Create(Game& g) override;
     void Step(Game& g) override;
     void DrawTop(Game& g) override;
