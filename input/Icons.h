@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/Instance.h"
-#include "table/Tween.h"
 
 // When an icon does its work.
 enum class IconActs {

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/Tween.h"
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
 #include "input/Pointer.h"
 #include "input/Press.h"
 #include "input/Select.h"
 #include "table/Cards.h"
-#include "table/Deal.h"
 #include "table/TableLayer.h"
-#include "table/Tween.h"
 
 namespace {
 

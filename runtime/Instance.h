@@ -105,6 +105,9 @@ struct Instance {
     virtual bool Press(Game&, const PointerAt&, InstId& /*Kept*/) { return false; }
     virtual void Hold(Game&, const PointerAt&) {}
     virtual bool Release(Game&, const PointerAt&, int& /*HandleHand*/) { return false; }
+    // Its last animation ended: true when the kind stays for a while of its own (the caller
+    // removes any other kind at once).
+    virtual bool TweenEnded(Game&) { return false; }
     // Appends what a state dump should show of this kind beyond the built-in properties,
     // as " name=value" fields (a kind with nothing of its own adds nothing).
     virtual void Describe(std::string& /*out*/) const {}

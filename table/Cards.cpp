@@ -278,6 +278,11 @@ void ObjShuffle::Alarm(Game& g, int n) {
     if (n == 0) g.Destroy(*this);
 }
 
+bool ObjShuffle::TweenEnded(Game&) {
+    alarm[0] = 2;
+    return true;
+}
+
 void ObjShuffle::DrawTop(Game& g) {
     if (SprBg != NoSprBg)
         g.DrawSprite(SprBg, SprBgFrame, x, y, xscale, yscale, angle, blend, alpha);
@@ -367,4 +372,9 @@ void ScrSortCardsByNumber(Game& g, rt::DsListOf<rt::InstId>& List) {
 void ScrSortCardsBySuit(Game& g, ObjDeck& self) {
     self.CardList.Sort(true);
     g.TableRedraw = true;
+}
+
+void ScrDestroyCardTweens(Game& g) {
+    for (const ObjCardHandParent* c : g.All<ObjCardHandParent>())
+        for (ObjTween* p : ScrTweensOf(g, c->id)) g.Destroy(*p);
 }

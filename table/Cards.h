@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/DsList.h"
 #include "runtime/Instance.h"
-#include "table/Tween.h"
 
 // Interaction states shared by cards, decks, hands and hand cards (3 is not used).
 namespace CardState {
@@ -145,8 +145,9 @@ struct ObjShuffle : rt::Instance {
     int SprBgFrame = 0;
 
     void Create(Game& g) override;
-    // Timer 0: ends the image (set two frames after its slide ends).
+    // Timer 0: ends the image, two frames after its slide ends.
     void Alarm(Game& g, int n) override;
+    bool TweenEnded(Game& g) override;
     void DrawTop(Game& g) override;
     // A turn of the device ends the animation.
     void Reorient(Game& g, int w, int h) override;
@@ -184,6 +185,9 @@ void ScrSortCardsByNumber(Game& g, rt::DsNumList& List);
 void ScrSortCardsByNumber(Game& g, rt::DsListOf<rt::InstId>& List);
 // Sorts a deck by suit: its card numbers ascending (the highest number on top).
 void ScrSortCardsBySuit(Game& g, ObjDeck& self);
+// Ends every proxy of loose cards, decks and hand cards (a pan, a carry or a two-finger
+// gesture cuts their moves short).
+void ScrDestroyCardTweens(Game& g);
 
 // The text of the stacked-cards notice; its first line identifies it.
 constexpr const char* StackedNoticeText = "Cards stacked#in same place";

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Tween.h"
 #include "game/View.h"
 #include "table/Move.h"
-#include "table/Tween.h"
 #include "ui/Input.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/DsList.h"
 #include "runtime/Instance.h"
 #include "table/Cards.h"
-#include "table/Tween.h"
 
 // The depth of a hand shown along its edge; depth 0 means opened in full view.
 constexpr int HandDepthNormal = 5000;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/Instance.h"
 #include "runtime/Value.h"
-#include "table/Tween.h"
 
 // An answer script: runs in the context of `self` with the pop-up's argument.
 using PopupScriptFn = std::function<void(Game& g, rt::Instance& self, const rt::Value& arg)>;

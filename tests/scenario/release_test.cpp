@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Tween.h"
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Release.h"
@@ -18,7 +19,6 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 #include "ui/Popup.h"

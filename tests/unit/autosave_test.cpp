@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Tween.h"
 #include "runtime/MapFile.h"
 #include "runtime/Rng.h"
 #include "shell/Start.h"
@@ -17,7 +18,6 @@
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
