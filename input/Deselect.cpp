@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Select.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
@@ -82,16 +83,6 @@ void NudgeClear(Game& g, ObjCardDeckParent& self, const rt::Instance& from, doub
             if (clamps < StraightOnClamp) dir += turn;
         }
     }
-}
-
-// Puts a carried thing back into table units where it is shown.
-void Land(Game& g, ObjCardDeckParent& self) {
-    const auto t = ScrGetViewPos(g, self.x, self.y);
-    self.x = t[0];
-    self.y = t[1];
-    self.xscale = self.yscale = 1;
-    self.angle -= g.TableView.angle;
-    g.TableRedraw = true;
 }
 
 std::array<double, 2> ScreenPos(const Game& g, const rt::Instance& i) {
@@ -174,7 +165,7 @@ void ScrDeselectAllCards(Game& g) {
                 target = d->id;
                 break;
             case CardState::Carried:
-                Land(g, *d);
+                ScrCarryLand(g, *d);
                 break;
             default:
                 break;
@@ -193,7 +184,7 @@ void ScrDeselectAllCards(Game& g) {
                     hand = from;
                     ScrSetTween(g, *c, NoSprBg, rt::EaseKind::QuartIn,
                                 rt::Runtime::Frames(FadeSeconds), {{TweenProp::Alpha, 1, 0}});
-                    Land(g, *c);
+                    ScrCarryLand(g, *c);
                     ScrCard2Hand(g, *c, *from);
                     continue;
                 }
@@ -212,7 +203,7 @@ void ScrDeselectAllCards(Game& g) {
                 target = c->id;
                 break;
             case CardState::Carried:
-                Land(g, *c);
+                ScrCarryLand(g, *c);
                 if (hand) ScrCard2Hand(g, *c, *hand);
                 break;
             default:

@@ -8,6 +8,7 @@
 
 #include "game/Dump.h"
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Deselect.h"
 #include "input/Press.h"
 #include "input/Select.h"
@@ -293,6 +294,7 @@ void ObjIconResizer::Create(Game& g) {
 }
 
 void ObjIconResizer::Destroy(Game& g) {
+    if (ObjTable* t = g.First<ObjTable>()) t->BorderOnScreen = false;
     ScrPopAnimation(g, *this);
     ScrGuiDrawEnable(g, 1);
     g.TableRedraw = true;
@@ -352,6 +354,7 @@ void ResizerRelease(Game& g, ObjIconResizer& r) {
 // ---- press, hold and release ----
 
 bool ObjIconResizer::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
+    if (ObjTable* t = g.First<ObjTable>()) t->BorderOnScreen = true;
     g.InitX = p.x;
     g.InitY = p.y;
     InitX = x;
@@ -384,6 +387,7 @@ void ObjIconResizer::Hold(Game& g, const rt::PointerAt& p) {
 }
 
 bool ObjIconResizer::Release(Game& g, const rt::PointerAt&, int&) {
+    if (ObjTable* t = g.First<ObjTable>()) t->BorderOnScreen = false;
     ResizerRelease(g, *this);
     return true;
 }

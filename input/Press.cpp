@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Icons.h"
 #include "input/Pointer.h"
 #include "input/Select.h"
@@ -102,15 +103,10 @@ void OtherHandsIdle(Game& g, rt::InstId kept) {
 // Carried things follow the finger: the offset of the screen-layer image and each carried
 // thing's own position.
 void FollowPointer(Game& g, double rx, double ry) {
-    g.ZoomX = rx - g.InitX;
-    g.ZoomY = ry - g.InitY;
+    ScrCarryFollow(g, rx, ry);
     bool any = false;
-    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
-        if (c->State != CardState::Carried) continue;
-        c->x = c->InitX + g.ZoomX;
-        c->y = c->InitY + g.ZoomY;
-        any = true;
-    }
+    for (const ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
+        if (c->State == CardState::Carried) any = true;
     if (any)
         for (ObjIconParent* i : g.All<ObjIconParent>()) g.Destroy(*i);
 }

@@ -168,16 +168,6 @@ void ScrDrawCard(Game& g, int ImgNum, bool FaceUp, double x, double y, double xs
 // Creates a deck at (x, y) holding the given card numbers, index 0 = bottom.
 ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& Cards);
 
-// Makes a card or deck on the table Carried: screen position plus Offset pixels on both
-// axes (kept as InitX, InitY), the screen's scale, the view's angle added, SelectCol tint.
-void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset);
-
-// Takes cards off a deck that is dragged while Pressed or Selected: the selection window
-// (the top card when Pressed) becomes carried cards, the first one the pointer's object.
-// MousePos in table units, MouseRawX/Y in screen pixels. An empty deck is carried itself.
-void ScrGetCardsFromDeck(Game& g, ObjDeck& self, std::array<double, 2> MousePos, double MouseRawX,
-                         double MouseRawY);
-
 // Sorts card numbers by rank, suits in order within a rank, the jokers 52 then 53 last.
 void ScrSortCardsByNumber(Game& g, rt::DsNumList& List);
 // The same for a hand's list of hand cards (by their ImgNum); entries that are no longer

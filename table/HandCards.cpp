@@ -227,16 +227,9 @@ ObjCard* ScrHandCardToTable(Game& g, ObjHandCard& self, ObjHand& hand, int State
     card.MyHand = hand.id;
     card.ListIndex = index;
     card.depth = 1;
-    if (State == CardState::Carried) ScrSelectCardMove(g, card, 0);
     g.Destroy(self);
     g.TableRedraw = true;
     return &card;
-}
-
-ObjCard* ScrHandCard2Table(Game& g, ObjHandCard& self, int State) {
-    ObjHand* hand = g.Find<ObjHand>(self.MyHand);
-    if (!hand) return nullptr;
-    return ScrHandCardToTable(g, self, *hand, State);
 }
 
 void ScrResetCardOrigin(ObjHandCard& c) {

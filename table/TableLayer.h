@@ -20,10 +20,6 @@ void ScrCreateTableLayers(Game& g);
 // while it is panned, zoomed or turned.
 void ScrOuterViewSetUp(Game& g);
 
-// Runs for the card or deck that starts being carried: hands the carried things to the
-// screen layer.
-void ScrSelectGuiSurface(Game& g, rt::Instance& self);
-
 // The table's states: at rest, pressed (still, so far a tap), moving (panned or zoomed).
 constexpr int TableAtRest = 1, TablePressed = 6, TableMoving = 2;
 // The screen layer's end: at rest, or carrying what the finger took.
@@ -31,6 +27,8 @@ constexpr int LayerAtRest = 1, LayerCarrying = 2;
 
 struct ObjTable : rt::Instance {
     int State = TableAtRest;
+    // While the resize handle is held, the border follows it on the screen.
+    bool BorderOnScreen = false;
     void Create(Game& g) override;
     bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
     void Hold(Game& g, const rt::PointerAt& p) override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/Tween.h"
+#include "input/Carry.h"
 #include "runtime/MapFile.h"
 #include "runtime/Rng.h"
 #include "shell/Start.h"
