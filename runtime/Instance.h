@@ -108,6 +108,9 @@ struct Instance {
     // Its last animation ended: true when the kind stays for a while of its own (the caller
     // removes any other kind at once).
     virtual bool TweenEnded(Game&) { return false; }
+    // Whether (px, py) lies on it, for a kind touched by the bounds it is drawn in rather
+    // than by its image's outline: 1 yes, 0 no; -1 (every other kind) = use the outline.
+    virtual int BoundsContain(const Game&, double /*px*/, double /*py*/) const { return -1; }
     // Appends what a state dump should show of this kind beyond the built-in properties,
     // as " name=value" fields (a kind with nothing of its own adds nothing).
     virtual void Describe(std::string& /*out*/) const {}

@@ -75,6 +75,9 @@ struct ObjPopupParent : rt::Instance {
     // Where the pop-up is drawn and can be touched, in window pixels.
     void Bounds(const Game& g, double& left, double& top, double& right, double& bottom) const;
     bool Contains(const Game& g, double px, double py) const;
+    int BoundsContain(const Game& g, double px, double py) const override {
+        return Contains(g, px, py) ? 1 : 0;
+    }
 };
 
 // A message, dismissed by a tap.
@@ -127,6 +130,9 @@ struct ObjMsg : ObjGuiParent {
     void Reorient(Game& g, int w, int h) override;
     void Describe(std::string& out) const override;
     bool Contains(const Game& g, double px, double py) const;
+    int BoundsContain(const Game& g, double px, double py) const override {
+        return Contains(g, px, py) ? 1 : 0;
+    }
 };
 // Creates the badge at (10, window height - 10); it goes at once when nothing waits or a
 // badge exists already.
