@@ -74,7 +74,7 @@ void ScrSelectGuiSurface(Game& g, rt::Instance& self) {
     g.TableRedraw = true;
     ScrGuiDrawEnable(g, -1);
     if (ObjGuiLayerEnd* end = g.First<ObjGuiLayerEnd>()) {
-        end->State = 2;
+        end->State = LayerCarrying;
         end->FocusObj = self.id;
         g.MouseSelect = end->id;
     }

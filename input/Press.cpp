@@ -155,8 +155,8 @@ void HoldTable(Game& g, ObjTable& table, std::array<double, 2> MousePos, double 
         if (g.SelectTimer == Game::Frames(StillTableSeconds)) {
             // Held still: commit the pan so far and start again under the finger (a table
             // that never moved clears the selection on that release).
-            ScrMouseEvent(g, -1);
-            ScrMouseEvent(g, 2);
+            ScrMouseEvent(g, PointerLift);
+            ScrMouseEvent(g, PointerPress);
         }
         return;
     }

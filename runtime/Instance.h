@@ -24,6 +24,10 @@ struct PointerAt {
     std::array<double, 2> table{};
     double x = 0, y = 0;
 };
+// Both pointers during a two-finger gesture.
+struct TwoPointers {
+    PointerAt first, second;
+};
 
 // The per-frame passes of the runtime. An instance is visited only by the passes it is in,
 // so that things lying still (a table full of cards) cost an idle frame nothing.
@@ -105,6 +109,11 @@ struct Instance {
     virtual bool Press(Game&, const PointerAt&, InstId& /*Kept*/) { return false; }
     virtual void Hold(Game&, const PointerAt&) {}
     virtual bool Release(Game&, const PointerAt&, int& /*HandleHand*/) { return false; }
+    // The two-finger gesture on the instance that owns it; a kind without answers ignores
+    // the second finger until it lifts. Release2 gets the window positions only.
+    virtual void Press2(Game&, const TwoPointers&) {}
+    virtual void Hold2(Game&, const TwoPointers&) {}
+    virtual void Release2(Game&, const TwoPointers&) {}
     // Its last animation ended: true when the kind stays for a while of its own (the caller
     // removes any other kind at once).
     virtual bool TweenEnded(Game&) { return false; }

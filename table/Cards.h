@@ -68,6 +68,9 @@ struct ObjCardDeckParent : ObjCardHandParent {
     virtual void DrawLook(Game& g) = 0;
     // The finger's gesture on it (input/ answers it).
     bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    void Press2(Game& g, const rt::TwoPointers& p) override;
+    void Hold2(Game& g, const rt::TwoPointers& p) override;
+    void Release2(Game& g, const rt::TwoPointers& p) override;
 };
 
 // One loose card on the table.

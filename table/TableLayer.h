@@ -33,6 +33,9 @@ struct ObjTable : rt::Instance {
     bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
     void Hold(Game& g, const rt::PointerAt& p) override;
     bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    void Press2(Game& g, const rt::TwoPointers& p) override;
+    void Hold2(Game& g, const rt::TwoPointers& p) override;
+    void Release2(Game& g, const rt::TwoPointers& p) override;
     void DrawTable(Game& g) override;
     void DrawScreen(Game& g) override;
     void DrawTop(Game& g) override;
@@ -63,6 +66,9 @@ struct ObjGuiLayerEnd : rt::Instance {
     void Create(Game& g) override;
     void Hold(Game& g, const rt::PointerAt& p) override;
     bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    void Press2(Game& g, const rt::TwoPointers& p) override;
+    void Hold2(Game& g, const rt::TwoPointers& p) override;
+    void Release2(Game& g, const rt::TwoPointers& p) override;
     void DrawScreen(Game& g) override;
     void Describe(std::string& out) const override;
 };
