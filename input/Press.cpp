@@ -352,22 +352,24 @@ bool ObjCardDeckParent::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
     return true;
 }
 
+namespace {
+
+// A carried card or deck follows the finger (true); one at rest is the card's or deck's own.
+bool FollowIfCarried(Game& g, const ObjCardDeckParent& c, const rt::PointerAt& p) {
+    if (c.State != CardState::Carried) return false;
+    FollowPointer(g, p.x, p.y);
+    g.SelectTimer = 0;
+    return true;
+}
+
+}  // namespace
+
 void ObjCard::Hold(Game& g, const rt::PointerAt& p) {
-    if (State == CardState::Carried) {
-        FollowPointer(g, p.x, p.y);
-        g.SelectTimer = 0;
-    } else {
-        HoldCard(g, *this, p.table, p.x, p.y);
-    }
+    if (!FollowIfCarried(g, *this, p)) HoldCard(g, *this, p.table, p.x, p.y);
 }
 
 void ObjDeck::Hold(Game& g, const rt::PointerAt& p) {
-    if (State == CardState::Carried) {
-        FollowPointer(g, p.x, p.y);
-        g.SelectTimer = 0;
-    } else {
-        HoldDeck(g, *this, p.table, p.x, p.y);
-    }
+    if (!FollowIfCarried(g, *this, p)) HoldDeck(g, *this, p.table, p.x, p.y);
 }
 
 bool ObjHand::Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
