@@ -1,8 +1,6 @@
 #include "table/Deal.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "game/View.h"
 #include "table/Cards.h"
@@ -12,8 +10,6 @@
 #include "ui/Popup.h"
 
 namespace {
-
-constexpr double DegToRad = std::numbers::pi / 180;
 
 // The answer script the deal question names.
 constexpr const char* DealScript = "ScrDeal";
