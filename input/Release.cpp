@@ -75,7 +75,8 @@ void ReleaseCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
         const double a = lead.angle - g.TableView.angle;
         const auto p = ScrGetViewPos(g, sx, sy);
         const auto q = ScrSnapPlace(g, *snap.Target, p[0], p[1], snap.Best);
-        if (snap.Best < SnapExact) snap.Target->alarm[0] = Game::Frames(StackNoticeSeconds);
+        if (snap.Best < SnapExact)
+            snap.Target->alarm[CardTimerStacked] = Game::Frames(StackNoticeSeconds);
         // The whole group moves with its lead and keeps its shape; those lying as the lead
         // does turn with it onto the target.
         for (ObjCardDeckParent* c : carried) {

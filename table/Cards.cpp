@@ -116,7 +116,7 @@ void ObjCard::ProxyLook(Game& g, ObjTween& p) const {
 }
 
 void ObjCard::Alarm(Game& g, int n) {
-    if (n != 0) return;
+    if (n != CardTimerStacked) return;
     // Two cards were dropped on one place: say so once, over the card.
     for (const ObjNotify* shown : g.All<ObjNotify>())
         if (!shown->DrawText.empty() && shown->DrawText[0] == StackedNoticeFirstLine) return;
@@ -180,7 +180,7 @@ void ObjDeck::ProxyLook(Game& g, ObjTween& p) const {
 }
 
 void ObjDeck::Alarm(Game& g, int n) {
-    if (n == 0)
+    if (n == DeckTimerShuffle)
         // The later timers are counted down once more in this same frame: one extra frame
         // makes each fire its full time after this one.
         for (int t = 1; t <= 6; ++t) alarm[t] = std::max(1, g.Frames(ShuffleAt[t - 1])) + 1;

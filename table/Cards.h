@@ -73,6 +73,9 @@ struct ObjCardDeckParent : ObjCardHandParent {
     void Release2(Game& g, const rt::TwoPointers& p) override;
 };
 
+// A card's timer that shows the stacked-cards notice; a deck's first shuffle timer.
+constexpr int CardTimerStacked = 0, DeckTimerShuffle = 0;
+
 // One loose card on the table.
 struct ObjCard : ObjCardDeckParent {
     int ImgNum = 0;
@@ -81,7 +84,7 @@ struct ObjCard : ObjCardDeckParent {
     int ListIndex = -1;            // its index in that deck's or hand's list; -1 = none
 
     void Create(Game& g) override;
-    // Timer 0: the stacked-cards notice.
+    // Timer CardTimerStacked: the stacked-cards notice.
     void Alarm(Game& g, int n) override;
     void DrawLook(Game& g) override;
     // In flight: a blank face if face up, the back if not; highlighted.
@@ -102,7 +105,7 @@ struct ObjDeck : ObjCardDeckParent {
     int Locked = 1;      // under the table lock only decks with Locked 0 may be touched
 
     void Create(Game& g) override;
-    // Timers 0 to 6: the shuffle animation.
+    // Timers DeckTimerShuffle to 6: the shuffle animation.
     void Alarm(Game& g, int n) override;
     void Destroy(Game& g) override;
     void DrawLook(Game& g) override;

@@ -259,12 +259,12 @@ void ObjHandCard::Destroy(Game& g) {
     // Leaves its hand, which lays out again one frame later.
     if (ObjHand* hand = g.Find<ObjHand>(MyHand)) {
         hand->CardList.Delete(hand->CardList.FindIndex(id));
-        hand->alarm[1] = 1;
+        hand->alarm[HandTimerLayout] = 1;
     }
     ScrGuiDrawEnable(g, 1);
 }
 
 void ObjHandCard::Reorient(Game& g, int w, int h) {
     (void)w, (void)h;
-    if (ObjHand* hand = g.Find<ObjHand>(MyHand)) hand->alarm[1] = 1;
+    if (ObjHand* hand = g.Find<ObjHand>(MyHand)) hand->alarm[HandTimerLayout] = 1;
 }

@@ -17,6 +17,11 @@
 // The depth of a hand shown along its edge; depth 0 means opened in full view.
 constexpr int HandDepthNormal = 5000;
 
+// A hand's timers: its steps and layout once placed, a layout again, and the answers to the
+// questions for a new PIN and for the PIN of a seat being claimed.
+constexpr int HandTimerPlaced = 0, HandTimerLayout = 1, HandTimerPinCreated = 2,
+              HandTimerPinEntered = 3;
+
 struct ObjHand : Tweenable {
     int64_t ControlId = 0;  // "TempId" of the player who controls the seat
     int HandNumber = 0;     // seat number, 1 to the number of hands, without gaps

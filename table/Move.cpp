@@ -19,7 +19,7 @@ bool IsClient(const Game& g) {
 
 // The deck's shuffle animation starts on the next frame.
 void ShuffleAnimation(ObjDeck& deck) {
-    deck.alarm[0] = 1;
+    deck.alarm[DeckTimerShuffle] = 1;
 }
 
 // A hand whose list changed order: its cards slide to their new places.
