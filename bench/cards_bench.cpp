@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/BenchTables.h"
+#include "game/Tween.h"
 #include "game/View.h"
 #include "table/Cards.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "bench/BenchTables.h"
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Release.h"
 #include "table/Cards.h"
 #include "table/TableLayer.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "input/Carry.h"
 #include "input/Deselect.h"
 #include "table/Cards.h"
 #include "tests/support/TestDevice.h"

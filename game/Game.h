@@ -161,6 +161,9 @@ struct Game : rt::Runtime {
     rt::DsMap PendingTimer;
     int64_t MsgMax = 0;
     rt::DsList RejectedClients;
+    // Every move this device handed to the network, one line each ("to host: ..." or "to all:
+    // ..."), in order: what the replication sends, and what a test reads.
+    std::vector<std::string> MovesSent;
 
     // The size of the table room in table units (its larger side sets the view sizing).
     static constexpr double TableRoomW = 4000, TableRoomH = 4000;

@@ -9,6 +9,7 @@
 #include "input/Select.h"
 #include "table/Cards.h"
 #include "table/Deal.h"
+#include "table/Move.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -124,6 +125,18 @@ void ScrDeletePlace(Game& g, ObjDelete& d, double w, double h) {
     const double hh = SpriteHalf(g, d.sprite, false) * d.yscale;
     d.x = w - DeleteMargin - hw;
     d.y = h - DeleteMargin - hh;
+}
+
+void ScrDelete(Game& g, ObjDelete& self) {
+    for (rt::InstId id : self.CardList) {
+        if (const ObjCard* c = g.Find<ObjCard>(id))
+            ScrApplyMove(g, ScrCardMove(*c, CardGone));
+        else if (const ObjDeck* d = g.Find<ObjDeck>(id))
+            ScrApplyMove(g, MoveDeck{d->id, 1, rt::None, d->CardList.Items()});
+    }
+    self.CardList.Clear();
+    g.TableRedraw = true;
+    g.Destroy(self);
 }
 
 void ScrDefineDeleteScripts(Game& g) {

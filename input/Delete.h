@@ -5,9 +5,9 @@
 // the release put them down where they were dropped.
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/DsList.h"
 #include "runtime/Instance.h"
-#include "table/Tween.h"
 
 // How long the target takes to slide in from below the screen and out again, in seconds.
 constexpr double DeleteSlideSeconds = 0.4;
@@ -23,6 +23,7 @@ constexpr const char* DeleteManyText = "Are you sure you#want to permanently#del
 // Only one exists at a time: a second one removes itself at once, unseen.
 struct ObjDelete : Tweenable {
     bool InTableImage() const override { return false; }
+    bool MovesSilently() const override { return true; }
     // The cards and decks dropped on it, waiting for the delete question's answer.
     rt::DsListOf<rt::InstId> CardList;
     // It slid in, so it slides out again when it goes.
@@ -46,6 +47,8 @@ void ScrDeletePlace(Game& g, ObjDelete& d, double w, double h);
 // The names of the delete question's answer scripts.
 constexpr const char* DeleteYesScript = "ScrDelete";
 constexpr const char* DeleteNoScript = "ScrTweenFinish";
+// Deletes everything dropped on the trash target, then the trash target.
+void ScrDelete(Game& g, ObjDelete& self);
 // Names the delete question's answer scripts: "Yes" ("ScrDelete") deletes what waits on
 // the trash target, "No" ("ScrTweenFinish") removes the target; both then finish the
 // release that asked, so that what is left carried is put down.

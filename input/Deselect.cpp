@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Select.h"
-#include "net/SendCards.h"
-#include "net/SendHands.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 
 namespace {
 
@@ -85,16 +85,6 @@ void NudgeClear(Game& g, ObjCardDeckParent& self, const rt::Instance& from, doub
     }
 }
 
-// Puts a carried thing back into table units where it is shown.
-void Land(Game& g, ObjCardDeckParent& self) {
-    const auto t = ScrGetViewPos(g, self.x, self.y);
-    self.x = t[0];
-    self.y = t[1];
-    self.xscale = self.yscale = 1;
-    self.angle -= g.TableView.angle;
-    g.TableRedraw = true;
-}
-
 std::array<double, 2> ScreenPos(const Game& g, const rt::Instance& i) {
     return ScrGetWinPos(g, i.x, i.y);
 }
@@ -157,12 +147,12 @@ void ScrDeselectTween(Game& g, ObjCardDeckParent& self, std::array<double, 2> Co
     self.angle = a;
 }
 
-void ScrDeselectAllCards(Game& g) {
-    ObjHand* hand = nullptr;
-    for (ObjHand* h : g.All<ObjHand>())
-        if (h->State == CardState::DropTarget) hand = h;
-    rt::InstId target = rt::None;
+namespace {
 
+// Pressed decks become selected as a whole, the marked one is the drop target (returned),
+// carried ones land; every deck's angle goes onto the grid.
+rt::InstId SettleDecks(Game& g) {
+    rt::InstId target = rt::None;
     for (ObjDeck* d : g.All<ObjDeck>()) {
         switch (d->State) {
             case CardState::Pressed:
@@ -175,60 +165,69 @@ void ScrDeselectAllCards(Game& g) {
                 target = d->id;
                 break;
             case CardState::Carried:
-                Land(g, *d);
+                ScrCarryLand(g, *d);
                 break;
             default:
                 break;
         }
         d->angle = ScrAngleGrid(d->angle);
     }
+    return target;
+}
 
-    const bool locked = LockedOut(g);
-    for (ObjCard* c : g.All<ObjCard>()) {
-        if (!c->Alive()) continue;
-        if (locked && c->State == CardState::Carried) {
-            const ObjDeck* onto = g.Find<ObjDeck>(target);
-            if (!onto || onto->Locked != 0) {
-                if (ObjHand* from = g.Find<ObjHand>(c->MyHand)) {
-                    // Back where it came from: it fades out while the host is asked.
-                    hand = from;
-                    ScrSetTween(g, *c, NoSprBg, rt::EaseKind::QuartIn,
-                                rt::Runtime::Frames(FadeSeconds), {{TweenProp::Alpha, 1, 0}});
-                    Land(g, *c);
-                    ScrCard2Hand(g, *c, *from);
-                    continue;
-                }
-                // He may give cards only to his own hand.
-                if (hand && hand->HandNumber != g.MyHand) hand = nullptr;
-                target = g.Find<ObjDeck>(c->MyDeck) ? c->MyDeck : rt::None;
-            }
-        }
-        switch (c->State) {
-            case CardState::Pressed:
-                c->State = CardState::Selected;
-                break;
-            case CardState::DropTarget:
-                c->State = CardState::Idle;
-                Untint(*c);
-                target = c->id;
-                break;
-            case CardState::Carried:
-                Land(g, *c);
-                if (hand) ScrCard2Hand(g, *c, *hand);
-                break;
-            default:
-                break;
-        }
-        if (c->Alive()) c->angle = ScrAngleGrid(c->angle);
+// The table lock for a client without the dealer right, for a card he carries: unless it
+// goes onto an unlocked deck, a card from a hand goes back into that hand (true: it is
+// done), and any other goes back to its deck, or only into his own hand.
+bool HeldByLock(Game& g, ObjCard& c, ObjHand*& hand, rt::InstId& target) {
+    const ObjDeck* onto = g.Find<ObjDeck>(target);
+    if (onto && onto->Locked == 0) return false;
+    if (ObjHand* from = g.Find<ObjHand>(c.MyHand)) {
+        // Back where it came from: it fades out while the host is asked.
+        hand = from;
+        ScrSetTween(g, c, NoSprBg, rt::EaseKind::QuartIn, rt::Runtime::Frames(FadeSeconds),
+                    {{TweenProp::Alpha, 1, 0}});
+        ScrCarryLand(g, c);
+        ScrCard2Hand(g, c, *from);
+        return true;
     }
+    // He may give cards only to his own hand.
+    if (hand && hand->HandNumber != g.MyHand) hand = nullptr;
+    target = g.Find<ObjDeck>(c.MyDeck) ? c.MyDeck : rt::None;
+    return false;
+}
 
+// A pressed card becomes selected, a marked one the drop target, a carried one lands (into
+// the target hand, if any); its angle goes onto the grid.
+void SettleCard(Game& g, ObjCard& c, ObjHand* hand, rt::InstId& target) {
+    switch (c.State) {
+        case CardState::Pressed:
+            c.State = CardState::Selected;
+            break;
+        case CardState::DropTarget:
+            c.State = CardState::Idle;
+            Untint(c);
+            target = c.id;
+            break;
+        case CardState::Carried:
+            ScrCarryLand(g, c);
+            if (hand) ScrCard2Hand(g, c, *hand);
+            break;
+        default:
+            break;
+    }
+    if (c.Alive()) c.angle = ScrAngleGrid(c.angle);
+}
+
+// The target hand takes its cards and loses its mark (and no deck is the target then);
+// every other mark on hands and hand cards goes.
+void SettleHands(Game& g, ObjHand* hand, rt::InstId& target) {
     if (hand) {
         hand->State = CardState::Idle;
         hand->blend = rt::Black;
         target = rt::None;
         ScrHandLayout(g, *hand);
         ScrGuiDrawEnable(g, 1);
-        ScrSendHandCards(g, *hand, AllClients);
+        ScrApplyMove(g, MoveHandCards{hand->id});
     }
     // A hand the table lock refused as the target loses its mark too.
     for (ObjHand* h : g.All<ObjHand>())
@@ -238,117 +237,146 @@ void ScrDeselectAllCards(Game& g) {
         hc->State = CardState::PressedWhole;
         Untint(*hc);
     }
+}
+
+}  // namespace
+
+void ScrDeselectAllCards(Game& g) {
+    ObjHand* hand = nullptr;
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->State == CardState::DropTarget) hand = h;
+    rt::InstId target = SettleDecks(g);
+    const bool locked = LockedOut(g);
+    for (ObjCard* c : g.All<ObjCard>()) {
+        if (!c->Alive()) continue;
+        if (locked && c->State == CardState::Carried && HeldByLock(g, *c, hand, target)) continue;
+        SettleCard(g, *c, hand, target);
+    }
+    SettleHands(g, hand, target);
     ScrDeselectCardsAvoid(g, target);
 }
 
-void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
+namespace {
+
+// A deck dropped in this release lands: merged with the card or deck it was dropped on (on
+// a host or alone; a client leaves the merge to the host, whose target becomes Target),
+// or nudged clear of what it would cover. False when it was merged into a deck and is gone.
+bool PutDeckDown(Game& g, ObjDeck& d, rt::InstId& Target, std::array<double, 2> from) {
     const bool client = g.NetType == 3;
-
-    for (ObjDeck* d : g.All<ObjDeck>()) {
-        if (!d->Alive()) continue;
-        const auto from = ScreenPos(g, *d);
-        ScrMoveWithinTable(g, *d);
-        if (d->State == CardState::Carried) {
-            d->State = CardState::Idle;
-            Untint(*d);
-            rt::InstId pending = rt::None;
-            if (ObjCard* onCard = g.Find<ObjCard>(Target)) {
-                d->x = onCard->x;
-                d->y = onCard->y;
-                d->angle = onCard->angle;
-                if (client) {
-                    pending = onCard->id;
-                } else {
-                    // The card becomes the bottom of the pile; cards dropped along go on top.
-                    d->CardList.Insert(0, onCard->ImgNum);
-                    Target = d->id;
-                    ScrSendCard(g, *onCard, AllClients, 1, 0, rt::None);
-                    g.Destroy(*onCard);
-                }
-            } else if (ObjDeck* onDeck = g.Find<ObjDeck>(Target); onDeck && onDeck != d) {
-                if (client) {
-                    pending = onDeck->id;
-                } else {
-                    for (double n : d->CardList) onDeck->CardList.Add(n);
-                    ScrSendDeck(g, *onDeck, AllClients, 0);
-                    d->x = onDeck->x;
-                    d->y = onDeck->y;
-                    d->angle = onDeck->angle;
-                    ScrDeselectTween(g, *d, from);
-                    ScrSendDeck(g, *d, AllClients, 1);
-                    g.Destroy(*d);
-                    g.TableRedraw = true;
-                    continue;
-                }
-            }
-            if (pending != rt::None) {
-                Target = pending;
-            } else if (const rt::Instance* near = Nearest<ObjCardDeckParent>(g, *d)) {
-                NudgeClear(g, *d, *near, DeckClearScale, CardsAndDecks(g));
-            }
-            // On a client the host merges it into the pending target.
-            ScrSendDeck(g, *d, AllClients, 0, pending);
-            g.TableRedraw = true;
+    d.State = CardState::Idle;
+    Untint(d);
+    rt::InstId pending = rt::None;
+    if (ObjCard* onCard = g.Find<ObjCard>(Target)) {
+        d.x = onCard->x;
+        d.y = onCard->y;
+        d.angle = onCard->angle;
+        if (client) {
+            pending = onCard->id;
+        } else {
+            // The card becomes the bottom of the pile; cards dropped along go on top.
+            d.CardList.Insert(0, onCard->ImgNum);
+            Target = d.id;
+            ScrApplyMove(g, ScrCardMove(*onCard, CardGone));
         }
-        ScrDeselectTween(g, *d, from);
-    }
-
-    ObjDeck* intoDeck = g.Find<ObjDeck>(Target);
-    // On a client a deck dropped on a card waits for the host, and so do the cards with it.
-    const bool waitForHost = client && g.Find<ObjCard>(Target);
-    std::vector<std::pair<ObjCard*, int>> laid;
-    for (ObjCard* c : g.All<ObjCard>()) {
-        if (!c->Alive()) continue;
-        const auto from = ScreenPos(g, *c);
-        ScrMoveWithinTable(g, *c);
-        if (c->State == CardState::Carried) {
-            if (intoDeck) {
-                c->x = intoDeck->x;
-                c->y = intoDeck->y;
-                c->angle = intoDeck->angle;
-                ScrDeselectTween(g, *c, from);
-                ScrSendCard(g, *c, AllClients, 2, 0, intoDeck->NetId);
-                if (client) {
-                    c->State = CardState::Idle;
-                    Untint(*c);
-                    c->depth = -1;
-                    c->MyDeck = c->MyHand = rt::None;
-                    c->ListIndex = -1;
-                } else {
-                    intoDeck->CardList.Add(c->ImgNum);
-                    g.Destroy(*c);
-                }
-                ScrSendDeck(g, *intoDeck, AllClients, 0);
-                g.TableRedraw = true;
-                continue;
-            }
-            if (waitForHost) {
-                c->State = CardState::Idle;
-                Untint(*c);
-                c->depth = -1;
-                g.TableRedraw = true;
-                continue;
-            }
-            laid.emplace_back(c, c->depth);
-            ObjDeck* near = Nearest<ObjDeck>(g, *c);
-            if (near && ScrOutlineGap(g, *c, *near, 1) < CardNearDeck)
-                NudgeClear(g, *c, *near, CardClearScale, {near});
+    } else if (ObjDeck* onDeck = g.Find<ObjDeck>(Target); onDeck && onDeck != &d) {
+        if (client) {
+            pending = onDeck->id;
+        } else {
+            const std::vector<double> was = onDeck->CardList.Items();
+            for (double n : d.CardList) onDeck->CardList.Add(n);
+            ScrApplyMove(g, MoveDeck{onDeck->id, 0, rt::None, was});
+            d.x = onDeck->x;
+            d.y = onDeck->y;
+            d.angle = onDeck->angle;
+            ScrDeselectTween(g, d, from);
+            ScrApplyMove(g, MoveDeck{d.id, 1, rt::None, d.CardList.Items()});
+            return false;
         }
-        ScrDeselectTween(g, *c, from);
     }
+    if (pending != rt::None) {
+        Target = pending;
+    } else if (const rt::Instance* near = Nearest<ObjCardDeckParent>(g, d)) {
+        NudgeClear(g, d, *near, DeckClearScale, CardsAndDecks(g));
+    }
+    // On a client the host merges it into the pending target.
+    ScrApplyMove(g, MoveDeck{d.id, 0, pending, d.CardList.Items()});
+    g.TableRedraw = true;
+    return true;
+}
 
-    // The cards put down go above every other card, in the order they had among themselves.
+// A card dropped in this release lands: into the deck it was dropped on, or (on a client
+// whose deck was dropped on a card) waiting for the host, or on the table, nudged clear of
+// the nearest deck. True when it lies on the table, to be brought to the top.
+bool PutCardDown(Game& g, ObjCard& c, ObjDeck* intoDeck, bool waitForHost,
+                 std::array<double, 2> from) {
+    if (intoDeck) {
+        c.x = intoDeck->x;
+        c.y = intoDeck->y;
+        c.angle = intoDeck->angle;
+        ScrDeselectTween(g, c, from);
+        const std::vector<double> was = intoDeck->CardList.Items();
+        MoveCard m = ScrCardMove(c, CardIntoDeck);
+        m.IntoDeck = intoDeck->id;
+        ScrApplyMove(g, m);
+        ScrApplyMove(g, MoveDeck{intoDeck->id, 0, rt::None, was});
+        return false;
+    }
+    if (waitForHost) {
+        c.State = CardState::Idle;
+        Untint(c);
+        c.depth = -1;
+        g.TableRedraw = true;
+        return false;
+    }
+    ObjDeck* near = Nearest<ObjDeck>(g, c);
+    if (near && ScrOutlineGap(g, c, *near, 1) < CardNearDeck)
+        NudgeClear(g, c, *near, CardClearScale, {near});
+    ScrDeselectTween(g, c, from);
+    return true;
+}
+
+// The cards put down go above every other card, in the order they had among themselves.
+void LayOnTop(Game& g, std::vector<std::pair<ObjCard*, int>>& laid) {
     std::stable_sort(laid.begin(), laid.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     for (auto& [c, depth] : laid) {
         (void)depth;
         for (ObjCard* other : g.All<ObjCard>()) other->depth += 1;
         c->depth = 1;
-        ScrSendCard(g, *c, AllClients, 0, 0, rt::None);
+        ScrApplyMove(g, ScrCardMove(*c, CardLaid));
         c->ListIndex = -1;
         c->State = CardState::Idle;
         Untint(*c);
         c->MyDeck = c->MyHand = rt::None;
     }
     if (!laid.empty()) g.TableRedraw = true;
+}
+
+}  // namespace
+
+void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
+    for (ObjDeck* d : g.All<ObjDeck>()) {
+        if (!d->Alive()) continue;
+        const auto from = ScreenPos(g, *d);
+        ScrMoveWithinTable(g, *d);
+        if (d->State == CardState::Carried && !PutDeckDown(g, *d, Target, from)) continue;
+        ScrDeselectTween(g, *d, from);
+    }
+
+    ObjDeck* intoDeck = g.Find<ObjDeck>(Target);
+    // On a client a deck dropped on a card waits for the host, and so do the cards with it.
+    const bool waitForHost = g.NetType == 3 && g.Find<ObjCard>(Target);
+    std::vector<std::pair<ObjCard*, int>> laid;
+    for (ObjCard* c : g.All<ObjCard>()) {
+        if (!c->Alive()) continue;
+        const auto from = ScreenPos(g, *c);
+        ScrMoveWithinTable(g, *c);
+        if (c->State != CardState::Carried) {
+            ScrDeselectTween(g, *c, from);
+            continue;
+        }
+        const int depth = c->depth;
+        if (PutCardDown(g, *c, intoDeck, waitForHost, from)) laid.emplace_back(c, depth);
+    }
+    LayOnTop(g, laid);
 }

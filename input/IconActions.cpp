@@ -6,76 +6,33 @@
 
 #include "game/View.h"
 #include "input/Icons.h"
-#include "net/SendCards.h"
-#include "net/SendHands.h"
 #include "table/Cards.h"
 #include "table/Deal.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 
 namespace {
 
-constexpr int FullPack = 52, FullPackWithJokers = 54;
-
-// The deck's shuffle animation starts on the next frame.
-void ShuffleAnimation(ObjDeck& deck) {
-    deck.alarm[0] = 1;
-}
-
-// A hand whose list changed order: its cards slide to their new places.
-void HandReordered(Game& g, ObjHand& hand) {
-    for (rt::InstId id : hand.CardList.Items())
-        if (ObjHandCard* c = g.Find<ObjHandCard>(id)) c->Created = 1;
-    ScrSendHand(g, hand, AllClients);
-    ScrHandLayout(g, hand);
-}
-
 void FlipOne(Game& g, rt::Instance& target) {
-    if (ObjDeck* d = dynamic_cast<ObjDeck*>(&target)) {
-        d->Facing = 1 - d->Facing;
-        ScrSendDeckFlip(g, *d);
-        ScrSendDeck(g, *d, AllClients, 0);
-    } else if (ObjCard* c = dynamic_cast<ObjCard*>(&target)) {
-        c->Facing = 1 - c->Facing;
-        ScrSendCard(g, *c, AllClients, 0, 0, rt::None);
-    } else if (ObjHand* h = dynamic_cast<ObjHand*>(&target)) {
-        h->Facing = 1 - h->Facing;
-        if (g.NetType == 3) {
-            ScrSendHandFlip(g, *h);
-        } else {
-            ScrSendHand(g, *h, AllClients);
-            ScrHandLayout(g, *h);
-        }
-        ScrGuiDrawEnable(g, 1);
-    }
+    int facing = -1;
+    if (const ObjCardDeckParent* c = dynamic_cast<ObjCardDeckParent*>(&target))
+        facing = c->Facing;
+    else if (const ObjHand* h = dynamic_cast<ObjHand*>(&target))
+        facing = h->Facing;
+    if (facing >= 0) ScrApplyMove(g, MoveFlip{target.id, facing});
 }
 
-// Sorts the target deck or hand, by suit or by number.
-void SortTarget(Game& g, rt::InstId target, int BySuit) {
-    if (ObjDeck* d = g.Find<ObjDeck>(target)) {
-        if (g.NetType == 3) {
-            ScrSendSort(g, *d, BySuit);
-        } else {
-            if (BySuit == 1)
-                ScrSortCardsBySuit(g, *d);
-            else
-                ScrSortCardsByNumber(g, d->CardList);
-            ScrSendDeck(g, *d, AllClients, 0);
-            ScrSendShuffle(g, *d);
-        }
-        ShuffleAnimation(*d);
-        g.TableRedraw = true;
-    } else if (ObjHand* h = g.Find<ObjHand>(target)) {
-        if (g.NetType == 3) {
-            ScrSendSort(g, *h, BySuit);
-            return;
-        }
-        if (BySuit == 1)
-            ScrSortHandCardsBySuit(g, h->CardList);
-        else
-            ScrSortCardsByNumber(g, h->CardList);
-        HandReordered(g, *h);
-    }
+// Mixes up (Sort -1) or sorts the target deck or hand.
+void Order(Game& g, rt::InstId target, int Sort) {
+    std::vector<double> was;
+    if (const ObjDeck* d = g.Find<ObjDeck>(target))
+        was = d->CardList.Items();
+    else if (const ObjHand* h = g.Find<ObjHand>(target))
+        for (rt::InstId id : h->CardList.Items()) was.push_back(static_cast<double>(id));
+    else
+        return;
+    ScrApplyMove(g, MoveOrder{target, Sort, was});
 }
 
 // The icon becomes one of kind T in its place, for the same target.
@@ -109,47 +66,26 @@ void ObjIconSort::Action(Game& g) {
 }
 
 void ObjIconShuffle::Action(Game& g) {
-    if (ObjDeck* d = g.Find<ObjDeck>(MyObj)) {
-        if (g.NetType == 3) {
-            ScrSendShuffle(g, *d);
-            return;
-        }
-        d->CardList.Shuffle(g.Rng);
-        ScrSendDeck(g, *d, AllClients, 0);
-        ScrSendShuffle(g, *d);
-        ShuffleAnimation(*d);
-        g.TableRedraw = true;
-    } else if (ObjHand* h = g.Find<ObjHand>(MyObj)) {
-        if (g.NetType == 3) {
-            ScrSendShuffle(g, *h);
-            return;
-        }
-        h->CardList.Shuffle(g.Rng);
-        HandReordered(g, *h);
-    }
+    Order(g, MyObj, -1);
 }
 
 void ObjIconSuit::Action(Game& g) {
-    SortTarget(g, MyObj, 1);
+    Order(g, MyObj, 1);
 }
 
 void ObjIconNumber::Action(Game& g) {
-    SortTarget(g, MyObj, 0);
+    Order(g, MyObj, 0);
 }
 
 void ObjIconLocked::Action(Game& g) {
-    ObjDeck* d = g.Find<ObjDeck>(MyObj);
-    if (!d) return;
-    d->Locked = 0;
-    ScrSendDeck(g, *d, AllClients, 0);
+    if (!g.Find<ObjDeck>(MyObj)) return;
+    ScrApplyMove(g, MoveLock{MyObj, 0});
     TurnInto<ObjIconUnlocked>(g, *this);
 }
 
 void ObjIconUnlocked::Action(Game& g) {
-    ObjDeck* d = g.Find<ObjDeck>(MyObj);
-    if (!d) return;
-    d->Locked = 1;
-    ScrSendDeck(g, *d, AllClients, 0);
+    if (!g.Find<ObjDeck>(MyObj)) return;
+    ScrApplyMove(g, MoveLock{MyObj, 1});
     TurnInto<ObjIconLocked>(g, *this);
 }
 
@@ -159,13 +95,8 @@ void ObjIconPin::Action(Game& g) {
 }
 
 void ObjIconFillDeck::Action(Game& g) {
-    ObjDeck* d = g.Find<ObjDeck>(MyObj);
-    if (!d) return;
-    const int n = g.Setting("Jokers") == 1 ? FullPackWithJokers : FullPack;
-    for (int i = 0; i < n; ++i) d->CardList.Add(i);
-    d->CardList.Shuffle(g.Rng);
-    ScrSendDeck(g, *d, AllClients, 0);
-    g.TableRedraw = true;
+    if (const ObjDeck* d = g.Find<ObjDeck>(MyObj))
+        ScrApplyMove(g, MoveFill{MyObj, d->CardList.Items()});
 }
 
 void ObjIconJokersOn::Action(Game& g) {

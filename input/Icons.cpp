@@ -7,13 +7,13 @@
 
 #include "game/Dump.h"
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Deselect.h"
 #include "input/Press.h"
 #include "input/Select.h"
-#include "net/SendCards.h"
-#include "net/SendHands.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "table/TableLayer.h"
 
 namespace {
@@ -292,6 +292,7 @@ void ObjIconResizer::Create(Game& g) {
 }
 
 void ObjIconResizer::Destroy(Game& g) {
+    if (ObjTable* t = g.First<ObjTable>()) t->BorderOnScreen = false;
     ScrPopAnimation(g, *this);
     ScrGuiDrawEnable(g, 1);
     g.TableRedraw = true;
@@ -343,39 +344,39 @@ void ResizerRelease(Game& g, ObjIconResizer& r) {
     const auto corner = ScrGetWinPos(g, g.TableW, g.TableH);
     r.x = corner[0];
     r.y = corner[1];
-    ScrSendEverything(g, AllClients);
+    ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
 }
 
 }  // namespace
 
 // ---- press, hold and release ----
 
-rt::InstId ScrIconPress(Game& g, rt::Instance& sel, double RawX, double RawY) {
-    g.InitX = RawX;
-    g.InitY = RawY;
-    if (ObjIconResizer* r = dynamic_cast<ObjIconResizer*>(&sel)) {
-        r->InitX = r->x;
-        r->InitY = r->y;
-        g.TableRedraw = true;
-        g.P.PlaySound("SndSelect");
-        return rt::None;
-    }
-    ObjIconParent* icon = dynamic_cast<ObjIconParent*>(&sel);
-    if (!icon) return rt::None;
-    const rt::InstId kept = g.Find<ObjHand>(icon->MyObj) ? icon->MyObj : rt::None;
-    if (icon->Acts() == IconActs::Press) {
-        ScrPopAnimation(g, *icon);
-        ScrIconSelect(g, *icon);
-    }
-    return kept;
+bool ObjIconResizer::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
+    if (ObjTable* t = g.First<ObjTable>()) t->BorderOnScreen = true;
+    g.InitX = p.x;
+    g.InitY = p.y;
+    InitX = x;
+    InitY = y;
+    g.TableRedraw = true;
+    g.P.PlaySound("SndSelect");
+    return true;
 }
 
-void ScrIconHold(Game& g, rt::Instance& sel, double RawX, double RawY) {
-    ObjIconResizer* r = dynamic_cast<ObjIconResizer*>(&sel);
-    if (!r) return;
-    r->x = r->InitX + (RawX - g.InitX);
-    r->y = r->InitY + (RawY - g.InitY);
-    const auto T = ScrGetViewPos(g, r->x, r->y);
+bool ObjIconParent::Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
+    g.InitX = p.x;
+    g.InitY = p.y;
+    Kept = g.Find<ObjHand>(MyObj) ? MyObj : rt::None;
+    if (Acts() == IconActs::Press) {
+        ScrPopAnimation(g, *this);
+        ScrIconSelect(g, *this);
+    }
+    return true;
+}
+
+void ObjIconResizer::Hold(Game& g, const rt::PointerAt& p) {
+    x = InitX + (p.x - g.InitX);
+    y = InitY + (p.y - g.InitY);
+    const auto T = ScrGetViewPos(g, x, y);
     const double w = std::clamp(T[0], TableSideMin, TableSideMax);
     const double h = std::clamp(T[1], TableSideMin, TableSideMax);
     if (w != g.TableW || h != g.TableH) g.TableRedraw = true;
@@ -383,20 +384,22 @@ void ScrIconHold(Game& g, rt::Instance& sel, double RawX, double RawY) {
     g.TableH = h;
 }
 
-bool ScrIconRelease(Game& g, rt::Instance* sel, double RawX, double RawY, int& HandleHand) {
-    if (ObjIconResizer* r = dynamic_cast<ObjIconResizer*>(sel)) {
-        ResizerRelease(g, *r);
-        return true;
+bool ObjIconResizer::Release(Game& g, const rt::PointerAt&, int&) {
+    if (ObjTable* t = g.First<ObjTable>()) t->BorderOnScreen = false;
+    ResizerRelease(g, *this);
+    return true;
+}
+
+bool ObjIconParent::Release(Game& g, const rt::PointerAt& p, int& HandleHand) {
+    if (Acts() == IconActs::Release && ScrInstanceContains(g, *this, p.x, p.y, 1, 0)) {
+        ScrPopAnimation(g, *this);
+        ScrIconSelect(g, *this);
+        HandleHand = 0;
     }
-    if (ObjIconParent* icon = dynamic_cast<ObjIconParent*>(sel)) {
-        if (icon->Acts() == IconActs::Release && ScrInstanceContains(g, *icon, RawX, RawY, 1, 0)) {
-            ScrPopAnimation(g, *icon);
-            ScrIconSelect(g, *icon);
-            HandleHand = 0;
-        }
-        return true;
-    }
-    if (sel) return false;
+    return true;
+}
+
+bool ScrSortChoiceRelease(Game& g, double RawX, double RawY) {
     // The finger went down on the sort icon and lifts over one of its choices.
     ObjIconParent* under = ScrInsPos<ObjIconParent>(g, RawX, RawY, 1, rt::None, 0);
     if (!under || !IsSortChoice(*under)) return false;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/Instance.h"
-#include "table/Tween.h"
 
 // When an icon does its work.
 enum class IconActs {
@@ -33,6 +33,10 @@ struct ObjIconParent : Tweenable {
     virtual IconActs Acts() const { return IconActs::Press; }
     // Its action on its target (played after the button sound by ScrIconSelect).
     virtual void Action(Game& g) = 0;
+    // A press acts at once for a Press icon; a release acts for a Release icon still under
+    // the finger.
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 };
 
 // One kind per action.
@@ -103,6 +107,10 @@ struct ObjIconResizer : Tweenable {
     void Destroy(Game& g) override;
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;
+    // Dragged, it resizes the table; released, the view fits the new table.
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 };
 
 // The smallest and largest side of the table the resize handle allows, in table units.
@@ -132,12 +140,6 @@ void ScrFitViewToTable(Game& g);
 // Creates the resize handle at the screen position of the table's far corner.
 ObjIconResizer& ScrCreateResizer(Game& g);
 
-// The press of pointer 0 on an icon or the resize handle `sel`. Returns the hand the press
-// keeps from being deselected (an icon's target hand), or rt::None.
-rt::InstId ScrIconPress(Game& g, rt::Instance& sel, double RawX, double RawY);
-// Every frame pointer 0 stays down on an icon or the resize handle.
-void ScrIconHold(Game& g, rt::Instance& sel, double RawX, double RawY);
-// The release of pointer 0 when the gesture's object `sel` is an icon, the resize handle, or
-// none (the sort choices). True if it was one of them; HandleHand := 0 when a hand opened in
-// full view must stay open.
-bool ScrIconRelease(Game& g, rt::Instance* sel, double RawX, double RawY, int& HandleHand);
+// The release of pointer 0 when the gesture has no object: the press on the sort icon
+// cleared it, and the finger lifts over one of the sort choices, which acts. True if so.
+bool ScrSortChoiceRelease(Game& g, double RawX, double RawY);

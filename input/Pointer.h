@@ -4,6 +4,17 @@
 
 #include "game/Game.h"
 
+// What a pointer did since the last frame.
+constexpr int PointerWentDown = 2, PointerStaysDown = 1, PointerWentUp = -1, PointerIsUp = 0;
+// The frame's event code: what pointer 0 did plus 4 times what pointer 1 did.
+constexpr int PointerCode(int first, int second) {
+    return first + 4 * second;
+}
+constexpr int PointerPress = PointerCode(PointerWentDown, PointerIsUp);
+constexpr int PointerLift = PointerCode(PointerWentUp, PointerIsUp);
+// Pointer 0 lifts as pointer 1 goes down: the release of a one-finger gesture.
+constexpr int PointerLiftBothDown = PointerCode(PointerWentUp, PointerWentDown);
+
 // Interprets the frame's pointer event code (first point + 4 x second point, -5 to 10).
 // The code is kept for the frame (the title's tap-to-continue reads it). Pointer 0 alone
 // presses, holds and releases; the second finger alone does nothing.

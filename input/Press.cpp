@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Icons.h"
 #include "input/Pointer.h"
 #include "input/Select.h"
@@ -102,15 +103,10 @@ void OtherHandsIdle(Game& g, rt::InstId kept) {
 // Carried things follow the finger: the offset of the screen-layer image and each carried
 // thing's own position.
 void FollowPointer(Game& g, double rx, double ry) {
-    g.ZoomX = rx - g.InitX;
-    g.ZoomY = ry - g.InitY;
+    ScrCarryFollow(g, rx, ry);
     bool any = false;
-    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
-        if (c->State != CardState::Carried) continue;
-        c->x = c->InitX + g.ZoomX;
-        c->y = c->InitY + g.ZoomY;
-        any = true;
-    }
+    for (const ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
+        if (c->State == CardState::Carried) any = true;
     if (any)
         for (ObjIconParent* i : g.All<ObjIconParent>()) g.Destroy(*i);
 }
@@ -159,12 +155,12 @@ void HoldTable(Game& g, ObjTable& table, std::array<double, 2> MousePos, double 
         if (g.SelectTimer == Game::Frames(StillTableSeconds)) {
             // Held still: commit the pan so far and start again under the finger (a table
             // that never moved clears the selection on that release).
-            ScrMouseEvent(g, -1);
-            ScrMouseEvent(g, 2);
+            ScrMouseEvent(g, PointerLift);
+            ScrMouseEvent(g, PointerPress);
         }
         return;
     }
-    table.State = 2;
+    table.State = TableMoving;
     g.SelectTimer = 0;
     for (ObjIconParent* i : g.All<ObjIconParent>()) g.Destroy(*i);
 }
@@ -325,57 +321,112 @@ int ScrSelectCardLong(Game& g, std::array<double, 2> MousePos, double MouseRawX,
     return 1;
 }
 
+// ---- each kind's press and hold ----
+
+bool ObjTable::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
+    NamesFadeIn(g);
+    if (State == TableAtRest) {
+        g.InitX = p.x;
+        g.InitY = p.y;
+        g.ZoomX = g.ZoomY = 0;
+        State = TablePressed;
+        // The outer image fills in around the table image while it moves.
+        ScrOuterViewSetUp(g);
+    }
+    return true;
+}
+
+void ObjTable::Hold(Game& g, const rt::PointerAt& p) {
+    HoldTable(g, *this, p.table, p.x, p.y);
+}
+
+void ObjGuiLayerEnd::Hold(Game& g, const rt::PointerAt& p) {
+    if (State == LayerCarrying) HoldCarry(g, *this, p.x, p.y);
+}
+
+bool ObjCardDeckParent::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
+    NamesFadeIn(g);
+    g.InitX = p.x;
+    g.InitY = p.y;
+    if (State == CardState::Idle) State = CardState::Pressed;
+    return true;
+}
+
+namespace {
+
+// A carried card or deck follows the finger (true); one at rest is the card's or deck's own.
+bool FollowIfCarried(Game& g, const ObjCardDeckParent& c, const rt::PointerAt& p) {
+    if (c.State != CardState::Carried) return false;
+    FollowPointer(g, p.x, p.y);
+    g.SelectTimer = 0;
+    return true;
+}
+
+}  // namespace
+
+void ObjCard::Hold(Game& g, const rt::PointerAt& p) {
+    if (!FollowIfCarried(g, *this, p)) HoldCard(g, *this, p.table, p.x, p.y);
+}
+
+void ObjDeck::Hold(Game& g, const rt::PointerAt& p) {
+    if (!FollowIfCarried(g, *this, p)) HoldDeck(g, *this, p.table, p.x, p.y);
+}
+
+bool ObjHand::Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
+    TableIdle(g);
+    g.InitX = p.x;
+    g.InitY = p.y;
+    if (State == CardState::PressedWhole) {
+        // A second tap on an active hand turns it off.
+        ScrSelectHandCards(g, id, CardState::Idle);
+    } else if (State == CardState::Idle) {
+        for (ObjHand* h : g.All<ObjHand>()) ScrSelectHandCards(g, h->id, CardState::Idle);
+        ScrSelectHandCards(g, id, CardState::PressedWhole);
+    }
+    Kept = id;
+    SwipeHint(g, false);
+    return true;
+}
+
+void ObjHand::Hold(Game& g, const rt::PointerAt& p) {
+    if (BeyondDrag(g, p.x, p.y)) ScrHandSwipe(g, *this, p.x, p.y);
+}
+
+bool ObjHandCard::Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
+    TableIdle(g);
+    g.InitX = p.x;
+    g.InitY = p.y;
+    if (State == CardState::Idle) {
+        for (ObjHand* h : g.All<ObjHand>()) ScrSelectHandCards(g, h->id, CardState::Idle);
+        ScrSelectHandCards(g, MyHand, CardState::PressedWhole);
+        State = CardState::Pressed;
+    } else if (State == CardState::PressedWhole) {
+        State = CardState::Pressed;
+    }
+    Kept = MyHand;
+    SwipeHint(g, true);
+    return true;
+}
+
+void ObjHandCard::Hold(Game& g, const rt::PointerAt& p) {
+    HoldHandCard(g, *this, p.table, p.x, p.y);
+}
+
+bool ObjBack::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
+    // It acts on its own release and looks pressed till then.
+    State = BackPressed;
+    g.InitX = p.x;
+    g.InitY = p.y;
+    return true;
+}
+
 void ScrMousePress(Game& g, std::array<double, 2> MousePos, double MouseRawX, double MouseRawY) {
     ScrSelectObject(g, MousePos, MouseRawX, MouseRawY);
     rt::InstId kept = rt::None;
     rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
-
-    if (ObjTable* table = dynamic_cast<ObjTable*>(sel)) {
-        NamesFadeIn(g);
-        if (table->State == 1) {
-            g.InitX = MouseRawX;
-            g.InitY = MouseRawY;
-            g.ZoomX = g.ZoomY = 0;
-            table->State = 6;
-            // The outer image fills in around the table image while it moves.
-            ScrOuterViewSetUp(g);
-        }
-    } else if (ObjCardDeckParent* c = dynamic_cast<ObjCardDeckParent*>(sel)) {
-        NamesFadeIn(g);
-        g.InitX = MouseRawX;
-        g.InitY = MouseRawY;
-        if (c->State == CardState::Idle) c->State = CardState::Pressed;
-    } else if (ObjHand* hand = dynamic_cast<ObjHand*>(sel)) {
-        TableIdle(g);
-        g.InitX = MouseRawX;
-        g.InitY = MouseRawY;
-        if (hand->State == CardState::PressedWhole) {
-            // A second tap on an active hand turns it off.
-            ScrSelectHandCards(g, hand->id, CardState::Idle);
-        } else if (hand->State == CardState::Idle) {
-            for (ObjHand* h : g.All<ObjHand>()) ScrSelectHandCards(g, h->id, CardState::Idle);
-            ScrSelectHandCards(g, hand->id, CardState::PressedWhole);
-        }
-        kept = hand->id;
-        SwipeHint(g, false);
-    } else if (ObjHandCard* card = dynamic_cast<ObjHandCard*>(sel)) {
-        TableIdle(g);
-        g.InitX = MouseRawX;
-        g.InitY = MouseRawY;
-        if (card->State == CardState::Idle) {
-            for (ObjHand* h : g.All<ObjHand>()) ScrSelectHandCards(g, h->id, CardState::Idle);
-            ScrSelectHandCards(g, card->MyHand, CardState::PressedWhole);
-            card->State = CardState::Pressed;
-        } else if (card->State == CardState::PressedWhole) {
-            card->State = CardState::Pressed;
-        }
-        kept = card->MyHand;
-        SwipeHint(g, true);
-    } else if (dynamic_cast<ObjIconParent*>(sel) || dynamic_cast<ObjIconResizer*>(sel)) {
-        kept = ScrIconPress(g, *sel, MouseRawX, MouseRawY);
-    } else {
-        // Buttons and menus act on their own release; the back button looks pressed till then.
-        if (auto* back = dynamic_cast<ObjBack*>(sel)) back->State = BackPressed;
+    const rt::PointerAt at{MousePos, MouseRawX, MouseRawY};
+    if (!sel || !sel->Press(g, at, kept)) {
+        // Buttons and menus act on their own release.
         g.InitX = MouseRawX;
         g.InitY = MouseRawY;
     }
@@ -383,31 +434,6 @@ void ScrMousePress(Game& g, std::array<double, 2> MousePos, double MouseRawX, do
 }
 
 void ScrMouseHold(Game& g, std::array<double, 2> MousePos, double MouseRawX, double MouseRawY) {
-    rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
-    if (!sel) return;
-    if (ObjTable* t = dynamic_cast<ObjTable*>(sel))
-        HoldTable(g, *t, MousePos, MouseRawX, MouseRawY);
-    else if (ObjGuiLayerEnd* end = dynamic_cast<ObjGuiLayerEnd*>(sel)) {
-        if (end->State == 2) HoldCarry(g, *end, MouseRawX, MouseRawY);
-    } else if (ObjCard* card = dynamic_cast<ObjCard*>(sel)) {
-        if (card->State == CardState::Carried) {
-            FollowPointer(g, MouseRawX, MouseRawY);
-            g.SelectTimer = 0;
-        } else {
-            HoldCard(g, *card, MousePos, MouseRawX, MouseRawY);
-        }
-    } else if (ObjDeck* deck = dynamic_cast<ObjDeck*>(sel)) {
-        if (deck->State == CardState::Carried) {
-            FollowPointer(g, MouseRawX, MouseRawY);
-            g.SelectTimer = 0;
-        } else {
-            HoldDeck(g, *deck, MousePos, MouseRawX, MouseRawY);
-        }
-    } else if (ObjHand* hand = dynamic_cast<ObjHand*>(sel)) {
-        if (BeyondDrag(g, MouseRawX, MouseRawY)) ScrHandSwipe(g, *hand, MouseRawX, MouseRawY);
-    } else if (ObjHandCard* hc = dynamic_cast<ObjHandCard*>(sel)) {
-        HoldHandCard(g, *hc, MousePos, MouseRawX, MouseRawY);
-    } else if (dynamic_cast<ObjIconParent*>(sel) || dynamic_cast<ObjIconResizer*>(sel)) {
-        ScrIconHold(g, *sel, MouseRawX, MouseRawY);
-    }
+    if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
+        sel->Hold(g, rt::PointerAt{MousePos, MouseRawX, MouseRawY});
 }

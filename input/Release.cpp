@@ -35,12 +35,12 @@ void ReleaseTable(Game& g, ObjTable& table, double rx, double ry) {
     ScrCommitPan(g, rx, ry);
     g.ZoomX = g.ZoomY = 0;
     g.TableRedraw = true;
-    if (table.State == 6) {
+    if (table.State == TablePressed) {
         // A tap (or a still hold) on the bare table clears the whole selection.
         for (ObjCardHandParent* c : g.All<ObjCardHandParent>())
             if (c->State != CardState::Carried) Untint(*c);
     }
-    table.State = 1;
+    table.State = TableAtRest;
 }
 
 // Asks whether the things dropped on the trash target are to be deleted; they stay
@@ -75,7 +75,8 @@ void ReleaseCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
         const double a = lead.angle - g.TableView.angle;
         const auto p = ScrGetViewPos(g, sx, sy);
         const auto q = ScrSnapPlace(g, *snap.Target, p[0], p[1], snap.Best);
-        if (snap.Best < SnapExact) snap.Target->alarm[0] = Game::Frames(StackNoticeSeconds);
+        if (snap.Best < SnapExact)
+            snap.Target->alarm[CardTimerStacked] = Game::Frames(StackNoticeSeconds);
         // The whole group moves with its lead and keeps its shape; those lying as the lead
         // does turn with it onto the target.
         for (ObjCardDeckParent* c : carried) {
@@ -95,7 +96,7 @@ void ReleaseCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
     }
     g.ZoomX = g.ZoomY = 0;
     ScrGuiDrawEnable(g, 1);
-    end.State = 1;
+    end.State = LayerAtRest;
 
     if (ObjDelete* trash = g.First<ObjDelete>(); trash && trash->blend == g.SelectCol)
         ReleaseOnTrash(g, *trash);
@@ -211,27 +212,46 @@ void ScrCommitPan(Game& g, double RawX, double RawY) {
     g.TableView.y += std::clamp(cy, 0.0, g.TableH) - cy;
 }
 
+// ---- each kind's release ----
+
+bool ObjTable::Release(Game& g, const rt::PointerAt& p, int&) {
+    ReleaseTable(g, *this, p.x, p.y);
+    return true;
+}
+
+bool ObjGuiLayerEnd::Release(Game& g, const rt::PointerAt& p, int&) {
+    if (State == LayerCarrying) ReleaseCarry(g, *this, p.x, p.y);
+    return true;
+}
+
+bool ObjCard::Release(Game& g, const rt::PointerAt&, int&) {
+    ReleaseCard(g, *this);
+    return true;
+}
+
+bool ObjDeck::Release(Game& g, const rt::PointerAt&, int&) {
+    ReleaseDeck(g, *this);
+    return true;
+}
+
+bool ObjHand::Release(Game& g, const rt::PointerAt&, int&) {
+    ReleaseHand(g, *this);
+    return true;
+}
+
+bool ObjHandCard::Release(Game& g, const rt::PointerAt&, int& HandleHand) {
+    // A full view of the hand stays open while its cards are tapped.
+    HandleHand = 0;
+    ReleaseHandCard(g, *this);
+    return true;
+}
+
 void ScrMouseRelease(Game& g, std::array<double, 2> MousePos, double MouseRawX, double MouseRawY) {
-    (void)MousePos;
-    rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
     int HandleHand = 1;
-    // Icons, the resize handle, and with no object the sort choices under the finger.
-    if (ScrIconRelease(g, sel, MouseRawX, MouseRawY, HandleHand)) {
-    } else if (ObjTable* table = dynamic_cast<ObjTable*>(sel)) {
-        ReleaseTable(g, *table, MouseRawX, MouseRawY);
-    } else if (ObjGuiLayerEnd* end = dynamic_cast<ObjGuiLayerEnd*>(sel)) {
-        if (end->State == 2) ReleaseCarry(g, *end, MouseRawX, MouseRawY);
-    } else if (ObjCard* card = dynamic_cast<ObjCard*>(sel)) {
-        ReleaseCard(g, *card);
-    } else if (ObjDeck* deck = dynamic_cast<ObjDeck*>(sel)) {
-        ReleaseDeck(g, *deck);
-    } else if (ObjHand* hand = dynamic_cast<ObjHand*>(sel)) {
-        ReleaseHand(g, *hand);
-    } else if (ObjHandCard* hc = dynamic_cast<ObjHandCard*>(sel)) {
-        // A full view of the hand stays open while its cards are tapped.
-        HandleHand = 0;
-        ReleaseHandCard(g, *hc);
-    }
+    if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
+        sel->Release(g, rt::PointerAt{MousePos, MouseRawX, MouseRawY}, HandleHand);
+    else
+        ScrSortChoiceRelease(g, MouseRawX, MouseRawY);
     ScrMouseReleaseEnd(g, HandleHand);
 }
 

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/Tween.h"
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
 #include "input/Pointer.h"
 #include "input/Press.h"
 #include "input/Select.h"
 #include "table/Cards.h"
-#include "table/Deal.h"
 #include "table/TableLayer.h"
-#include "table/Tween.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 
@@ -123,10 +123,10 @@ void TurnCarried(Game& g, const FingerLine& l) {
 
 void PressTable(Game& g, ObjTable& table, const FingerLine& l) {
     const rt::InstId id = table.id;
-    if (table.State == 2) {
+    if (table.State == TableMoving) {
         // The one-finger pan so far is committed. A finger that only rested on the table
         // is no tap: the selection stays, for the fingers may be about to turn it.
-        ScrMouseEvent(g, -1);
+        ScrMouseEvent(g, PointerLift);
     }
     ObjTable* t = g.Find<ObjTable>(id);
     if (!t) return;
@@ -138,7 +138,7 @@ void PressTable(Game& g, ObjTable& table, const FingerLine& l) {
     g.ZoomX = g.ZoomY = g.ZoomAngle = 0;
     g.ZoomScale = 1;
     g.SelectTimer = 0;
-    t->State = 6;
+    t->State = TablePressed;
     ScrOuterViewSetUp(g);
 }
 
@@ -147,7 +147,7 @@ void PressCarrying(Game& g, ObjGuiLayerEnd& end, std::array<double, 2> p0, std::
     DropTargetsIdle(g);
     // The trash target takes no part in a turn: what is turned is put down, never deleted.
     if (ObjDelete* d = g.First<ObjDelete>()) d->blend = rt::White;
-    if (end.State == 2) {
+    if (end.State == LayerCarrying) {
         const rt::InstId lead = end.FocusObj;
         ScrCardsKeep(g);
         ScrCardsKept(g, p0, p1);
@@ -167,13 +167,14 @@ void PressCardOrDeck(Game& g, ObjCardDeckParent& lead) {
         for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
             if (IsSelection(c->State)) ScrSelectCardMove(g, *c, 0);
     ScrSelectGuiSurface(g, lead);
-    if (g.Find<ObjGuiLayerEnd>(g.MouseSelect)) ScrMouseEvent(g, 9);
+    if (g.Find<ObjGuiLayerEnd>(g.MouseSelect))
+        ScrMouseEvent(g, PointerCode(PointerStaysDown, PointerWentDown));
 }
 
 void HoldTable(Game& g, ObjTable& table, const FingerLine& l) {
     ScrDestroyCardTweens(g);
-    if (table.State != 2) {
-        table.State = 2;
+    if (table.State != TableMoving) {
+        table.State = TableMoving;
         // Icons would float over cards that the zoom moves away from under them.
         for (ObjIconParent* i : g.All<ObjIconParent>()) g.Destroy(*i);
         ScrGuiDrawEnable(g, 1);
@@ -206,7 +207,7 @@ void HoldTable(Game& g, ObjTable& table, const FingerLine& l) {
     if (++g.SelectTimer != Game::Frames(StillTwoFingerSeconds)) return;
 
     // Held still: the zoom so far is applied and the selection is lifted to be turned.
-    ScrMouseEvent(g, -3);
+    ScrMouseEvent(g, PointerCode(PointerStaysDown, PointerWentUp));
     ObjCardDeckParent* lead = nullptr;
     for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
         if (IsSelection(c->State)) {
@@ -216,10 +217,76 @@ void HoldTable(Game& g, ObjTable& table, const FingerLine& l) {
     if (!lead) lead = g.First<ObjCardDeckParent>();
     // With nothing on the table the fingers simply start a new pinch.
     g.MouseSelect = lead ? lead->id : rt::None;
-    ScrMouseEvent(g, 9);
+    ScrMouseEvent(g, PointerCode(PointerStaysDown, PointerWentDown));
+}
+
+FingerLine LineOf(const rt::TwoPointers& p) {
+    return LineOf(p.first.table, p.second.table, p.first.x, p.first.y, p.second.x, p.second.y);
 }
 
 }  // namespace
+
+// ---- each kind's two-finger gesture ----
+
+void ObjTable::Press2(Game& g, const rt::TwoPointers& p) {
+    PressTable(g, *this, LineOf(p));
+}
+
+void ObjTable::Hold2(Game& g, const rt::TwoPointers& p) {
+    HoldTable(g, *this, LineOf(p));
+}
+
+void ObjTable::Release2(Game& g, const rt::TwoPointers& p) {
+    ClampZoom(g);
+    rt::View v = Zoomed(g.TableView, g.ZoomScale, g.ZoomAngle);
+    const double mx = (p.first.x + p.second.x) / 2, my = (p.first.y + p.second.y) / 2;
+    FollowMidpoint(g, v, mx, my);
+    CentreIntoTable(g, v);
+    g.TableView = v;
+    g.ZoomAngle = 0;
+    g.ZoomScale = 1;
+    g.ZoomX = g.ZoomY = 0;
+    State = TableAtRest;
+}
+
+void ObjGuiLayerEnd::Press2(Game& g, const rt::TwoPointers& p) {
+    PressCarrying(g, *this, p.first.table, p.second.table, LineOf(p));
+}
+
+void ObjGuiLayerEnd::Hold2(Game& g, const rt::TwoPointers& p) {
+    if (State != LayerCarrying) return;
+    ScrDestroyCardTweens(g);
+    TurnCarried(g, LineOf(p));
+}
+
+void ObjGuiLayerEnd::Release2(Game& g, const rt::TwoPointers& p) {
+    // The carried things are put down where the fingers show them, by a plain release on
+    // their lead: no snap, no trash target.
+    if (State == LayerCarrying)
+        TurnCarried(g, LineOfRaw(g, p.first.x, p.first.y, p.second.x, p.second.y));
+    g.ZoomAngle = 0;
+    g.ZoomX = g.ZoomY = 0;
+    State = LayerAtRest;
+    DropTargetsIdle(g);
+    if (ObjDelete* d = g.First<ObjDelete>()) d->blend = rt::White;
+    g.MouseSelect = FocusObj;
+    ScrMouseEvent(g, PointerLift);
+}
+
+void ObjCardDeckParent::Press2(Game& g, const rt::TwoPointers&) {
+    PressCardOrDeck(g, *this);
+}
+
+void ObjCardDeckParent::Hold2(Game& g, const rt::TwoPointers& p) {
+    const FingerLine l = LineOf(p);
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
+        if (c->State == CardState::Carried) c->angle = l.dir - c->InitAngle;
+}
+
+void ObjCardDeckParent::Release2(Game& g, const rt::TwoPointers&) {
+    DropTargetsIdle(g);
+    ScrMouseEvent(g, PointerLift);
+}
 
 void ScrMousePress2(Game& g, std::array<double, 2> MousePos, std::array<double, 2> MousePos2,
                     double MouseRawX, double MouseRawY, double MouseRawX2, double MouseRawY2) {
@@ -230,31 +297,14 @@ void ScrMousePress2(Game& g, std::array<double, 2> MousePos, std::array<double, 
             c && c->State == CardState::Idle)
             c->State = CardState::Pressed;
     }
-    const FingerLine l = LineOf(MousePos, MousePos2, MouseRawX, MouseRawY, MouseRawX2, MouseRawY2);
-    rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
-    if (ObjTable* t = dynamic_cast<ObjTable*>(sel))
-        PressTable(g, *t, l);
-    else if (ObjGuiLayerEnd* end = dynamic_cast<ObjGuiLayerEnd*>(sel))
-        PressCarrying(g, *end, MousePos, MousePos2, l);
-    else if (ObjCardDeckParent* c = dynamic_cast<ObjCardDeckParent*>(sel))
-        PressCardOrDeck(g, *c);
-    // Anything else ignores the second finger until it lifts.
+    if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
+        sel->Press2(g, {{MousePos, MouseRawX, MouseRawY}, {MousePos2, MouseRawX2, MouseRawY2}});
 }
 
 void ScrMouseHold2(Game& g, std::array<double, 2> MousePos, std::array<double, 2> MousePos2,
                    double MouseRawX, double MouseRawY, double MouseRawX2, double MouseRawY2) {
-    const FingerLine l = LineOf(MousePos, MousePos2, MouseRawX, MouseRawY, MouseRawX2, MouseRawY2);
-    rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
-    if (ObjTable* t = dynamic_cast<ObjTable*>(sel)) {
-        HoldTable(g, *t, l);
-    } else if (ObjGuiLayerEnd* end = dynamic_cast<ObjGuiLayerEnd*>(sel)) {
-        if (end->State != 2) return;
-        ScrDestroyCardTweens(g);
-        TurnCarried(g, l);
-    } else if (dynamic_cast<ObjCardDeckParent*>(sel)) {
-        for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
-            if (c->State == CardState::Carried) c->angle = l.dir - c->InitAngle;
-    }
+    if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
+        sel->Hold2(g, {{MousePos, MouseRawX, MouseRawY}, {MousePos2, MouseRawX2, MouseRawY2}});
 }
 
 void ScrWheelZoom(Game& g, double notches, double x, double y) {
@@ -279,34 +329,8 @@ void ScrWheelZoom(Game& g, double notches, double x, double y) {
 
 void ScrMouseRelease2(Game& g, double MouseRawX, double MouseRawY, double MouseRawX2,
                       double MouseRawY2) {
-    rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
-    if (ObjTable* t = dynamic_cast<ObjTable*>(sel)) {
-        ClampZoom(g);
-        rt::View v = Zoomed(g.TableView, g.ZoomScale, g.ZoomAngle);
-        const double mx = (MouseRawX + MouseRawX2) / 2, my = (MouseRawY + MouseRawY2) / 2;
-        FollowMidpoint(g, v, mx, my);
-        CentreIntoTable(g, v);
-        g.TableView = v;
-        g.ZoomAngle = 0;
-        g.ZoomScale = 1;
-        g.ZoomX = g.ZoomY = 0;
-        t->State = 1;
-    } else if (ObjGuiLayerEnd* end = dynamic_cast<ObjGuiLayerEnd*>(sel)) {
-        // The carried things are put down where the fingers show them, by a plain release
-        // on their lead: no snap, no trash target.
-        if (end->State == 2)
-            TurnCarried(g, LineOfRaw(g, MouseRawX, MouseRawY, MouseRawX2, MouseRawY2));
-        g.ZoomAngle = 0;
-        g.ZoomX = g.ZoomY = 0;
-        end->State = 1;
-        DropTargetsIdle(g);
-        if (ObjDelete* d = g.First<ObjDelete>()) d->blend = rt::White;
-        g.MouseSelect = end->FocusObj;
-        ScrMouseEvent(g, -1);
-    } else if (dynamic_cast<ObjCardDeckParent*>(sel)) {
-        DropTargetsIdle(g);
-        ScrMouseEvent(g, -1);
-    }
+    if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
+        sel->Release2(g, {{{}, MouseRawX, MouseRawY}, {{}, MouseRawX2, MouseRawY2}});
     ScrIconsCardCreate(g);
     g.SelectTimer = 0;
     g.MouseSelect = rt::None;

@@ -18,6 +18,17 @@ namespace rt {
 class Runtime;
 struct Instance;
 
+// Pointer 0 during a gesture: on the table (table units through the view) and in the window
+// (pixels).
+struct PointerAt {
+    std::array<double, 2> table{};
+    double x = 0, y = 0;
+};
+// Both pointers during a two-finger gesture.
+struct TwoPointers {
+    PointerAt first, second;
+};
+
 // The per-frame passes of the runtime. An instance is visited only by the passes it is in,
 // so that things lying still (a table full of cards) cost an idle frame nothing.
 enum Pass : uint8_t { PassStep = 1, PassScreen = 2, PassTop = 4, AllPasses = 7 };
@@ -91,6 +102,24 @@ struct Instance {
     // pixels, or depends on the window's shape, re-places itself for a window of w x h.
     virtual void Reorient(Game&, int /*w*/, int /*h*/) {}
     virtual void Network(Game&, const NetEvent&) {}
+    // The gesture of pointer 0 on the instance that owns it (the press selected it). Press
+    // and Release answer false for a kind that does nothing of its own, and the caller does
+    // what such kinds do; Press names the hand that stays active in Kept, and Release may
+    // keep a hand's full view open (HandleHand 0).
+    virtual bool Press(Game&, const PointerAt&, InstId& /*Kept*/) { return false; }
+    virtual void Hold(Game&, const PointerAt&) {}
+    virtual bool Release(Game&, const PointerAt&, int& /*HandleHand*/) { return false; }
+    // The two-finger gesture on the instance that owns it; a kind without answers ignores
+    // the second finger until it lifts. Release2 gets the window positions only.
+    virtual void Press2(Game&, const TwoPointers&) {}
+    virtual void Hold2(Game&, const TwoPointers&) {}
+    virtual void Release2(Game&, const TwoPointers&) {}
+    // Its last animation ended: true when the kind stays for a while of its own (the caller
+    // removes any other kind at once).
+    virtual bool TweenEnded(Game&) { return false; }
+    // Whether (px, py) lies on it, for a kind touched by the bounds it is drawn in rather
+    // than by its image's outline: 1 yes, 0 no; -1 (every other kind) = use the outline.
+    virtual int BoundsContain(const Game&, double /*px*/, double /*py*/) const { return -1; }
     // Appends what a state dump should show of this kind beyond the built-in properties,
     // as " name=value" fields (a kind with nothing of its own adds nothing).
     virtual void Describe(std::string& /*out*/) const {}

@@ -116,7 +116,7 @@ void ObjCard::ProxyLook(Game& g, ObjTween& p) const {
 }
 
 void ObjCard::Alarm(Game& g, int n) {
-    if (n != 0) return;
+    if (n != CardTimerStacked) return;
     // Two cards were dropped on one place: say so once, over the card.
     for (const ObjNotify* shown : g.All<ObjNotify>())
         if (!shown->DrawText.empty() && shown->DrawText[0] == StackedNoticeFirstLine) return;
@@ -180,7 +180,7 @@ void ObjDeck::ProxyLook(Game& g, ObjTween& p) const {
 }
 
 void ObjDeck::Alarm(Game& g, int n) {
-    if (n == 0)
+    if (n == DeckTimerShuffle)
         // The later timers are counted down once more in this same frame: one extra frame
         // makes each fire its full time after this one.
         for (int t = 1; t <= 6; ++t) alarm[t] = std::max(1, g.Frames(ShuffleAt[t - 1])) + 1;
@@ -278,6 +278,11 @@ void ObjShuffle::Alarm(Game& g, int n) {
     if (n == 0) g.Destroy(*this);
 }
 
+bool ObjShuffle::TweenEnded(Game&) {
+    alarm[0] = 2;
+    return true;
+}
+
 void ObjShuffle::DrawTop(Game& g) {
     if (SprBg != NoSprBg)
         g.DrawSprite(SprBg, SprBgFrame, x, y, xscale, yscale, angle, blend, alpha);
@@ -298,58 +303,6 @@ ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& C
     return d;
 }
 
-void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset) {
-    const auto pos = ScrGetWinPos(g, self.x, self.y);
-    self.State = CardState::Carried;
-    self.JoinPass(rt::PassScreen);
-    self.blend = g.SelectCol;
-    self.x = self.InitX = pos[0] + Offset;
-    self.y = self.InitY = pos[1] + Offset;
-    self.xscale = self.yscale = g.WinW / g.TableView.w;
-    self.angle += g.TableView.angle;
-}
-
-void ScrGetCardsFromDeck(Game& g, ObjDeck& self, std::array<double, 2> MousePos, double MouseRawX,
-                         double MouseRawY) {
-    (void)MousePos;
-    (void)MouseRawX;
-    (void)MouseRawY;
-    const int validToBe = g.NetType == 3 ? 0 : 1;
-    if (self.Size() == 0) {
-        // Nothing to take: the empty pile itself goes with the pointer.
-        self.State = CardState::PressedWhole;
-        ScrSelectCardMove(g, self, 0);
-        ScrSelectGuiSurface(g, self);
-        return;
-    }
-    if (self.State == CardState::Pressed) {
-        self.SelectStart = self.Size() - 1;
-        self.SelectSize = 1;
-    }
-    double offset = 0;
-    const int count = self.SelectSize * self.Valid;
-    for (int i = 0; i < count && self.SelectStart >= 0 && self.SelectStart < self.Size(); ++i) {
-        ObjCard& c = g.Create<ObjCard>(self.x, self.y);
-        if (i == 0) {
-            g.MouseSelect = c.id;
-            ScrSelectGuiSurface(g, c);
-        }
-        c.ImgNum = static_cast<int>(self.CardList.Get(self.SelectStart));
-        self.CardList.Delete(self.SelectStart);
-        c.angle = self.angle;
-        c.Facing = self.Facing;
-        c.MyDeck = self.id;
-        c.ListIndex = self.SelectStart;
-        c.Valid = validToBe;
-        ScrSelectCardMove(g, c, offset);
-        offset += 5;
-    }
-    self.Valid = validToBe;
-    self.State = CardState::Idle;
-    self.blend = rt::White;
-    g.TableRedraw = true;
-}
-
 void ScrSortCardsByNumber(Game& g, rt::DsNumList& List) {
     (void)g;
     List =
@@ -367,4 +320,9 @@ void ScrSortCardsByNumber(Game& g, rt::DsListOf<rt::InstId>& List) {
 void ScrSortCardsBySuit(Game& g, ObjDeck& self) {
     self.CardList.Sort(true);
     g.TableRedraw = true;
+}
+
+void ScrDestroyCardTweens(Game& g) {
+    for (const ObjCardHandParent* c : g.All<ObjCardHandParent>())
+        for (ObjTween* p : ScrTweensOf(g, c->id)) g.Destroy(*p);
 }

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/DsList.h"
 #include "runtime/Instance.h"
-#include "table/Tween.h"
 
 // Interaction states shared by cards, decks, hands and hand cards (3 is not used).
 namespace CardState {
@@ -66,7 +66,15 @@ struct ObjCardDeckParent : ObjCardHandParent {
     void DrawScreen(Game& g) override;
     // How the thing looks at its current pose, in the current layer's units.
     virtual void DrawLook(Game& g) = 0;
+    // The finger's gesture on it (input/ answers it).
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    void Press2(Game& g, const rt::TwoPointers& p) override;
+    void Hold2(Game& g, const rt::TwoPointers& p) override;
+    void Release2(Game& g, const rt::TwoPointers& p) override;
 };
+
+// A card's timer that shows the stacked-cards notice; a deck's first shuffle timer.
+constexpr int CardTimerStacked = 0, DeckTimerShuffle = 0;
 
 // One loose card on the table.
 struct ObjCard : ObjCardDeckParent {
@@ -76,13 +84,16 @@ struct ObjCard : ObjCardDeckParent {
     int ListIndex = -1;            // its index in that deck's or hand's list; -1 = none
 
     void Create(Game& g) override;
-    // Timer 0: the stacked-cards notice.
+    // Timer CardTimerStacked: the stacked-cards notice.
     void Alarm(Game& g, int n) override;
     void DrawLook(Game& g) override;
     // In flight: a blank face if face up, the back if not; highlighted.
     void ProxyLook(Game& g, ObjTween& p) const override;
     int CardNumber() const override { return ImgNum; }
     void Describe(std::string& out) const override;
+    // The finger's gesture on it (input/ answers it).
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 };
 
 // A pile of cards: CardList holds card numbers, index 0 = bottom, last = top.
@@ -94,13 +105,16 @@ struct ObjDeck : ObjCardDeckParent {
     int Locked = 1;      // under the table lock only decks with Locked 0 may be touched
 
     void Create(Game& g) override;
-    // Timers 0 to 6: the shuffle animation.
+    // Timers DeckTimerShuffle to 6: the shuffle animation.
     void Alarm(Game& g, int n) override;
     void Destroy(Game& g) override;
     void DrawLook(Game& g) override;
     // In flight: a blank face if face up with cards, the shadow if empty; highlighted.
     void ProxyLook(Game& g, ObjTween& p) const override;
     void Describe(std::string& out) const override;
+    // The finger's gesture on it (input/ answers it).
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     int Size() const { return CardList.Size(); }
     int Top() const { return static_cast<int>(CardList.Get(CardList.Size() - 1, 0)); }
 };
@@ -125,6 +139,10 @@ struct ObjHandCard : ObjCardHandParent {
     // In flight: a blank face if its hand shows faces, the back if not.
     void ProxyLook(Game& g, ObjTween& p) const override;
     int CardNumber() const override { return ImgNum; }
+    // The finger's gesture on it (input/ answers it).
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 };
 
 // One image that slides aside and back in a deck's shuffle animation.
@@ -133,8 +151,9 @@ struct ObjShuffle : rt::Instance {
     int SprBgFrame = 0;
 
     void Create(Game& g) override;
-    // Timer 0: ends the image (set two frames after its slide ends).
+    // Timer 0: ends the image, two frames after its slide ends.
     void Alarm(Game& g, int n) override;
+    bool TweenEnded(Game& g) override;
     void DrawTop(Game& g) override;
     // A turn of the device ends the animation.
     void Reorient(Game& g, int w, int h) override;
@@ -155,16 +174,6 @@ void ScrDrawCard(Game& g, int ImgNum, bool FaceUp, double x, double y, double xs
 // Creates a deck at (x, y) holding the given card numbers, index 0 = bottom.
 ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& Cards);
 
-// Makes a card or deck on the table Carried: screen position plus Offset pixels on both
-// axes (kept as InitX, InitY), the screen's scale, the view's angle added, SelectCol tint.
-void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset);
-
-// Takes cards off a deck that is dragged while Pressed or Selected: the selection window
-// (the top card when Pressed) becomes carried cards, the first one the pointer's object.
-// MousePos in table units, MouseRawX/Y in screen pixels. An empty deck is carried itself.
-void ScrGetCardsFromDeck(Game& g, ObjDeck& self, std::array<double, 2> MousePos, double MouseRawX,
-                         double MouseRawY);
-
 // Sorts card numbers by rank, suits in order within a rank, the jokers 52 then 53 last.
 void ScrSortCardsByNumber(Game& g, rt::DsNumList& List);
 // The same for a hand's list of hand cards (by their ImgNum); entries that are no longer
@@ -172,6 +181,9 @@ void ScrSortCardsByNumber(Game& g, rt::DsNumList& List);
 void ScrSortCardsByNumber(Game& g, rt::DsListOf<rt::InstId>& List);
 // Sorts a deck by suit: its card numbers ascending (the highest number on top).
 void ScrSortCardsBySuit(Game& g, ObjDeck& self);
+// Ends every proxy of loose cards, decks and hand cards (a pan, a carry or a two-finger
+// gesture cuts their moves short).
+void ScrDestroyCardTweens(Game& g);
 
 // The text of the stacked-cards notice; its first line identifies it.
 constexpr const char* StackedNoticeText = "Cards stacked#in same place";

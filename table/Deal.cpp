@@ -1,22 +1,15 @@
 #include "table/Deal.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "game/View.h"
-#include "input/Delete.h"
-#include "input/Pointer.h"
-#include "net/SendCards.h"
-#include "net/SendHands.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "ui/Popup.h"
 
 namespace {
-
-constexpr double DegToRad = std::numbers::pi / 180;
 
 // The answer script the deal question names.
 constexpr const char* DealScript = "ScrDeal";
@@ -65,56 +58,7 @@ void ScrDeal(Game& g, ObjDeck& self, int AskFirst) {
         ScrCard2Hand(g, c, *hand);
         ScrHandLayout(g, *hand);
         ScrGuiDrawEnable(g, 2);
-        ScrSendHandCards(g, *hand, AllClients);
+        ScrApplyMove(g, MoveHandCards{hand->id});
     }
     g.TableRedraw = true;
-}
-
-void ScrDelete(Game& g, ObjDelete& self) {
-    for (rt::InstId id : self.CardList) {
-        if (ObjCard* c = g.Find<ObjCard>(id)) {
-            ScrSendCard(g, *c, AllClients, 1, 0, rt::None);
-            g.Destroy(*c);
-        } else if (ObjDeck* d = g.Find<ObjDeck>(id)) {
-            ScrSendDeck(g, *d, AllClients, 1);
-            g.Destroy(*d);
-        }
-    }
-    self.CardList.Clear();
-    g.TableRedraw = true;
-    g.Destroy(self);
-}
-
-void ScrCardsKeep(Game& g) {
-    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
-        if (c->State == CardState::Carried) {
-            g.KeepList.Add(rt::Value(c->id));
-            c->xscale = c->yscale = 1;
-            c->angle -= g.TableView.angle;
-            const auto t = ScrGetViewPos(g, c->x, c->y);
-            c->x = t[0];
-            c->y = t[1];
-            c->State = CardState::Idle;
-            g.TableRedraw = true;
-        } else if (c->State == CardState::DropTarget) {
-            c->State = CardState::Idle;
-        }
-    }
-}
-
-void ScrCardsKept(Game& g, std::optional<std::array<double, 2>> MousePos,
-                  std::optional<std::array<double, 2>> MousePos2) {
-    ScrMouseEvent(g, -1);
-    for (const rt::Value& v : g.KeepList) {
-        auto* c = g.Find<ObjCardDeckParent>(static_cast<rt::InstId>(v.Number()));
-        if (!c) continue;
-        ScrSelectCardMove(g, *c, 0);
-        if (MousePos && MousePos2) {
-            const double dir =
-                std::atan2(-((*MousePos2)[1] - (*MousePos)[1]), (*MousePos2)[0] - (*MousePos)[0]) /
-                DegToRad;
-            c->InitAngle = dir - c->angle;
-        }
-    }
-    g.KeepList.Clear();
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Tween.h"
 #include "game/View.h"
-#include "net/SendCards.h"
-#include "table/Tween.h"
+#include "table/Move.h"
 #include "ui/Input.h"
 
 namespace {
@@ -181,17 +181,14 @@ void ScrSortHandCardsBySuit(Game& g, rt::DsListOf<rt::InstId>& List) {
 }
 
 void ScrCard2Hand(Game& g, ObjCard& self, ObjHand& Hand) {
-    if (g.NetType == 3) {
-        // A client asks the host; the host's answer brings the card into the hand.
-        ScrSendCard(g, self, AllClients, 1, Hand.HandNumber, rt::None);
-        self.depth = -1;
-        self.State = CardState::Idle;
-        self.blend = rt::White;
-        self.MyDeck = rt::None;
-        self.MyHand = rt::None;
-        g.TableRedraw = true;
-        return;
-    }
+    // On a client the move asks the host, whose answer brings the card into the hand.
+    MoveCard m = ScrCardMove(self, CardIntoHand);
+    m.DestHand = Hand.HandNumber;
+    m.IntoHand = Hand.id;
+    ScrApplyMove(g, m);
+}
+
+void ScrHandCardFromTable(Game& g, const ObjCard& self, ObjHand& Hand) {
     // A carried card is held in screen pixels already; one at rest lies in table units.
     double sx = self.x, sy = self.y, sa = self.angle;
     if (self.State != CardState::Carried) {
@@ -215,9 +212,6 @@ void ScrCard2Hand(Game& g, ObjCard& self, ObjHand& Hand) {
     if (const ObjDeck* deck = g.Find<ObjDeck>(self.MyDeck)) c.PrevDeck = deck->NetId;
     c.PrevCard = self.NetId;
     c.Created = 1;
-    ScrSendCard(g, self, AllClients, 3, Hand.HandNumber, rt::None);
-    g.Destroy(self);
-    g.TableRedraw = true;
 }
 
 ObjCard* ScrHandCardToTable(Game& g, ObjHandCard& self, ObjHand& hand, int State) {
@@ -233,16 +227,9 @@ ObjCard* ScrHandCardToTable(Game& g, ObjHandCard& self, ObjHand& hand, int State
     card.MyHand = hand.id;
     card.ListIndex = index;
     card.depth = 1;
-    if (State == CardState::Carried) ScrSelectCardMove(g, card, 0);
     g.Destroy(self);
     g.TableRedraw = true;
     return &card;
-}
-
-ObjCard* ScrHandCard2Table(Game& g, ObjHandCard& self, int State) {
-    ObjHand* hand = g.Find<ObjHand>(self.MyHand);
-    if (!hand) return nullptr;
-    return ScrHandCardToTable(g, self, *hand, State);
 }
 
 void ScrResetCardOrigin(ObjHandCard& c) {
@@ -272,12 +259,12 @@ void ObjHandCard::Destroy(Game& g) {
     // Leaves its hand, which lays out again one frame later.
     if (ObjHand* hand = g.Find<ObjHand>(MyHand)) {
         hand->CardList.Delete(hand->CardList.FindIndex(id));
-        hand->alarm[1] = 1;
+        hand->alarm[HandTimerLayout] = 1;
     }
     ScrGuiDrawEnable(g, 1);
 }
 
 void ObjHandCard::Reorient(Game& g, int w, int h) {
     (void)w, (void)h;
-    if (ObjHand* hand = g.Find<ObjHand>(MyHand)) hand->alarm[1] = 1;
+    if (ObjHand* hand = g.Find<ObjHand>(MyHand)) hand->alarm[HandTimerLayout] = 1;
 }

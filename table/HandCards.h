@@ -40,10 +40,12 @@ void ScrSortHandCardsBySuit(Game& g, rt::DsListOf<rt::InstId>& List);
 // Moves the table card into hand Hand (a client only asks the host); the caller lays out the
 // hand and sends its cards.
 void ScrCard2Hand(Game& g, ObjCard& self, ObjHand& Hand);
-// Turns the hand card into a table card in State; returns the new card, or nullptr when the
-// card is not in its hand's list.
-ObjCard* ScrHandCard2Table(Game& g, ObjHandCard& self, int State);
-// The same for a card of the given hand (used while the hand itself is being removed).
+// The hand card that the table card becomes at index 0 of Hand, from its screen pose and
+// with its origins; the table card itself is left to the move that made it.
+void ScrHandCardFromTable(Game& g, const ObjCard& self, ObjHand& Hand);
+// Turns a card of the given hand into a table card in State, at the table point under it;
+// returns the new card, or nullptr when the card is not in the hand's list. A card to be
+// carried is lifted by the carry (ScrHandCard2Table, input/Carry.h).
 ObjCard* ScrHandCardToTable(Game& g, ObjHandCard& self, ObjHand& hand, int State);
 // Forgets where the card came from (done once the origin has been sent).
 void ScrResetCardOrigin(ObjHandCard& c);

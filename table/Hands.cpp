@@ -8,8 +8,8 @@
 #include "game/View.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
-#include "net/SendHands.h"
 #include "table/HandCards.h"
+#include "table/Move.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 
@@ -118,7 +118,7 @@ void ScrHandsArrange(Game& g) {
     }
     const int shift = std::max(0, g.MyHand - 1);
     for (ObjHand* h : g.All<ObjHand>()) {
-        h->alarm[0] = 1;
+        h->alarm[HandTimerPlaced] = 1;
         const double oldX = std::round(h->x), oldY = std::round(h->y), oldA = h->angle;
         // Seats counted from the player's own: 1 at the bottom, then around the table.
         int r = h->HandNumber;
@@ -162,13 +162,15 @@ void ScrSelectHandCards(Game& g, rt::InstId HandId, int State) {
 }
 
 void ScrAskHandPin(Game& g, ObjHand& hand, const std::string& hint) {
-    ScrGetInput(g, hand, hint, 2, 4, 1, hand.HandName + ",#please create a PIN for your hand", "");
+    ScrGetInput(g, hand, hint, HandTimerPinCreated, 4, 1,
+                hand.HandName + ",#please create a PIN for your hand", "");
 }
 
 void ScrAskHandPinEntry(Game& g, ObjHand& hand) {
     g.MyHand = 0;
     ScrGuiDrawEnable(g, 1);
-    ScrGetInput(g, hand, "", 3, 4, 1, hand.HandName + ",#please enter your PIN", "");
+    ScrGetInput(g, hand, "", HandTimerPinEntered, 4, 1, hand.HandName + ",#please enter your PIN",
+                "");
 }
 
 // ---- ObjHand ----
@@ -184,12 +186,12 @@ void ObjHand::Create(Game& g) {
     blend = rt::Black;
     depth = HandDepthNormal;
     MyNameObj = ScrCreateName(g, id, x, y).id;
-    alarm[0] = 1;
+    alarm[HandTimerPlaced] = 1;
 }
 
 void ObjHand::Alarm(Game& g, int n) {
     switch (n) {
-        case 0: {
+        case HandTimerPlaced: {
             const double d = StepLen(g), a = Rad(angle), b = Rad(angle + 90);
             LenDir = {2 * d * std::cos(a), -2 * d * std::sin(a), d * std::cos(b), -d * std::sin(b)};
             g.TableRedraw = true;
@@ -197,11 +199,11 @@ void ObjHand::Alarm(Game& g, int n) {
             ScrHandLayout(g, *this);
             break;
         }
-        case 1:
+        case HandTimerLayout:
             ScrHandLayout(g, *this);
             g.TableRedraw = true;
             break;
-        case 2: {
+        case HandTimerPinCreated: {
             // The answer to "please create a PIN": four digits, or nothing for 0000.
             int pin = 0;
             if (!ScrPinFromAnswer(g.ReturnText, pin)) {
@@ -209,11 +211,9 @@ void ObjHand::Alarm(Game& g, int n) {
                 break;
             }
             Pin = pin;
-            if (g.NetType == 3) {
-                ScrSendHandCreate(g, Pin, HandName);
-                break;
-            }
-            ScrSendEverything(g, -1);
+            // A client asks the host for the seat; the host has it and asks on.
+            ScrApplyMove(g, MoveSeats{Pin, HandName, g.TableW, g.TableH});
+            if (g.NetType == 3) break;
             // The controller's other seats without a PIN are asked next, one at a time: each
             // answer asks for the next one, so two questions never stand on the screen at once.
             for (ObjHand* other : g.All<ObjHand>())
@@ -223,7 +223,7 @@ void ObjHand::Alarm(Game& g, int n) {
                 }
             break;
         }
-        case 3: {
+        case HandTimerPinEntered: {
             // The answer to "please enter your PIN": the seat is claimed with the right PIN.
             if (DigitsValue(g.ReturnText) != Pin) {
                 ScrNotify(g, g.WinW / 2.0, 0.4 * g.WinH, "Incorrect PIN", g.GuiScale * 400,
@@ -244,7 +244,7 @@ void ObjHand::Alarm(Game& g, int n) {
                 g.ServerWait = 9;
                 ScrUdpServTimer(g, 4, 1);
             } else {
-                ScrSendEverything(g, -1);
+                ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
             }
             State = CardState::Idle;
             blend = rt::Black;

@@ -9,13 +9,18 @@
 #include <string>
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/DsList.h"
 #include "runtime/Instance.h"
 #include "table/Cards.h"
-#include "table/Tween.h"
 
 // The depth of a hand shown along its edge; depth 0 means opened in full view.
 constexpr int HandDepthNormal = 5000;
+
+// A hand's timers: its steps and layout once placed, a layout again, and the answers to the
+// questions for a new PIN and for the PIN of a seat being claimed.
+constexpr int HandTimerPlaced = 0, HandTimerLayout = 1, HandTimerPinCreated = 2,
+              HandTimerPinEntered = 3;
 
 struct ObjHand : Tweenable {
     int64_t ControlId = 0;  // "TempId" of the player who controls the seat
@@ -39,6 +44,10 @@ struct ObjHand : Tweenable {
     // A hand open in full view closes on a turn; the arrangement that follows re-places it.
     void Reorient(Game& g, int w, int h) override;
     void Describe(std::string& out) const override;
+    // The finger's gesture on it (input/ answers it).
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 
     // The step d of the layout: 0.05 x the hand image's drawn width.
     double StepLen(const Game& g) const;

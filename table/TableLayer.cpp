@@ -8,9 +8,6 @@
 
 #include "game/Dump.h"
 #include "game/View.h"
-#include "input/Delete.h"
-#include "input/Icons.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
 
@@ -80,18 +77,6 @@ void DrawSurfaceOnWindow(Game& g, rt::TexId surf, double x, double y, double w, 
 
 }  // namespace
 
-void ScrSelectGuiSurface(Game& g, rt::Instance& self) {
-    g.TableRedraw = true;
-    ScrGuiDrawEnable(g, -1);
-    if (ObjGuiLayerEnd* end = g.First<ObjGuiLayerEnd>()) {
-        end->State = 2;
-        end->FocusObj = self.id;
-        g.MouseSelect = end->id;
-    }
-    const int row = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
-    if (row <= 0 || g.PGrid.Get(PCol::Deal, row).Number() == 1) ScrCreateDelete(g);
-}
-
 void ScrOuterViewSetUp(Game& g) {
     g.OuterView = {-0.5 * g.MaxTable, -0.5 * g.MaxTable, 2 * g.MaxTable, 2 * g.MaxTable, 0};
     g.OuterEnabled = true;
@@ -136,7 +121,7 @@ void ObjTable::DrawBorderScreen(Game& g) {
 }
 
 void ObjTable::DrawTable(Game& g) {
-    if (!g.Find<ObjIconResizer>(g.MouseSelect)) DrawBorderTable(g);
+    if (!BorderOnScreen) DrawBorderTable(g);
     // Every pile at rest has an outline under it, so an empty face-up deck still shows.
     const int outline = ScrCardSprites(g).SprDeckOutline;
     for (const ObjDeck* d : g.All<ObjDeck>())
@@ -257,7 +242,7 @@ void ObjTable::Describe(std::string& out) const {
 }
 
 void ObjTable::DrawTop(Game& g) {
-    if (g.Find<ObjIconResizer>(g.MouseSelect)) DrawBorderScreen(g);
+    if (BorderOnScreen) DrawBorderScreen(g);
 }
 
 // ---- the screen layer ----

@@ -20,13 +20,22 @@ void ScrCreateTableLayers(Game& g);
 // while it is panned, zoomed or turned.
 void ScrOuterViewSetUp(Game& g);
 
-// Runs for the card or deck that starts being carried: hands the carried things to the
-// screen layer.
-void ScrSelectGuiSurface(Game& g, rt::Instance& self);
+// The table's states: at rest, pressed (still, so far a tap), moving (panned or zoomed).
+constexpr int TableAtRest = 1, TablePressed = 6, TableMoving = 2;
+// The screen layer's end: at rest, or carrying what the finger took.
+constexpr int LayerAtRest = 1, LayerCarrying = 2;
 
 struct ObjTable : rt::Instance {
-    int State = 1;  // 1 idle, 6 pressed, 2 panning or zooming
+    int State = TableAtRest;
+    // While the resize handle is held, the border follows it on the screen.
+    bool BorderOnScreen = false;
     void Create(Game& g) override;
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    void Press2(Game& g, const rt::TwoPointers& p) override;
+    void Hold2(Game& g, const rt::TwoPointers& p) override;
+    void Release2(Game& g, const rt::TwoPointers& p) override;
     void DrawTable(Game& g) override;
     void DrawScreen(Game& g) override;
     void DrawTop(Game& g) override;
@@ -52,9 +61,14 @@ struct ObjGuiLayerBegin : rt::Instance {
 };
 
 struct ObjGuiLayerEnd : rt::Instance {
-    int State = 1;  // 1 idle, 2 carrying
+    int State = LayerAtRest;
     rt::InstId FocusObj = rt::None;
     void Create(Game& g) override;
+    void Hold(Game& g, const rt::PointerAt& p) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    void Press2(Game& g, const rt::TwoPointers& p) override;
+    void Hold2(Game& g, const rt::TwoPointers& p) override;
+    void Release2(Game& g, const rt::TwoPointers& p) override;
     void DrawScreen(Game& g) override;
     void Describe(std::string& out) const override;
 };

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "game/Dump.h"
+#include "game/Hit.h"
+#include "game/Tween.h"
 #include "game/View.h"
-#include "input/Select.h"
-#include "table/Tween.h"
 
 namespace {
 

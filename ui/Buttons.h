@@ -23,6 +23,8 @@ constexpr int BackPressed = 6;
 // The back button. Any state but BackAtRest shows its pressed look.
 struct ObjBack : ObjGuiParent {
     int State = BackAtRest;
+    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     void Create(Game& g) override;
     void DrawTop(Game& g) override;
     void Describe(std::string& out) const override;

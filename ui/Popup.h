@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "game/Tween.h"
 #include "runtime/Instance.h"
 #include "runtime/Value.h"
-#include "table/Tween.h"
 
 // An answer script: runs in the context of `self` with the pop-up's argument.
 using PopupScriptFn = std::function<void(Game& g, rt::Instance& self, const rt::Value& arg)>;
@@ -64,6 +64,8 @@ struct ObjPopupParent : rt::Instance {
     void Reorient(Game& g, int w, int h) override;
     void Destroy(Game& g) override;
     void Describe(std::string& out) const override;
+    // A release on it answers it (a question only in its lower half).
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 
     // Sizes the pop-up to 0.9 of the window width and derives the text measures.
     void FitToWidth(Game& g, int w);
@@ -73,6 +75,9 @@ struct ObjPopupParent : rt::Instance {
     // Where the pop-up is drawn and can be touched, in window pixels.
     void Bounds(const Game& g, double& left, double& top, double& right, double& bottom) const;
     bool Contains(const Game& g, double px, double py) const;
+    int BoundsContain(const Game& g, double px, double py) const override {
+        return Contains(g, px, py) ? 1 : 0;
+    }
 };
 
 // A message, dismissed by a tap.
@@ -118,12 +123,16 @@ int ScrMsgWaiting(const Game& g);
 // The badge in the bottom-left corner showing how many messages wait.
 struct ObjMsg : ObjGuiParent {
     int MsgCount = 0;
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     void Create(Game& g) override;
     void Step(Game& g) override;
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;
     void Describe(std::string& out) const override;
     bool Contains(const Game& g, double px, double py) const;
+    int BoundsContain(const Game& g, double px, double py) const override {
+        return Contains(g, px, py) ? 1 : 0;
+    }
 };
 // Creates the badge at (10, window height - 10); it goes at once when nothing waits or a
 // badge exists already.

@@ -19,6 +19,8 @@ struct ObjTutorial : rt::Instance {
     // Images 0 and 2 go to the first place of the new window's shape, 1 and 3 to the second.
     void Reorient(Game& g, int w, int h) override;
     void Describe(std::string& out) const override;
+    // A tap on a panel ends every panel one frame later.
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
 };
 
 // Where a panel of `image` stands on a window of w x h: landscape (w >= h) the left and the

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "game/Tween.h"
 #include "game/View.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 

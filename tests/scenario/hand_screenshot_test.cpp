@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "input/Carry.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "game/Tween.h"
 #include "game/View.h"
 #include "input/Icons.h"
 #include "input/Select.h"
@@ -21,7 +22,6 @@
 #include "table/Deal.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 #include "ui/Buttons.h"

@@ -142,6 +142,27 @@ TEST_P(InputScene, PrefilledTextIsEditedAndAnAnswerForAGoneCallerFiresNothing) {
     EXPECT_EQ(g().Count<ObjInput>(), 0);
 }
 
+TEST_P(InputScene, TheBackButtonLooksPressedUntilTheFingerLiftsAndActsOnlyOnIt) {
+    ObjBack& back = ScrCreateBack(g(), 10, 10);
+    const rt::InstId backId = back.id;
+    d.Frames(Game::Frames(1));
+    const float size = static_cast<float>(g().SpriteW(back.sprite) * back.xscale);
+    // A spot of the light patch that marks the pressed button, beside the button itself.
+    const int px = static_cast<int>(10 + size + 5), py = static_cast<int>(10 + size / 2);
+    const uint32_t atRest = d.Pixel(px, py);
+    d.Press(10 + size / 2, 10 + size / 2);
+    EXPECT_EQ(g().Find<ObjBack>(backId)->State, BackPressed);
+    EXPECT_NE(d.Pixel(px, py), atRest) << "the pressed look";
+    // Slid off and lifted there: nothing happens, and the button is at rest again.
+    d.MoveTo(360, 640, 4);
+    d.Release();
+    d.Frames(1);
+    EXPECT_EQ(g().Room(), RoomTable);
+    ASSERT_NE(g().Find<ObjBack>(backId), nullptr);
+    EXPECT_EQ(g().Find<ObjBack>(backId)->State, BackAtRest);
+    EXPECT_EQ(d.Pixel(px, py), atRest);
+}
+
 TEST_P(InputScene, TheBackButtonStaysWhileTypingAndATapOnItCancels) {
     // The back button a menu puts in the top-left corner (its image's corner at its place).
     ObjBack& back = ScrCreateBack(g(), 10, 10);
@@ -154,8 +175,13 @@ TEST_P(InputScene, TheBackButtonStaysWhileTypingAndATapOnItCancels) {
     d.Tap(360, 640);
     EXPECT_EQ(g().Count<ObjInput>(), 1);
     const float size = static_cast<float>(g().SpriteW(back.sprite) * back.xscale);
-    d.Tap(10 + size / 2, 10 + size / 2);
+    // It looks pressed while the finger is on it, and at rest again once it lifts.
+    d.Press(10 + size / 2, 10 + size / 2);
+    EXPECT_EQ(g().Find<ObjBack>(backId)->State, BackPressed);
+    d.Release();
     d.Frames(2);
+    ASSERT_NE(g().Find<ObjBack>(backId), nullptr);
+    EXPECT_EQ(g().Find<ObjBack>(backId)->State, BackAtRest);
     EXPECT_EQ(g().Count<ObjInput>(), 0);
     EXPECT_EQ(asker->Got, std::vector<std::string>{"5:"});
     EXPECT_EQ(g().Room(), RoomTable) << "one back press cancels the input only";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Tween.h"
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Release.h"
@@ -18,7 +19,6 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 #include "ui/Popup.h"
@@ -416,6 +416,7 @@ TEST_F(Release, TheTrashAsksForOneOrSeveralAndDeletesOnYesOrPutsThemBackOnNo) {
         SCOPED_TRACE(std::to_string(c.count) + (c.yes ? " yes" : " no") +
                      (c.backKey ? " by the Back key" : ""));
         ObjCard& keep = Card(Cx(), Cy() - 200, 9);
+        const double keepX = keep.x, keepY = keep.y;
         std::vector<rt::InstId> ids;
         // The second card lies up and to the left of the first, so that both stay on the
         // screen when the first is dropped in the corner.
@@ -474,7 +475,9 @@ TEST_F(Release, TheTrashAsksForOneOrSeveralAndDeletesOnYesOrPutsThemBackOnNo) {
                     EXPECT_LE(corner[1], g().WinH);
                 }
         }
-        EXPECT_NE(g().Find<ObjCard>(keep.id), nullptr) << "what was not dropped stays";
+        ASSERT_NE(g().Find<ObjCard>(keep.id), nullptr) << "what was not dropped stays";
+        EXPECT_EQ(keep.x, keepX) << "where it lay";
+        EXPECT_EQ(keep.y, keepY);
         for (ObjCardHandParent* x : g().All<ObjCardHandParent>()) g().Destroy(*x);
         d.Frames(1);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Delete.h"
 #include "input/Deselect.h"
 #include "net/PlayerTable.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/Tween.h"
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
@@ -16,7 +17,6 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 #include "ui/Popup.h"

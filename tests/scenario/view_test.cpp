@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Delete.h"
 #include "shell/Orient.h"
 #include "shell/Start.h"

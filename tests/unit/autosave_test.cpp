@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/Tween.h"
+#include "input/Carry.h"
 #include "net/PlayerTable.h"
 #include "runtime/MapFile.h"
 #include "runtime/Rng.h"
@@ -18,7 +20,6 @@
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"

@@ -27,6 +27,8 @@ struct Tweenable : rt::Instance {
     // proxy and showing it again at the end need a table redraw. Screen objects (icons,
     // buttons, the trash target) only need the screen layer.
     virtual bool InTableImage() const { return true; }
+    // Whether its moves play without the card sound (the trash target's slide does).
+    virtual bool MovesSilently() const { return false; }
 };
 
 // Gives `to` the drawn look of `from`: its image and frame, scales, angle, tint and depth
@@ -89,8 +91,5 @@ void ScrEngageTween(Game& g, ObjTween& proxy);
 void ScrTweenFinish(Game& g, rt::Instance& self);
 // Ends every proxy of O at once; O shows again with the alpha the animation was at.
 void ScrDestroyMyTweens(Game& g, Tweenable& O);
-// Ends every proxy of loose cards, decks and hand cards (a pan, a carry or a two-finger
-// gesture cuts their moves short).
-void ScrDestroyCardTweens(Game& g);
 // The proxies of O alive now.
 std::vector<ObjTween*> ScrTweensOf(const Game& g, rt::InstId O);

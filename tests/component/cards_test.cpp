@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Delete.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"

@@ -1,11 +1,9 @@
-#include "table/Tween.h"
+#include "game/Tween.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "game/View.h"
-#include "input/Delete.h"
-#include "table/Cards.h"
 
 namespace {
 
@@ -212,7 +210,8 @@ void ScrSetTween(Game& g, Tweenable& O, int Background, rt::EaseKind Ease, int D
 }
 
 void ScrEngageTween(Game& g, ObjTween& proxy) {
-    if (!g.Find<ObjDelete>(proxy.MyObj)) g.P.PlaySound("SndCard");
+    const Tweenable* o = g.Find<Tweenable>(proxy.MyObj);
+    if (!o || !o->MovesSilently()) g.P.PlaySound("SndCard");
     const std::vector<rt::TweenId> list = proxy.TweenList;
     proxy.TweenList.clear();
     if (g.Find<Tweenable>(proxy.MyObj)) {
@@ -227,10 +226,7 @@ void ScrEngageTween(Game& g, ObjTween& proxy) {
 }
 
 void ScrTweenFinish(Game& g, rt::Instance& self) {
-    if (dynamic_cast<ObjShuffle*>(&self))
-        self.alarm[0] = 2;  // a shuffle image ends two frames later
-    else
-        g.Destroy(self);
+    if (!self.TweenEnded(g)) g.Destroy(self);
 }
 
 void ScrDestroyMyTweens(Game& g, Tweenable& O) {
@@ -238,9 +234,4 @@ void ScrDestroyMyTweens(Game& g, Tweenable& O) {
         if (p->alpha > 0) O.alpha = p->alpha;
         g.Destroy(*p);
     }
-}
-
-void ScrDestroyCardTweens(Game& g) {
-    for (ObjTween* p : LiveProxies(g))
-        if (g.Find<ObjCardHandParent>(p->MyObj)) g.Destroy(*p);
 }

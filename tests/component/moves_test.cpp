@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
+#include "game/Tween.h"
 #include "game/View.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
-#include "table/Tween.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
