@@ -391,9 +391,8 @@ std::string ScrCheckTableMap(const rt::DsMap& map) {
 void ScrSaveTable(Game& g) {
     // Only the table room has a table to keep: a tap on the title leaves the file alone.
     if (g.Room() != RoomTable || g.NetType == 3 || g.AutosaveHeld == 1) return;
-    std::string error;
-    if (!g.Files.SaveMap(AutosaveFile, ScrTableToMap(g), &error))
-        g.Report("Could not save the table: " + error);
+    // The map is a snapshot: the writer thread saves it while the frames go on.
+    g.SaveLater(AutosaveFile, "the table", ScrTableToMap(g));
 }
 
 TableLoad ScrLoadTable(Game& g) {
@@ -402,6 +401,8 @@ TableLoad ScrLoadTable(Game& g) {
     g.TableRedraw = true;
     ScrGuiDrawEnable(g, 1);
 
+    // A save still on its way is the table to restore.
+    g.FlushSaves();
     rt::MapFileLoad load = g.Files.LoadMap(AutosaveFile);
     g.AutosaveHeld = 0;
     SavedTable saved;

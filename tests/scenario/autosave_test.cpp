@@ -224,6 +224,7 @@ TEST(Restart, ADamagedSaveAtStartUpIsKeptAsideAndAFreshPackLaidOut) {
     a.GoToEmptyTable();
     a.G().Create<ObjCard>(300, 300).ImgNum = 17;
     ScrSaveTable(a.G());
+    a.G().FlushSaves();
     std::vector<uint8_t> bytes = a.G().Files.Load(AutosaveFile).value_or(std::vector<uint8_t>{});
     ASSERT_GT(bytes.size(), 40u);
     bytes.resize(bytes.size() / 2);

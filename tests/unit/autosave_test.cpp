@@ -161,6 +161,7 @@ TEST_F(Autosave, AnEmptyTableComesBackEmptyWithItsPlayersAndView) {
     g().TableView.w = vw;
     g().TableView.h = vh;
     ScrSaveTable(g());
+    g().FlushSaves();
     const rt::MapFileLoad saved = g().Files.LoadMap(AutosaveFile);
     ASSERT_EQ(saved.status, rt::MapFileStatus::Ok);
     for (const char* key : {"CardCount", "DeckCount", "HandCount"})
@@ -397,6 +398,7 @@ TEST_F(Autosave, ThingsCarriedWhileSavingAreKeptWhereTheyWouldLieOnTheTable) {
     ScrSelectCardMove(g(), c, 0);
     ASSERT_EQ(c.State, CardState::Carried);
     ScrSaveTable(g());
+    g().FlushSaves();
     const rt::DsMap m = g().Files.LoadMap(AutosaveFile).map;
     EXPECT_NEAR(m.Real("CardX0"), 400, 1e-6);
     EXPECT_NEAR(m.Real("CardY0"), 420, 1e-6);
@@ -406,14 +408,17 @@ TEST_F(Autosave, ThingsCarriedWhileSavingAreKeptWhereTheyWouldLieOnTheTable) {
 TEST_F(Autosave, AClientNeverWritesTheFile) {
     Card(100, 100, 1);
     ScrSaveTable(g());
+    g().FlushSaves();
     const std::vector<uint8_t> before = FileBytes(File());
     ASSERT_FALSE(before.empty());
     Card(200, 200, 2);
     g().NetType = 3;
     ScrSaveTable(g());
+    g().FlushSaves();
     EXPECT_EQ(FileBytes(File()), before);
     g().NetType = 2;
     ScrSaveTable(g());
+    g().FlushSaves();
     EXPECT_NE(FileBytes(File()), before) << "a host saves";
 }
 
@@ -422,6 +427,7 @@ TEST_F(Autosave, WithoutAFileTheTableIsOneShuffledFullPackAtTheViewsCentre) {
         SCOPED_TRACE(jokers);
         Card(10, 10, 3);
         ScrSaveTable(g());
+        g().FlushSaves();
         fs::remove(File());
         g().MapSettings.Set("Jokers", jokers);
         g().TableView.x += 55;
@@ -525,6 +531,7 @@ TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
         EXPECT_TRUE(kept) << "the refused bytes are kept as they were";
 
         ScrSaveTable(g());
+        g().FlushSaves();
         EXPECT_EQ(g().Files.LoadMap(AutosaveFile).status, rt::MapFileStatus::Ok);
         EXPECT_EQ(SetAside(d.Folder()).size(), asideBefore);
 
