@@ -543,6 +543,53 @@ TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
     }
 }
 
+// Each kind's saved numbers take the ends of their range and refuse what lies just beyond:
+// the restore holds every field to the bounds its kind describes.
+TEST_F(Autosave, EverySavedNumberTakesTheEndsOfItsRangeAndNothingBeyond) {
+    Card(100, 100, 8);
+    ScrCreateDeck(g(), 200, 200, {1, 2, 3});
+    HandWith(Me(), "Me", {4, 5});
+    struct Kind {
+        const char* name;
+        std::vector<FieldSpec> fields;
+    };
+    auto specs = [](const auto& list) {
+        std::vector<FieldSpec> out;
+        for (const auto& f : list.fields) out.push_back(f);
+        return out;
+    };
+    const Kind kinds[] = {{"card", specs(ObjCardFields)},
+                          {"deck", specs(ObjDeckFields)},
+                          {"hand", specs(ObjHandFields)},
+                          {"player", specs(PlayerRowFields)}};
+    const rt::DsMap good = ScrTableToMap(g());
+    int checked = 0;
+    for (const Kind& k : kinds) {
+        for (const FieldSpec& f : k.fields) {
+            if (!f.key || (f.type != FieldType::Number && f.type != FieldType::Whole)) continue;
+            const std::string key = std::string(f.key) + "0";
+            SCOPED_TRACE(key);
+            ASSERT_NE(good.Get(key), nullptr);
+            const bool whole = f.type == FieldType::Whole;
+            const double below = whole ? f.lo - 1 : std::nextafter(f.lo, -INFINITY);
+            const double above = whole ? f.hi + 1 : std::nextafter(f.hi, INFINITY);
+            for (const auto& [value, ok] : {std::pair{f.lo, true}, std::pair{f.hi, true},
+                                            std::pair{below, false}, std::pair{above, false}}) {
+                rt::DsMap m = good;
+                m.Set(key, value);
+                EXPECT_EQ(ScrCheckTableMap(m).empty(), ok) << value << ": " << ScrCheckTableMap(m);
+            }
+            if (whole && f.lo < f.hi) {
+                rt::DsMap m = good;
+                m.Set(key, f.lo + 0.5);
+                EXPECT_FALSE(ScrCheckTableMap(m).empty()) << "a whole number between two";
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 15);
+}
+
 // Random edits of a saved table, one key at a time: every file either builds a table
 // whose cards, seats and sizes are all in range, or is refused with a report and a fresh
 // pack; nothing in between and never a crash.
