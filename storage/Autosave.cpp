@@ -33,7 +33,7 @@ constexpr double MinViewSide = 1e-6, MaxViewSide = 1e9;
 constexpr double ClosestViewPart = 0.03;
 
 // The table's size and the view's, saved once.
-inline constexpr Field<Game> TableFieldArray[] = {
+constexpr Field<Game> TableFieldArray[] = {
     {{"TableW", nullptr, FieldType::Number, MinTableSide, MaxTableSide},
      [](const Game& g) { return rt::Value(g.TableW); }},
     {{"TableH", nullptr, FieldType::Number, MinTableSide, MaxTableSide},

@@ -274,12 +274,19 @@ TEST(Restart, ADamagedSaveAtStartUpIsKeptAsideAndAFreshPackLaidOut) {
     EXPECT_TRUE(c.G().Reports.empty());
 }
 
-// The same table with every selection undone: selection is not kept across a restart.
-Seen Unselected(Seen s) {
-    for (std::string& line : s.lines) {
-        const size_t at = line.find(" state=");
-        if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
+// Lines of the table with what a restart does not keep taken out: selection, and whether a
+// thing is hidden behind the animation of its last move.
+std::vector<std::string> Unselected(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        for (const char* field : {" state=", " visible="}) {
+            const size_t at = line.find(field);
+            if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
+        }
     }
+    return lines;
+}
+Seen Unselected(Seen s) {
+    s.lines = Unselected(std::move(s.lines));
     return s;
 }
 
@@ -377,6 +384,28 @@ TEST(Restart, TheAppRunTwiceOnOneFolderShowsTheTableItLeft) {
     });
     EXPECT_EQ(cards, 1) << "the first run drops one card off the pack";
     EXPECT_EQ(second, first);
+    RemoveTree(dir);
+}
+
+// The app ends in the very frame of the drop: its exit waits for the save, so the next
+// start shows the drop.
+TEST(Restart, AnAppThatEndsInTheFrameOfADropKeepsTheDrop) {
+    const std::string dir = MakeTempFolder("ends");
+    WriteText(dir + "/play.txt", PlayScript);
+    WriteText(dir + "/look.txt", LookScript);
+    // Frame 124, the drop's, is the last of 125.
+    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
+                                       "125", "--dump", dir + "/first.dump"}),
+              0);
+    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "8", "--script", dir + "/look.txt", "--frames",
+                                       "120", "--dump", dir + "/second.dump"}),
+              0);
+    const std::vector<std::string> first = TableLines(ReadText(dir + "/first.dump"));
+    const auto cards = std::count_if(first.begin(), first.end(), [](const std::string& l) {
+        return l.rfind("ObjCard ", 0) == 0;
+    });
+    ASSERT_EQ(cards, 1) << "the first run ends with the card dropped";
+    EXPECT_EQ(Unselected(TableLines(ReadText(dir + "/second.dump"))), Unselected(first));
     RemoveTree(dir);
 }
 
