@@ -4,28 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-const char* const AppUsage = R"(usage: tavlio [options]
-
-  --help                 show this text
-  --data DIR             the storage folder (default $XDG_DATA_HOME/tavlio,
-                         else ~/.local/share/tavlio)
-  --assets DIR           where the generated images and sounds are (also TAVLIO_ASSETS)
-  --headless             run without a window (rendering into memory)
-  --frames N             stop after N frames
-  --script FILE          replay a list of timed touches and keys (see README)
-  --screenshot FILE      save the last frame as PNG
-  --dump FILE            at exit, write the state of the device as plain text (the
-                         room, window, table view and every object; see README)
-  --size WxH             the window size (headless default 720x1280)
-  --seed N               a fixed random seed from 1 (a replay gives the same
-                         table); without it every launch draws its own
-  --server ADDR[:PORT]   the rendezvous server (default 127.0.0.1:5833;
-                         also TAVLIO_SERVER)
-  --broadcast ADDR       where local discovery casts go (default
-                         255.255.255.255; also TAVLIO_BROADCAST)
-  --frame-stats          report frames run and frames shown once a second
-                         (an unchanged frame is not shown again)
-)";
+// AppUsage, the --help text, is made at build time from app/usage.txt, as is the manual page.
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "app/AssetDir.h"
 #include "app/Options.h"
 #include "game/Dump.h"
 #include "game/Game.h"
@@ -101,7 +102,21 @@ int Run(const AppOptions& o) {
         }
     }
 
-    const std::string assets = o.assets.empty() ? std::string(TAVLIO_ASSET_DIR) : o.assets;
+    std::string assets = o.assets;
+    if (assets.empty()) {
+        const auto tried = AssetDirCandidates(ExecutableDir(), TAVLIO_ASSETS_FROM_EXE,
+                                              TAVLIO_ASSET_DIR, TAVLIO_INSTALLED_ASSET_DIR);
+        assets = FindAssetDir(tried);
+        if (assets.empty()) {
+            std::string list;
+            for (const auto& d : tried) list += "\n  " + d;
+            std::fprintf(stderr,
+                         "tavlio: no images and sounds found; looked in:%s\n"
+                         "(--assets DIR names their folder)\n",
+                         list.c_str());
+            return 1;
+        }
+    }
     std::unique_ptr<rt::Platform> platform;
     if (o.headless) {
         auto h =

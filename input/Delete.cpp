@@ -1,10 +1,13 @@
 #include "input/Delete.h"
 
+#include <array>
 #include <string>
 
 #include "game/Dump.h"
 #include "game/View.h"
-#include "input/Release.h"
+#include "input/Deselect.h"
+#include "input/Select.h"
+#include "table/Cards.h"
 #include "table/Deal.h"
 #include "ui/Popup.h"
 
@@ -42,6 +45,30 @@ void SlideOut(Game& g, const ObjDelete& d) {
             if (rt::Instance* q = g.Find<rt::Instance>(pid)) ScrTweenFinish(g, *q);
         });
     ScrGuiDrawEnable(g, 1);
+}
+
+// What waits for the delete question lies over the trash target in the corner, partly off
+// the window. Before "No" puts it down, each thing is moved in just enough that it lies
+// wholly inside the window at the angle it will land at.
+void BringCarriedInside(Game& g) {
+    const double W = g.WinW, H = g.WinH;
+    auto shift = [](double lo, double hi, double room) {
+        if (hi - lo >= room) return (room - hi - lo) / 2;
+        if (lo < 0) return -lo;
+        return hi > room ? room - hi : 0.0;
+    };
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
+        if (c->State != CardState::Carried) continue;
+        const double angle = c->angle;
+        c->angle = ScrAngleGrid(angle - g.TableView.angle) + g.TableView.angle;
+        const std::array<double, 4> box = ScrOutlineBox(g, *c, 1);
+        c->angle = angle;
+        const double dx = shift(box[0], box[2], W), dy = shift(box[1], box[3], H);
+        c->x += dx;
+        c->y += dy;
+        c->InitX += dx;
+        c->InitY += dy;
+    }
 }
 
 }  // namespace
@@ -102,10 +129,9 @@ void ScrDeletePlace(Game& g, ObjDelete& d, double w, double h) {
 void ScrDefineDeleteScripts(Game& g) {
     ScrPopupScript(g, DeleteYesScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
         if (auto* trash = dynamic_cast<ObjDelete*>(&self)) ScrDelete(gg, *trash);
-        ScrMouseReleaseEnd(gg, 1);
     });
     ScrPopupScript(g, DeleteNoScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
+        BringCarriedInside(gg);
         ScrTweenFinish(gg, self);
-        ScrMouseReleaseEnd(gg, 1);
     });
 }

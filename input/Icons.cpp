@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "game/Dump.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr double DegToRad = std::numbers::pi / 180;
 constexpr double PopInSeconds = 0.2;
 constexpr double PopSeconds = 0.4;
 // Icons are drawn into the screen layer above the hands, below everything drawn on top.

@@ -7,7 +7,9 @@
 #include "input/Release.h"
 #include "input/Select.h"
 #include "input/TwoFinger.h"
+#include "ui/Buttons.h"
 #include "ui/Input.h"
+#include "ui/Menus.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
 
@@ -30,20 +32,48 @@ bool OverlayRelease(Game& g, double x, double y) {
         ScrMsgBadgeRelease(g, *b, x, y);
         return true;
     }
+    if (ObjBack* b = g.Find<ObjBack>(g.MouseSelect)) {
+        g.MouseSelect = rt::None;
+        b->State = BackAtRest;
+        if (ScrInstanceContains(g, *b, x, y, 1, 0)) ScrPressBack(g);
+        return true;
+    }
     return false;
 }
 
+// While the text input is open only the back button can be touched: its press and release
+// cancel the input. Every other pointer event is ignored.
+void InputOpenEvent(Game& g, int Code) {
+    const rt::PointerState p0 = g.P.Pointer(0);
+    if (Code == 2) {
+        auto* back = dynamic_cast<ObjBack*>(ScrInsPos<ObjGuiParent>(g, p0.x, p0.y, 1, rt::None, 0));
+        if (!back) return;
+        g.MouseSelect = back->id;
+        back->State = BackPressed;
+    } else if ((Code == -1 || Code == 7) && g.Find<ObjBack>(g.MouseSelect)) {
+        OverlayRelease(g, p0.x, p0.y);
+        ScrMouseReleaseEnd(g, 1);
+    }
+}
+
 void MouseRelease(Game& g, std::array<double, 2> pos, double x, double y) {
-    if (OverlayRelease(g, x, y)) return;
-    ScrMouseRelease(g, pos, x, y);
+    // A release on an overlay ends as every release does: what an answer changed (a deal,
+    // a deletion, cards put back) is settled, the icons follow the new selection and the
+    // table is saved.
+    if (OverlayRelease(g, x, y))
+        ScrMouseReleaseEnd(g, 1);
+    else
+        ScrMouseRelease(g, pos, x, y);
 }
 
 }  // namespace
 
 void ScrMouseEvent(Game& g, int Code) {
     g.MouseEventCode = Code;
-    // No gesture starts, goes on or ends while the text input is open.
-    if (g.First<ObjInput>()) return;
+    if (g.First<ObjInput>()) {
+        InputOpenEvent(g, Code);
+        return;
+    }
     const rt::PointerState p0 = g.P.Pointer(0);
     const rt::PointerState p1 = g.P.Pointer(1);
     const std::array<double, 2> pos = ScrGetViewPos(g, p0.x, p0.y);

@@ -12,6 +12,7 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 
@@ -373,7 +374,8 @@ void ScrMousePress(Game& g, std::array<double, 2> MousePos, double MouseRawX, do
     } else if (dynamic_cast<ObjIconParent*>(sel) || dynamic_cast<ObjIconResizer*>(sel)) {
         kept = ScrIconPress(g, *sel, MouseRawX, MouseRawY);
     } else {
-        // Buttons and menus act on their own release.
+        // Buttons and menus act on their own release; the back button looks pressed till then.
+        if (auto* back = dynamic_cast<ObjBack*>(sel)) back->State = BackPressed;
         g.InitX = MouseRawX;
         g.InitY = MouseRawY;
     }

@@ -11,6 +11,7 @@
 #include "table/Cards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Buttons.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
 
@@ -232,8 +233,11 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
             for (ObjIconResizer* other : g.All<ObjIconResizer>()) g.Destroy(*other);
     }
 
-    if (ObjGuiParent* b = ScrInsPos<ObjGuiParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0))
+    if (ObjGuiParent* b = ScrInsPos<ObjGuiParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0)) {
         g.MouseSelect = b->id;
+        // The back button can be pressed whatever is open.
+        if (dynamic_cast<ObjBack*>(b)) return;
+    }
 
     // While a pop-up is shown nothing under it can be touched.
     if (g.First<ObjPopupParent>()) {

@@ -14,6 +14,8 @@
 #include "table/Deal.h"
 #include "table/TableLayer.h"
 #include "table/Tween.h"
+#include "ui/Input.h"
+#include "ui/Popup.h"
 
 namespace {
 
@@ -253,6 +255,26 @@ void ScrMouseHold2(Game& g, std::array<double, 2> MousePos, std::array<double, 2
         for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
             if (c->State == CardState::Carried) c->angle = l.dir - c->InitAngle;
     }
+}
+
+void ScrWheelZoom(Game& g, double notches, double x, double y) {
+    if (notches == 0 || !std::isfinite(notches) || g.Room() != RoomTable) return;
+    if (g.MouseSelect != rt::None || g.P.Pointer(0).down || g.P.Pointer(1).down) return;
+    if (g.First<ObjInput>() || g.First<ObjPopupParent>()) return;
+    g.ZoomScale = std::pow(WheelStep, std::clamp(notches, -20.0, 20.0));
+    ClampZoom(g);
+    rt::View v = Zoomed(g.TableView, g.ZoomScale, 0);
+    g.ZoomScale = 1;
+    // The table point under the pointer stays under it.
+    const auto was = ThroughView(g, g.TableView, x, y);
+    const auto now = ThroughView(g, v, x, y);
+    v.x -= now[0] - was[0];
+    v.y -= now[1] - was[1];
+    CentreIntoTable(g, v);
+    g.TableView = v;
+    ScrIconsCardCreate(g);
+    g.TableRedraw = true;
+    ScrGuiDrawEnable(g, 2);
 }
 
 void ScrMouseRelease2(Game& g, double MouseRawX, double MouseRawY, double MouseRawX2,

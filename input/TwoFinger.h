@@ -17,6 +17,12 @@ constexpr double StillScale = 0.1;
 constexpr double StillShift = 5;
 constexpr double StillTwoFingerSeconds = 0.5;
 
+// The mouse wheel turns `notches` with the pointer at (x, y) in window pixels: the view zooms
+// in (positive) or out by WheelStep a notch about that point, within the pinch's limits.
+// Nothing happens while a gesture, a pop-up or the text input holds the pointer.
+constexpr double WheelStep = 1.1;
+void ScrWheelZoom(Game& g, double notches, double x, double y);
+
 // The second pointer comes down (codes 10, 9 and 6). MousePos/MousePos2 in table units,
 // the raw positions in window pixels.
 void ScrMousePress2(Game& g, std::array<double, 2> MousePos, std::array<double, 2> MousePos2,

@@ -52,6 +52,8 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
         systemVersion_ = version;
         testRunner_ = testRunner;
     }
+    // A desktop with a mouse and no touch screen (the default is a touch screen).
+    void SetTouchScreen(bool touch) { touchScreen_ = touch; }
     bool OrientationLocked() const { return lockedOrientation_.has_value(); }
     // Text entry started with a number pad requested.
     bool NumericTextInput() const { return numeric_; }
@@ -85,6 +87,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     std::string SystemName() const override { return system_; }
     int SystemVersion() const override { return systemVersion_; }
     bool InTestRunner() const override { return testRunner_; }
+    bool HasTouchScreen() const override { return touchScreen_; }
     rt::Renderer& Render() override { return *renderer_; }
     std::string AssetDir() const override { return assetDir_; }
 
@@ -115,6 +118,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     std::string system_ = "Linux";
     int systemVersion_ = 0;
     bool testRunner_ = false;
+    bool touchScreen_ = true;
     std::optional<ScriptPlayer> script_;
     std::vector<std::string> sounds_, addresses_;
     SDL_Surface* base_ = nullptr;

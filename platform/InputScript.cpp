@@ -1,15 +1,27 @@
 #include "platform/InputScript.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
 namespace {
 
 constexpr int kMaxSide = 16384;
+// The quoted part of a bad line: enough to find it, never a whole runaway line.
+constexpr size_t kExcerpt = 80;
+
+std::string Excerpt(const std::string& line) {
+    if (line.size() <= kExcerpt) return line;
+    return line.substr(0, kExcerpt) + "...";
+}
 
 // Reads one event; on a malformed line returns what is wrong with it.
 std::string ParseLine(const std::string& line, ScriptEvent& ev) {
@@ -51,10 +63,11 @@ std::string ParseLine(const std::string& line, ScriptEvent& ev) {
     } else if (verb == "quit") {
         ev.kind = K::Quit;
     } else {
-        return "unknown verb \"" + verb + "\" (down, move, up, key, orient, resize, pause, quit)";
+        return "unknown verb \"" + Excerpt(verb) +
+               "\" (down, move, up, key, orient, resize, pause, quit)";
     }
     std::string rest;
-    if (in >> rest) return "unexpected \"" + rest + "\" after the event";
+    if (in >> rest) return "unexpected \"" + Excerpt(rest) + "\" after the event";
     return {};
 }
 
@@ -75,8 +88,8 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         const std::string why = ParseLine(event, ev);
         if (!why.empty()) {
             if (error)
-                *error =
-                    "script line " + std::to_string(number) + ": " + why + ": \"" + line + "\"";
+                *error = "script line " + std::to_string(number) + ": " + why + ": \"" +
+                         Excerpt(line) + "\"";
             return false;
         }
         events.push_back(ev);
@@ -88,14 +101,36 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
 }
 
 bool InputScript::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = "cannot read script " + path;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "cannot read script " + path + ": " + why;
         return false;
+    };
+    // Opened without waiting, so that a pipe nobody writes to is refused rather than read
+    // for ever; only a regular file of a bounded size is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (st.st_size > static_cast<off_t>(kMaxBytes))
+        return fail("larger than " + std::to_string(kMaxBytes >> 20) + " MiB");
+    // The size is checked again while reading: the file may grow after the check.
+    std::string text;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::strerror(errno));
+        if (n == 0) break;
+        if (text.size() + static_cast<size_t>(n) > kMaxBytes)
+            return fail("larger than " + std::to_string(kMaxBytes >> 20) + " MiB");
+        text.append(buf, static_cast<size_t>(n));
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (Parse(ss.str(), error)) return true;
+    if (Parse(text, error)) return true;
     if (error) *error = path + ": " + *error;
     return false;
 }

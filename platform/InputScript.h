@@ -14,6 +14,7 @@
 // A # starts a comment, on a line of its own or after an event; blank lines are ignored.
 // Frames count from 0, the first frame.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ class InputScript {
     // Reads the script; on a malformed line returns false, and error names the line, its
     // number and what is wrong with it, and the script stays as it was.
     bool Parse(const std::string& text, std::string* error);
+    // A script is a regular file of at most kMaxBytes; a pipe, a folder or a device is refused.
     bool Load(const std::string& path, std::string* error);
+    static constexpr size_t kMaxBytes = size_t{16} << 20;
     // The events of one frame, in file order.
     std::vector<ScriptEvent> EventsAt(long frame) const;
     long LastFrame() const;

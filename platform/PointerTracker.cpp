@@ -61,8 +61,13 @@ void MouseGesture::SetWindow(int w, int h) {
 }
 
 float MouseGesture::Reach() const {
+    if (w_ <= 0 || h_ <= 0) return 100;
+    return std::max(24.f, kMirrorReach * static_cast<float>(std::min(w_, h_)));
+}
+
+float MouseGesture::FollowReach() const {
     if (w_ <= 0 || h_ <= 0) return 40;
-    return std::max(24.f, 0.125f * static_cast<float>(std::min(w_, h_)));
+    return std::max(24.f, kFollowReach * static_cast<float>(std::min(w_, h_)));
 }
 
 void MouseGesture::Move(float x, float y) {
@@ -119,7 +124,7 @@ void MouseGesture::Update() {
                 ox_ = p1_.x - mx_;
                 oy_ = p1_.y - my_;
             } else {
-                ox_ = side * 2 * Reach();
+                ox_ = side * 2 * FollowReach();
                 oy_ = 0;
             }
         }

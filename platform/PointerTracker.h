@@ -39,10 +39,10 @@ class FingerTracker {
 //   - Ctrl, or the right button, mirrors: pointer 1 is the mouse mirrored about a fixed centre,
 //     so moving away from or towards the centre pinches, and circling it turns.
 //   - Shift follows: pointer 1 keeps a fixed offset from the mouse, so both move together.
-// Pointer 1 first comes down 2 x Reach() to the side of the mouse, towards the middle of the
-// window (so a gesture never starts with both pointers on one spot). Switching between the two
-// modes keeps pointer 1 where it is. Letting go of the modifier lifts pointer 1; letting go of
-// the buttons lifts both.
+// Pointer 1 first comes down 2 x Reach() (Ctrl) or 2 x FollowReach() (Shift) to the side of the
+// mouse, towards the middle of the window (so a gesture never starts with both pointers on one
+// spot). Switching between the two modes keeps pointer 1 where it is. Letting go of the modifier
+// lifts pointer 1; letting go of the buttons lifts both.
 class MouseGesture {
   public:
     enum class Mode { One, Mirror, Follow };
@@ -62,8 +62,15 @@ class MouseGesture {
     // The mirror centre (meaningful in Mirror mode).
     float CentreX() const { return cx_; }
     float CentreY() const { return cy_; }
-    // Half the distance at which pointer 1 first comes down.
+    // Ctrl: how far the mirror centre first lies from the mouse (half the distance to
+    // pointer 1). Far enough that a mouse move of a hundred pixels zooms or turns by an amount
+    // a player can aim: in a 490 px wide window 100 px outwards zoom by about 1.6.
     float Reach() const;
+    static constexpr float kMirrorReach = 0.35f;
+    // Shift: half the distance at which pointer 1 first follows the mouse (it only pans, so a
+    // short distance keeps both pointers on the window).
+    float FollowReach() const;
+    static constexpr float kFollowReach = 0.125f;
 
   private:
     void Update();

@@ -11,6 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef TAVLIO_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
 #ifndef _WIN32
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -145,6 +150,8 @@ void SdlPlatform::CreateWindowAndRenderer(const SdlOptions& options) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    windowedW_ = w;
+    windowedH_ = h;
     window_ =
         SDL_CreateWindow("Tavlio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) throw SdlFailure("cannot open the window");
@@ -223,10 +230,13 @@ void SdlPlatform::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     if (script_) script_->Play(frame_, *this);
+    CheckFullscreen();
     ReadSizes();
     turn_.Tick(outW_, outH_);
     keys_ = std::move(pendingKeys_);
     pendingKeys_.clear();
+    wheel_ = pendingWheel_;
+    pendingWheel_ = 0;
     latch_.Sample();
 }
 
@@ -263,6 +273,12 @@ void SdlPlatform::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             HandleMouse(e);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                pendingWheel_ += static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                                        ? -e.wheel.preciseY
+                                                        : e.wheel.preciseY);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -447,7 +463,62 @@ bool SdlPlatform::Fullscreen() const {
 }
 
 void SdlPlatform::ToggleFullscreen() {
-    SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!Fullscreen()) {
+        windowedW_ = winW_;
+        windowedH_ = winH_;
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreenCheck_ = kFullscreenPatience;
+    } else {
+        fullscreenCheck_ = 0;
+        SDL_SetWindowFullscreen(window_, 0);
+        // SDL keeps the full screen's size as the window's own when no window manager answers
+        // the change (and under some drivers always): sizing the window to what it was before
+        // makes SDL's size, the renderer's output and the window agree again.
+        if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    }
+    ReadSizes();
+    renderer_->ForceRedraw();
+}
+
+bool SdlPlatform::RealWindowSize(int& w, int& h) const {
+#ifdef TAVLIO_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) != 0) {
+            w = a.width;
+            h = a.height;
+            return true;
+        }
+    }
+#endif
+    (void)w;
+    (void)h;
+    return false;
+}
+
+// SDL takes the screen's size for the window's as soon as full screen is asked for; a window
+// system with no window manager never resizes the window, and the app would lay out and draw
+// for a screen it does not have. A window still at its old size after a while stays a window.
+void SdlPlatform::CheckFullscreen() {
+    if (fullscreenCheck_ <= 0) return;
+    --fullscreenCheck_;
+    int w = 0, h = 0;
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(window_, &sw, &sh);
+    if (!RealWindowSize(w, h) || (w == sw && h == sh)) {
+        fullscreenCheck_ = 0;  // unknown, or the window system followed
+        return;
+    }
+    if (fullscreenCheck_ > 0) return;
+    std::fprintf(stderr,
+                 "tavlio: the window system did not make the window full screen (%dx%d); "
+                 "staying in a window\n",
+                 w, h);
+    SDL_SetWindowFullscreen(window_, 0);
+    if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    renderer_->ForceRedraw();
 }
 
 int SdlPlatform::DeviceOrientation() const {
@@ -502,7 +573,7 @@ void SdlPlatform::DrawGestureMarks() {
     const rt::PointerState p1 = mouse_.Pointer(1);
     if (!p1.down) return;
     SdlRenderer& r = *renderer_;
-    const float radius = std::max(10.f, 0.3f * mouse_.Reach());
+    const float radius = std::max(10.f, 0.3f * mouse_.FollowReach());
     r.DrawRing(p1.x, p1.y, radius + 1.5f, rt::Black, 160 / 255.f);
     r.DrawRing(p1.x, p1.y, radius, rt::White, 220 / 255.f);
     if (mouse_.CurrentMode() == MouseGesture::Mode::Mirror) {
@@ -563,6 +634,13 @@ int SdlPlatform::SystemVersion() const {
 }
 
 bool SdlPlatform::InTestRunner() const {
+    return false;
+}
+
+bool SdlPlatform::HasTouchScreen() const {
+    // A touchpad is an indirect touch device: only a screen that is touched counts.
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
     return false;
 }
 

@@ -10,7 +10,10 @@
 //
 //   Ctrl + drag          pinch and turn: a second finger appears beside the mouse, mirrored
 //   (or right-drag)      about the centre between them; move away from the centre to zoom in,
-//                        towards it to zoom out, circle around it to turn. Pressing Ctrl while
+//                        towards it to zoom out, circle around it to turn. The centre starts
+//                        0.35 of the window's shorter side from the mouse, towards the middle of
+//                        the window: in a 490 px wide window 100 px outwards zoom by about 1.6
+//                        and 100 px around the centre turn by about 33 degrees. Pressing Ctrl while
 //                        already dragging cards puts the second finger down beside them, so
 //                        that circling turns what is carried.
 //   Shift + drag         two-finger pan: the second finger follows the mouse at a fixed
@@ -18,6 +21,9 @@
 //                        Ctrl then turns it.
 //   Ctrl <-> Shift       switching mid-gesture keeps the second finger where it is.
 //   release the key      lifts the second finger (the gesture ends, as when a finger lifts).
+//   mouse wheel          zooms the table in (away from you) or out by a tenth a notch, about
+//                        the point under the mouse, within the pinch's limits; not while a
+//                        button is down.
 //
 // While a second finger is down its position is marked on the window (a ring, with a cross at
 // the mirror centre).
@@ -28,7 +34,10 @@
 //                                             clockwise (Cmd works as Ctrl)
 //   Ctrl + 1, 2, 3, 4                         turn to landscape, portrait, landscape flipped,
 //                                             portrait flipped
-//   F11                                       full screen on and off
+//   F11                                       full screen on and off (the window gets
+//                                             back its size from before; where no window
+//                                             manager makes the window full screen within
+//                                             a second, it stays a window)
 //
 // Turning to landscape while the window is portrait (or back) swaps the window's width and
 // height; the flipped turns keep the window and only report the flipped orientation. In full
@@ -86,6 +95,7 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     std::string SystemName() const override;
     int SystemVersion() const override;
     bool InTestRunner() const override;
+    bool HasTouchScreen() const override;
 
     SdlRenderer& Sdl() { return *renderer_; }
     SDL_Window* Window() { return window_; }
@@ -100,6 +110,7 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     int DeviceOrientation() const override;
     rt::PointerState Pointer(int index) const override { return latch_.Pointer(index); }
     bool KeyPressed(int code) const override { return keys_.count(code) > 0; }
+    float Wheel() const override { return wheel_; }
     bool TakeResumed() override;
     void PlaySound(const std::string& name) override;
     void OpenAddress(const std::string& url) override;
@@ -135,6 +146,10 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     void ToggleFullscreen();
     void DrawGestureMarks();
     bool Fullscreen() const;
+    bool RealWindowSize(int& w, int& h) const;
+    void CheckFullscreen();
+    // Frames a full-screen change may take before a window that never grew stays a window.
+    static constexpr int kFullscreenPatience = 60;
 
     class MarkedRenderer;
 
@@ -142,8 +157,10 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::unique_ptr<rt::Renderer> overlay_;
-    int outW_ = 0, outH_ = 0;  // renderer output, pixels
-    int winW_ = 0, winH_ = 0;  // window, window units
+    int outW_ = 0, outH_ = 0;            // renderer output, pixels
+    int winW_ = 0, winH_ = 0;            // window, window units
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went full screen
+    int fullscreenCheck_ = 0;            // frames left to see the window grow to full screen
     float dpi_ = 160;
 
     DeviceTurn turn_;
@@ -153,6 +170,7 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     bool ctrlL_ = false, ctrlR_ = false, shiftL_ = false, shiftR_ = false;
 
     std::set<int> pendingKeys_, keys_;
+    float pendingWheel_ = 0, wheel_ = 0;
     std::string typed_;
     bool orientationLocked_ = false;
     bool paused_ = false, resumed_ = false;

@@ -104,6 +104,8 @@ class Platform {
     virtual PointerState Pointer(int index) const = 0;
     // True in the frame a key went down.
     virtual bool KeyPressed(int code) const = 0;
+    // Mouse wheel notches turned in this frame: positive away from the user.
+    virtual float Wheel() const { return 0; }
     // True once, in the first frame after the app came back from a pause.
     virtual bool TakeResumed() = 0;
 
@@ -141,6 +143,9 @@ class Platform {
     virtual std::string SystemName() const { return "Linux"; }
     virtual int SystemVersion() const { return 0; }
     virtual bool InTestRunner() const { return false; }
+    // Whether the device has a touch screen; false on a desktop driven by a mouse alone, whose
+    // user makes the two-finger gestures with the keyboard.
+    virtual bool HasTouchScreen() const { return true; }
 
     virtual Renderer& Render() = 0;
     // Where the generated images and sounds are.

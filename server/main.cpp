@@ -13,6 +13,8 @@
 
 #include "server/ServerLoop.h"
 
+extern const char* const RendezvousUsage;
+
 namespace {
 
 // Written by the signal handler, read by the poll loop: the self-pipe wakes it at once.
@@ -39,21 +41,9 @@ void Log(const std::string& line) {
     std::fflush(stderr);
 }
 
+// The --help text, made at build time from server/usage.txt (as is the manual page).
 void Usage(FILE* to) {
-    std::fprintf(to,
-                 "usage: tavlio-rendezvous [options]\n"
-                 "  --bind ADDR      IPv4 address to listen on (default 0.0.0.0)\n"
-                 "  --port N         UDP port (default 5833; 0 picks a free one)\n"
-                 "  --state FILE     where the id counter is kept (default\n"
-                 "                   $XDG_STATE_HOME/tavlio/rendezvous.state)\n"
-                 "  --expire SECONDS forget a host after this long without a keep-alive\n"
-                 "                   (default 30)\n"
-                 "  --rate N         datagrams per second sent to one address (default 500)\n"
-                 "  --id-floor N     never issue an id below N (after a lost state file)\n"
-                 "  --max-hosts N    live registrations for the whole server (default 50000)\n"
-                 "  --hosts-per-address N\n"
-                 "                   live registrations from one IP address (default 32)\n"
-                 "  --help           show this text\n");
+    std::fputs(RendezvousUsage, to);
 }
 
 bool ParseNumber(const char* text, double lo, double hi, double& out) {

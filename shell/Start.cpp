@@ -6,6 +6,7 @@
 #include "game/Dump.h"
 #include "game/View.h"
 #include "input/Pointer.h"
+#include "input/TwoFinger.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
 #include "shell/Orient.h"
@@ -265,6 +266,7 @@ void ObjGame::Step(Game& g) {
     g.MouseButton = ScrPointerValue(g.P.Pointer(0).down, g.MouseButton);
     g.MouseButton2 = ScrPointerValue(g.P.Pointer(1).down, g.MouseButton2);
     ScrMouseEvent(g, g.MouseButton + 4 * g.MouseButton2);
+    if (const float w = g.P.Wheel()) ScrWheelZoom(g, w, g.P.Pointer(0).x, g.P.Pointer(0).y);
 }
 
 void ObjGame::Alarm(Game& g, int n) {

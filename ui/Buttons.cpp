@@ -12,6 +12,9 @@ namespace {
 constexpr double ButtonScale = 1.5;
 constexpr double SlideSeconds = 0.8;
 constexpr int ButtonDepth = -9000;
+// The back button lies above the text input's backdrop and every pop-up: it can always be
+// seen and pressed.
+constexpr int BackDepth = -9900;
 // The pressed back button sits on a light patch this much larger than itself.
 constexpr double BackPatchW = 20, BackPatchH = 40, BackPatchAlpha = 0.4;
 // The feedback icon is drawn at this fraction of the title view's shorter side per unit.
@@ -58,15 +61,15 @@ void ScrCreateOptions(Game& g) {
 // ---- the back button ----
 
 void ObjBack::Create(Game& g) {
-    State = 1;
+    State = BackAtRest;
     sprite = g.SpriteIndex("SprBack");
     xscale = yscale = ButtonScale * g.GuiScale;
-    depth = ButtonDepth;
+    depth = BackDepth;
     SlideIn(g, *this);
 }
 
 void ObjBack::DrawTop(Game& g) {
-    if (State != 1 && sprite >= 0) {
+    if (State != BackAtRest && sprite >= 0) {
         const int pixel = g.SpriteIndex("SprPixel");
         const double w = g.SpriteW(sprite) * xscale, h = g.SpriteH(sprite) * yscale;
         if (pixel >= 0)

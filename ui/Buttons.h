@@ -16,9 +16,13 @@ struct ObjOptions : ObjGuiParent {
     void Reorient(Game& g, int w, int h) override;
 };
 
-// The back button. State 1 = at rest; any other state shows its pressed look.
+// The back button's states: at rest, and pressed (its pressed look shows until the release).
+constexpr int BackAtRest = 1;
+constexpr int BackPressed = 6;
+
+// The back button. Any state but BackAtRest shows its pressed look.
 struct ObjBack : ObjGuiParent {
-    int State = 1;
+    int State = BackAtRest;
     void Create(Game& g) override;
     void DrawTop(Game& g) override;
     void Describe(std::string& out) const override;

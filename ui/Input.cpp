@@ -103,8 +103,10 @@ void ObjInput::Create(Game& g) {
     for (ObjInput* other : g.All<ObjInput>())
         if (other != this) g.Destroy(*other);
     g.Keyboard.SetText(" ");
-    // The screen buttons step aside while typing (a menu stays: its button awaits the answer).
-    for (ObjGuiParent* b : g.All<ObjGuiParent>()) g.Destroy(*b);
+    // The screen buttons step aside while typing (a menu stays: its button awaits the answer),
+    // all but the back button, which cancels the input by touch.
+    for (ObjGuiParent* b : g.All<ObjGuiParent>())
+        if (!dynamic_cast<ObjBack*>(b)) g.Destroy(*b);
     depth = DepthInput;
     sprite = g.SpriteIndex("SprPixel");
     alpha = 0.95;

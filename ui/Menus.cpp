@@ -1,5 +1,6 @@
 #include "ui/Menus.h"
 
+#include "input/Release.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
@@ -12,7 +13,11 @@ void ScrPressBack(Game& g) {
     g.P.PlaySound("SndButton");
     if (ScrTutorialBack(g)) return;  // one overlay, the setting unchanged
     if (ScrInputBack(g)) return;     // the caller receives ""
-    if (ScrPopupBack(g)) return;     // one pop-up answered per press
+    if (ScrPopupBack(g)) {
+        // One pop-up answered per press, settled as an answer by touch is.
+        ScrMouseReleaseEnd(g, 1);
+        return;
+    }
     if (g.Room() == RoomTable) {
         ScrMsgQueueClear(g);  // waiting messages do not outlive the table
         g.GotoRoom(RoomTitle);

@@ -103,11 +103,23 @@ void ObjPopupParent::Alarm(Game& g, int n) {
     g.Tween.Play(self, set(&ObjPopupParent::yscale), 4 * s, s, frames, rt::EaseKind::BackIn);
 }
 
+double ObjPopupParent::TextHeight(const Game& g) const {
+    // The lines read as one text: all at the size at which the widest still fits.
+    const double sheet = g.Spr.SprText >= 0 ? g.SpriteH(g.Spr.SprText) : 0;
+    double h = MyLineH;
+    for (const std::string& line : MyText) {
+        const double w = ScrTextWidth(g, line.empty() ? std::string(" ") : line);
+        if (w > 0 && sheet > 0) h = std::min(h, MyTextW * sheet / w);
+    }
+    return h;
+}
+
 void ObjPopupParent::DrawTop(Game& g) {
     g.DrawSelf(*this);
+    const double h = TextHeight(g);
     for (size_t i = 0; i < MyText.size(); ++i) {
         const double cy = y + (static_cast<double>(i) + 0.5 - MyTextLines / 2.0) * MyLineH;
-        ScrTextDraw(g, MyText[i], MyLineH, MyTextW, 0, x, cy, alpha);
+        ScrTextDraw(g, MyText[i], h, MyTextW, 0, x, cy, alpha);
     }
 }
 
@@ -285,10 +297,19 @@ bool ObjNotify::Waiting(const Game& g) const {
     return oldest && oldest != this;
 }
 
+void ObjNotify::KeepInside(double w, double h) {
+    auto inside = [](double at, double size, double room) {
+        return size >= room ? (room - size) / 2 : std::clamp(at, 0.0, room - size);
+    };
+    x = inside(x, BoxW, w);
+    y = inside(y, BoxH, h);
+}
+
 void ObjNotify::Step(Game& g) {
     if (Waiting(g)) return;  // holds still behind an older notice
     x += SpeedX;
     y += SpeedY;
+    KeepInside(g.WinW, g.WinH);
 }
 
 void ObjNotify::DrawTop(Game& g) {
@@ -318,6 +339,7 @@ ObjNotify& ScrNotify(Game& g, double X, double Y, const std::string& Text, doubl
     n.TextH = Height / n.MyTextLines * 0.9;
     n.SpeedX = SpeedX;
     n.SpeedY = SpeedY;
+    n.KeepInside(g.WinW, g.WinH);
     return n;
 }
 

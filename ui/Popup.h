@@ -67,6 +67,9 @@ struct ObjPopupParent : rt::Instance {
 
     // Sizes the pop-up to 0.9 of the window width and derives the text measures.
     void FitToWidth(Game& g, int w);
+    // The glyph height every line of the text is drawn at: the line height, or less so that
+    // the widest line fits the text width.
+    double TextHeight(const Game& g) const;
     // Where the pop-up is drawn and can be touched, in window pixels.
     void Bounds(const Game& g, double& left, double& top, double& right, double& bottom) const;
     bool Contains(const Game& g, double px, double py) const;
@@ -142,9 +145,13 @@ struct ObjNotify : rt::Instance {
     void Describe(std::string& out) const override;
     // Waiting behind an older notice: not drawn, not moving, not counting down.
     bool Waiting(const Game& g) const;
+    // Moves the box just far enough to lie wholly inside a window of w x h (centred on an
+    // axis it is too large for).
+    void KeepInside(double w, double h);
 };
-// A notice box of Width x Height pixels centred on (X, Y), drifting (SpeedX, SpeedY)
-// pixels a frame, for LifeTime frames.
+// A notice box of Width x Height pixels centred on (X, Y), moved in just enough to lie
+// wholly inside the window, drifting (SpeedX, SpeedY) pixels a frame (and stopping at the
+// window's edge), for LifeTime frames.
 ObjNotify& ScrNotify(Game& g, double X, double Y, const std::string& Text, double Width,
                      double Height, double SpeedX, double SpeedY, int LifeTime);
 

@@ -84,7 +84,9 @@ void ObjTutorial::DrawTop(Game& g) {
         vy = H / 2;
     }
     g.DrawSpriteStretched(VeilSprite, 0, vx, vy, vw, vh, rt::White, 0.9);
-    g.DrawSprite(sprite, Image, x, y, xscale, yscale, 0, rt::White, 1);
+    // Without a touch screen the panels' desktop versions, which name the mouse and keys.
+    const int frame = Image + (g.P.HasTouchScreen() ? 0 : TutorialDesktopFrames);
+    g.DrawSprite(sprite, frame, x, y, xscale, yscale, 0, rt::White, 1);
 }
 
 void ObjTutorial::Reorient(Game& g, int w, int h) {

@@ -6,6 +6,10 @@
 #include "game/Game.h"
 #include "runtime/Instance.h"
 
+// SprTutorial holds the four pictures for a touch screen, then the same four for a desktop
+// driven by mouse and keyboard.
+constexpr int TutorialDesktopFrames = 4;
+
 struct ObjTutorial : rt::Instance {
     int Image = 0;        // the picture: 0 and 1 the first pair, 2 and 3 the second
     int VeilSprite = -1;  // a one-pixel image stretched over the panel's half

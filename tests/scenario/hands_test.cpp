@@ -468,6 +468,129 @@ TEST_F(Hands, TurningTheDeviceClosesTheFullViewAndReplacesTheHands) {
 
 // ---- PINs, typed as a user types them ----
 
+// Seats below the player's own one are removed: the player's seat number moves down with
+// them, the player still sits at the bottom and the player's own cards still show their
+// faces (seen on the screen), while another's stay face down. The seat is removed as the
+// manage menu's remove button does (destroying the hand).
+TEST_F(Hands, RemovingSeatsBelowMineKeepsMyCardsFaceUpAtTheBottom) {
+    Joined(11, "Ann");
+    Joined(22, "Bo");
+    Joined(33, "Cy");
+    ScrAddHand(g(), 11, "Ann");
+    ScrAddHand(g(), 22, "Bo");
+    ScrAddHand(g(), Me(), "Me");
+    ScrAddHand(g(), 33, "Cy");
+    ASSERT_EQ(g().MyHand, 3);
+    const rt::InstId mine = Seat(3)->id, theirs = Seat(4)->id;
+    Deal(*Seat(3), {1});
+    Deal(*Seat(4), {2});
+    Settle();
+    // A card's face is light; its back is dark blue. The hand's edge hides half of the card:
+    // the probe looks at the part towards the middle of the window.
+    auto faceShows = [&](rt::InstId hand) {
+        const ObjHand* h = g().Find<ObjHand>(hand);
+        EXPECT_NE(h, nullptr);
+        if (!h) return false;
+        const ObjHandCard* c = CardsOf(*h).at(0);
+        const double ux = g().WinW / 2.0 - c->x, uy = g().WinH / 2.0 - c->y;
+        const double len = std::hypot(ux, uy);
+        int light = 0;
+        for (const double along : {30, 40, 50, 60})
+            for (const double side : {-12, 0, 12}) {
+                const double x = c->x + (ux * along - uy * side) / len;
+                const double y = c->y + (uy * along + ux * side) / len;
+                const uint32_t p = d.Pixel(static_cast<int>(x), static_cast<int>(y));
+                const int r = (p >> 16) & 255, gr = (p >> 8) & 255, b = p & 255;
+                light += r > 0xd0 && gr > 0xd0 && b > 0xd0;
+            }
+        return light >= 9;
+    };
+    ASSERT_TRUE(faceShows(mine));
+    ASSERT_FALSE(faceShows(theirs));
+    for (const int removed : {1, 1}) {
+        g().Destroy(*Seat(removed));
+        ScrHandsArrange(g());
+        Settle();
+    }
+    EXPECT_EQ(g().MyHand, 1);
+    EXPECT_EQ(g().Find<ObjHand>(mine)->HandNumber, 1);
+    EXPECT_DOUBLE_EQ(g().Find<ObjHand>(mine)->y, g().WinH) << "I still sit at the bottom";
+    EXPECT_TRUE(faceShows(mine)) << "my card still shows its face";
+    EXPECT_FALSE(faceShows(theirs));
+}
+
+// With twelve seats the top edge holds as many hands as fit at 1.2 hand spacings each:
+// floor(W / (1.2 x 250)) for the spacing of 250 px a phone's density gives.
+TEST(HandsOnTheTopEdge, AsManyAsFitAtOnePointTwoSpacingsEach) {
+    struct Case {
+        int w, h;
+        int top;
+    };
+    const Case cases[] = {{720, 1280, 2}, {1280, 720, 4}, {1600, 900, 5}, {2400, 1080, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        TestDevice d(Phone(c.w, c.h));
+        d.GoToTable();
+        d.DismissTutorial();
+        Game& g = d.G();
+        ASSERT_DOUBLE_EQ(g.HandSpacing, 250);
+        const int64_t me = static_cast<int64_t>(g.Setting("TempId"));
+        for (int i = 1; i <= 12; ++i) {
+            const int64_t id = i == 1 ? me : 100 + i;
+            if (i > 1) {
+                const int row = g.PGrid.AddRow();
+                g.PGrid.Set(PCol::Id, row, static_cast<double>(id));
+            }
+            ScrAddHand(g, id, "P" + std::to_string(i));
+        }
+        d.Frames(40);
+        int top = 0;
+        for (const ObjHand* h : g.All<ObjHand>()) top += h->visible && h->y == 0;
+        EXPECT_EQ(top, c.top);
+    }
+}
+
+// The seat this device plays is the one its own row of the player table names (found by its
+// id), never the first row's, which on a client is the host's.
+TEST_F(Hands, MySeatComesFromMyOwnRowNeverFromTheFirst) {
+    struct Case {
+        const char* what;
+        int myRow;     // where this device's row lies (-1: not in the table)
+        int mySeat;    // the seat it names
+        int expected;  // the seat the device plays
+    };
+    const Case cases[] = {
+        {"my row third, seat 4", 2, 4, 4},
+        {"my row last, seat 2", 3, 2, 2},
+        {"my row names no seat yet", 1, 0, 0},
+        {"not in the table", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ObjHand* h : g().All<ObjHand>()) g().Destroy(*h);
+        d.Frames(1);
+        // A client's player table as the host sends it: the host's row first, holding seat 1.
+        const int64_t ids[] = {500, 501, 502, 503};
+        g().PGrid.Resize(g().PGrid.Width(), 4);
+        for (int r = 0; r < 4; ++r) {
+            g().PGrid.Set(PCol::Id, r, static_cast<double>(r == c.myRow ? Me() : ids[r]));
+            g().PGrid.Set(PCol::Hand, r, 0);
+        }
+        for (int seat = 1; seat <= 4; ++seat)
+            ScrAddHand(g(), 900 + seat, "S" + std::to_string(seat));
+        g().PGrid.Set(PCol::Hand, 0, 1);
+        if (c.myRow >= 0) g().PGrid.Set(PCol::Hand, c.myRow, c.mySeat);
+        g().MyHand = 0;
+        ScrHandsArrange(g());
+        EXPECT_EQ(g().MyHand, c.expected);
+        if (c.expected > 0) {
+            EXPECT_DOUBLE_EQ(Seat(c.expected)->y, g().WinH) << "my seat is at the bottom";
+            EXPECT_TRUE(ScrHandShowsFaces(g(), *Seat(c.expected)));
+        }
+        EXPECT_FALSE(ScrHandShowsFaces(g(), *Seat(1))) << "the host's seat stays face down";
+    }
+}
+
 // A phone types with its on-screen keyboard, whose number pad lets a letter through; a
 // desktop types into the text-entry dialog, which takes digits only for a PIN.
 TestDeviceOptions Typing(const std::string& system) {
@@ -563,6 +686,38 @@ TEST_P(HandPins, EveryOtherSeatOfThePlayerWithoutAPinIsAskedNext) {
     Answer("2222");
     EXPECT_EQ(b.Pin, 2222);
     EXPECT_EQ(g().First<ObjInput>(), nullptr);
+}
+
+TEST_P(HandPins, IncorrectPinIsANoticeBelowTheMiddleThatDriftsDownForFourSeconds) {
+    ObjHand& h = ScrAddHand(g(), Me(), "Me");
+    d.Frames(2);
+    ScrAskHandPin(g(), h, "Must be 4 digits");
+    Answer("1234");
+    ScrAskHandPinEntry(g(), h);
+    Answer("9999");
+    ObjNotify* n = g().First<ObjNotify>();
+    ASSERT_NE(n, nullptr);
+    ASSERT_FALSE(n->DrawText.empty());
+    ASSERT_EQ(n->DrawText[0], "Incorrect PIN");
+    const rt::InstId id = n->id;
+    // Answer() ran 4 frames since the notice came: it was centred across, 0.4 of the way
+    // down, and drifts straight down a pixel a frame.
+    const double W = g().WinW, H = g().WinH;
+    auto centreX = [](const ObjNotify& k) { return k.x + k.BoxW / 2; };
+    auto centreY = [](const ObjNotify& k) { return k.y + k.BoxH / 2; };
+    EXPECT_NEAR(centreX(*n), W / 2, 1e-6);
+    const double y0 = centreY(*n);
+    EXPECT_NEAR(y0, 0.4 * H + 4, 4.5);
+    d.Frames(60);
+    n = g().Find<ObjNotify>(id);
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(centreX(*n), W / 2, 1e-6) << "no drift sideways";
+    EXPECT_NEAR(centreY(*n) - y0, 60, 1e-6) << "a pixel a frame downwards";
+    // Four seconds in all (240 frames): still there a little before, gone after.
+    d.Frames(240 - 4 - 60 - 6);
+    EXPECT_NE(g().Find<ObjNotify>(id), nullptr) << "3.9 s";
+    d.Frames(12);
+    EXPECT_EQ(g().Find<ObjNotify>(id), nullptr) << "4.1 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyboards, HandPins, ::testing::Values("Android", "Linux"));

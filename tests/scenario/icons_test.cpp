@@ -606,14 +606,17 @@ TEST_F(Icons, ADeckIsSortedOrShuffledByTheChoiceTheFingerLiftsOver) {
         ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), cards);
         d.Frames(1);
         TapTable(deck);
-        ObjIconSort& sort = *Icon<ObjIconSort>();
-        d.Press(static_cast<float>(sort.x), static_cast<float>(sort.y));
+        ASSERT_NE(Icon<ObjIconSort>(), nullptr);
+        // Where the sort icon stood: the press rebuilds the icons, so the icon itself is
+        // not kept.
+        const double sortX = Icon<ObjIconSort>()->x, sortY = Icon<ObjIconSort>()->y;
+        d.Press(static_cast<float>(sortX), static_cast<float>(sortY));
         // The three choices stand around the sort icon, which goes with the other icons.
         EXPECT_EQ(KindsRightToLeft(),
                   (std::vector<std::string>{"SprNumber", "SprShuffle", "SprSuit"}));
         ASSERT_NE(Icon<ObjIconShuffle>(), nullptr);
-        EXPECT_LT(Icon<ObjIconShuffle>()->y, sort.y);
-        float tx = static_cast<float>(sort.x), ty = static_cast<float>(sort.y + 200);
+        EXPECT_LT(Icon<ObjIconShuffle>()->y, sortY);
+        float tx = static_cast<float>(sortX), ty = static_cast<float>(sortY + 200);
         for (ObjIconParent* i : All())
             if (c.choice && std::string(i->ImageName()) == c.choice) {
                 tx = static_cast<float>(i->x);
@@ -674,6 +677,42 @@ TEST_F(Icons, TheDealIconGivesEveryHandACardOrAsksWhenTooFewAreLeft) {
         g().Destroy(deck);
         d.Frames(1);
     }
+}
+
+// The short-deck question answered "Yes" by touch: the deal is settled as a release on the
+// table would be, so the icons follow the emptied deck and the next start shows the dealt
+// cards in the hands.
+TEST_F(Icons, AYesToTheShortDeckQuestionDealsSavesAndTakesTheDealIconAway) {
+    ScrAddHand(g(), Me(), "Me");
+    ScrAddHand(g(), 22, "Bo");
+    ScrAddHand(g(), 23, "Cy");
+    d.Frames(40);
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {4, 5});
+    const rt::InstId deckId = deck.id;
+    d.Frames(1);
+    TapTable(deck);
+    ASSERT_NE(Icon<ObjIconDeal>(), nullptr);
+    TapOn(*Icon<ObjIconDeal>());
+    d.Frames(40);
+    ObjQuestion* q = g().First<ObjQuestion>();
+    ASSERT_NE(q, nullptr);
+    // The lower right of the question is "Yes".
+    d.Tap(static_cast<float>(g().WinW * 0.75), static_cast<float>(q->y + 20));
+    d.Frames(30);
+    ASSERT_EQ(g().First<ObjQuestion>(), nullptr);
+    int inHands = 0;
+    for (ObjHand* h : g().All<ObjHand>()) inHands += h->CardList.Size();
+    EXPECT_EQ(inHands, 2);
+    ASSERT_NE(g().Find<ObjDeck>(deckId), nullptr);
+    EXPECT_EQ(g().Find<ObjDeck>(deckId)->Size(), 0);
+    EXPECT_EQ(Icon<ObjIconDeal>(), nullptr) << "an empty deck offers no deal";
+
+    TestDeviceOptions o;
+    o.seedFolder = d.Folder();
+    o.settings = {{"Tutorial", 1}};
+    TestDevice again(o);
+    again.GoToTable();
+    EXPECT_EQ(again.G().Count<ObjHandCard>(), 2) << "the dealt cards were saved";
 }
 
 // ---- the resize handle ----

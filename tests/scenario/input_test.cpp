@@ -12,6 +12,7 @@
 #include "table/Hands.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
+#include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 
@@ -139,6 +140,26 @@ TEST_P(InputScene, PrefilledTextIsEditedAndAnAnswerForAGoneCallerFiresNothing) {
     d.Frames(2);
     EXPECT_EQ(g().ReturnText, "Bo");
     EXPECT_EQ(g().Count<ObjInput>(), 0);
+}
+
+TEST_P(InputScene, TheBackButtonStaysWhileTypingAndATapOnItCancels) {
+    // The back button a menu puts in the top-left corner (its image's corner at its place).
+    ObjBack& back = ScrCreateBack(g(), 10, 10);
+    const rt::InstId backId = back.id;
+    d.Frames(Game::Frames(1));
+    AskName();
+    Type("Kim");
+    ASSERT_NE(g().Find<ObjBack>(backId), nullptr);
+    // A tap beside it does nothing; a tap on it ends the input with an empty answer.
+    d.Tap(360, 640);
+    EXPECT_EQ(g().Count<ObjInput>(), 1);
+    const float size = static_cast<float>(g().SpriteW(back.sprite) * back.xscale);
+    d.Tap(10 + size / 2, 10 + size / 2);
+    d.Frames(2);
+    EXPECT_EQ(g().Count<ObjInput>(), 0);
+    EXPECT_EQ(asker->Got, std::vector<std::string>{"5:"});
+    EXPECT_EQ(g().Room(), RoomTable) << "one back press cancels the input only";
+    EXPECT_FALSE(d.P().TextInputActive());
 }
 
 TEST_P(InputScene, TheBadgeStepsAsideWhileTypingAndComesBack) {

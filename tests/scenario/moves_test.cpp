@@ -75,29 +75,30 @@ TEST_F(Moves, TwoMovesOfOneCardPlayOneAfterTheOther) {
     MoveCard(c, endX, endY);
     std::vector<ObjTween*> ps = ScrTweensOf(g(), c.id);
     ASSERT_EQ(ps.size(), 2u);
-    ObjTween& first = *ps[0];
-    ObjTween& second = *ps[1];
-    EXPECT_EQ(first.TweenNum, 1);
-    EXPECT_EQ(second.TweenNum, 2);
+    EXPECT_EQ(ps[0]->TweenNum, 1);
+    EXPECT_EQ(ps[1]->TweenNum, 2);
     EXPECT_EQ(c.TweenCount, 2);
-    const rt::InstId secondId = second.id;
-    const double secondStart = second.x;
+    // A move is freed when it ends: it is looked up by id in every frame.
+    const rt::InstId firstId = ps[0]->id, secondId = ps[1]->id;
+    const double secondStart = ps[1]->x;
 
     // The first move plays; the second waits hidden where it will start; the card is
     // nowhere on the table while its moves play.
     int frames = 0;
     bool sawFirstInFlight = false;
-    while (g().Find<ObjTween>(first.id) && frames < 3 * D) {
+    while (g().Find<ObjTween>(firstId) && frames < 3 * D) {
         d.Frames(1);
         ++frames;
-        ASSERT_NE(g().Find<ObjTween>(secondId), nullptr);
-        EXPECT_FALSE(second.visible);
-        EXPECT_DOUBLE_EQ(second.x, secondStart);
+        const ObjTween* second = g().Find<ObjTween>(secondId);
+        ASSERT_NE(second, nullptr);
+        EXPECT_FALSE(second->visible);
+        EXPECT_DOUBLE_EQ(second->x, secondStart);
         EXPECT_EQ(c.alpha, 0);
         EXPECT_TRUE(IsTable(PixelAt(endX, endY)));
-        if (frames == D / 2 && g().Find<ObjTween>(first.id))
+        const ObjTween* first = g().Find<ObjTween>(firstId);
+        if (frames == D / 2 && first)
             sawFirstInFlight =
-                IsWarm(d.Pixel(static_cast<int>(first.x), static_cast<int>(first.y)));
+                IsWarm(d.Pixel(static_cast<int>(first->x), static_cast<int>(first->y)));
     }
     EXPECT_EQ(frames, D);
     EXPECT_TRUE(sawFirstInFlight);
@@ -106,7 +107,8 @@ TEST_F(Moves, TwoMovesOfOneCardPlayOneAfterTheOther) {
     int moved = -1;
     for (int f = 1; f <= 3 * D && g().Find<ObjTween>(secondId); ++f) {
         d.Frames(1);
-        if (moved < 0 && g().Find<ObjTween>(secondId) && second.x != secondStart) moved = f;
+        const ObjTween* second = g().Find<ObjTween>(secondId);
+        if (moved < 0 && second && second->x != secondStart) moved = f;
         if (g().Find<ObjTween>(secondId)) {
             EXPECT_EQ(c.alpha, 0);
         }
@@ -322,14 +324,15 @@ TEST_F(Moves, ThreeMovesOfOneObjectPlayOneAtATime) {
     for (int i = 0; i < 3; ++i)
         ScrSetTween(g(), b, NoSprBg, rt::EaseKind::QuadIn, D,
                     {{TweenProp::Y, 400.0 + 100 * i, 500.0 + 100 * i}});
-    const std::vector<ObjTween*> ps = ScrTweensOf(g(), b.id);
-    ASSERT_EQ(ps.size(), 3u);
+    std::vector<rt::InstId> ids;
+    for (const ObjTween* t : ScrTweensOf(g(), b.id)) ids.push_back(t->id);
+    ASSERT_EQ(ids.size(), 3u);
     std::vector<int> visibleFrames(3, 0);
     for (int f = 0; f < 4 * D; ++f) {
         d.Frames(1);
         int playing = 0;
         for (int i = 0; i < 3; ++i)
-            if (g().Find<ObjTween>(ps[i]->id) && ps[i]->visible) {
+            if (const ObjTween* t = g().Find<ObjTween>(ids[i]); t && t->visible) {
                 ++playing;
                 ++visibleFrames[i];
             }

@@ -10,6 +10,7 @@
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Popup.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -399,6 +400,60 @@ TEST_F(PopupScene, TurningTheDeviceKeepsTheBadgeInTheBottomLeftCorner) {
     ASSERT_EQ(g().Count<ObjMsg>(), 1);
     EXPECT_NEAR(g().First<ObjMsg>()->y, 720 - 10, 1e-9);
     EXPECT_NEAR(g().First<ObjMsg>()->x, 10, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A question of several lines reads as one text: every line at the one glyph size that lets
+// the widest fit, and the last line clear of the answers below it.
+TEST_F(PopupScene, AQuestionsLinesShareOneSizeAndStandClearOfTheAnswers) {
+    for (const std::string text :
+         {"Are you sure you#want to permanently#delete this?", "Allow Kim#to join your game?"}) {
+        SCOPED_TRACE(text);
+        Ask(text);
+        Settle();
+        d.Frames(1);
+        const std::string dir =
+            (std::filesystem::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts").string();
+        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(d.Screenshot(dir + "/question_" + std::to_string(text.size()) + ".png"));
+        ObjPopupParent* q = Shown();
+        ASSERT_NE(q, nullptr);
+        double l = 0, t = 0, r = 0, b = 0;
+        q->Bounds(g(), l, t, r, b);
+        const std::vector<std::string> lines = ScrTextSplitLines(text);
+        auto slot = [&](size_t i, double half) {
+            const double cy =
+                q->y + (static_cast<double>(i) + 0.5 - q->MyTextLines / 2.0) * q->MyLineH;
+            return FindInk(d, static_cast<int>(l) + 12, static_cast<int>(cy - half * q->MyLineH),
+                           static_cast<int>(r) - 12, static_cast<int>(cy + half * q->MyLineH));
+        };
+        // The ink's width for a unit of the glyph sheet's advance: the size a line is drawn at.
+        std::vector<double> size;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const InkBox ink = slot(i, 0.5);
+            ASSERT_FALSE(ink.Empty());
+            size.push_back(ink.Width() / ScrTextWidth(g(), lines[i]));
+        }
+        const auto [lo, hi] = std::minmax_element(size.begin(), size.end());
+        EXPECT_LT(*hi / *lo, 1.08) << "one size for every line";
+        // The last line's ink ends above the tinted answer fields (found down the middle of
+        // the "No" half, where the pop-up's white turns reddish).
+        const InkBox last = slot(lines.size() - 1, 0.5);
+        const int x = static_cast<int>(l + (r - l) / 4);
+        int field = -1;
+        for (int y = static_cast<int>(q->y); y < static_cast<int>(b) && field < 0; ++y) {
+            const uint32_t p = d.Pixel(x, y);
+            const int red = (p >> 16) & 0xff, green = (p >> 8) & 0xff;
+            if (red - green > 8) field = y;
+        }
+        ASSERT_GT(field, 0);
+        EXPECT_LT(last.bottom, field - 2);
+        for (ObjPopupParent* p : g().All<ObjPopupParent>()) g().Destroy(*p);
+        d.Frames(1);
+    }
 }
 
 }  // namespace

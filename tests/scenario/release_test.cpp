@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Release.h"
+#include "input/Select.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
@@ -114,6 +116,48 @@ TEST_F(Release, ADroppedCardSnapsOntoAMatchingCardInReach) {
         g().Destroy(target);
         g().Destroy(dropped);
         for (ObjNotify* n : g().All<ObjNotify>()) g().Destroy(*n);
+    }
+}
+
+TEST_F(Release, TheStackedNoticeOverACardAtTheWindowsEdgeStaysWholeInside) {
+    // Where the target card lies, in pixels from the window's centre (kept inside the table
+    // by the drop); the notice, 300 x 150 pixels centred on the card, is moved in just enough.
+    struct Case {
+        const char* where;
+        double dx, dy;
+    };
+    const double W = g().WinW, H = g().WinH;
+    for (const Case& c : {Case{"right edge", 340, 0}, Case{"left edge", -340, 0},
+                          Case{"top edge", 0, -640}, Case{"bottom-left corner", -330, 640}}) {
+        SCOPED_TRACE(c.where);
+        const double tx = Cx() + c.dx / 2, ty = Cy() + c.dy / 2;  // two pixels a unit
+        ObjCard& target = Card(tx, ty, 1);
+        ObjCard& dropped = Card(Cx(), Cy(), 2);
+        d.Frames(1);
+        const auto at = d.OnScreen(target.x, target.y);
+        d.DragTable(dropped.x, dropped.y, target.x - (c.dx > 0 ? 5 : -5),
+                    target.y - (c.dy > 0 ? 5 : -5));
+        ObjNotify* n = nullptr;
+        for (int i = 0; i < Game::Frames(1) && !n; ++i) {
+            d.Frames(1);
+            n = g().First<ObjNotify>();
+        }
+        ASSERT_NE(n, nullptr);
+        EXPECT_DOUBLE_EQ(n->x, std::clamp(at[0] - n->BoxW / 2, 0.0, W - n->BoxW));
+        EXPECT_NEAR(n->y, std::clamp(at[1] - n->BoxH / 2, 0.0, H - n->BoxH), 1)
+            << "less one frame's drift";
+        // And it stays whole for all its life, drift included.
+        while ((n = g().First<ObjNotify>()) != nullptr) {
+            EXPECT_GE(n->x, 0);
+            EXPECT_GE(n->y, 0);
+            EXPECT_LE(n->x + n->BoxW, W);
+            EXPECT_LE(n->y + n->BoxH, H);
+            if (HasFailure()) break;
+            d.Frames(1);
+        }
+        g().Destroy(target);
+        g().Destroy(dropped);
+        d.Frames(1);
     }
 }
 
@@ -415,12 +459,20 @@ TEST_F(Release, TheTrashAsksForOneOrSeveralAndDeletesOnYesOrPutsThemBackOnNo) {
             }
             ASSERT_NE(x, nullptr);
             EXPECT_EQ(x->State, CardState::Idle);
-            // Back on the table, where it was dropped: in the bottom-right corner.
+            // Back on the table, where it was dropped: in the bottom-right corner, and wholly
+            // inside the window.
             const auto at = ScrGetWinPos(g(), x->x, x->y);
             EXPECT_GT(at[0], g().WinW - 300);
             EXPECT_GT(at[1], g().WinH - 300);
-            EXPECT_LE(at[0], g().WinW);
-            EXPECT_LE(at[1], g().WinH);
+            const auto box = ScrOutlineBox(g(), *x, 1);
+            for (double bx : {box[0], box[2]})
+                for (double by : {box[1], box[3]}) {
+                    const auto corner = ScrGetWinPos(g(), bx, by);
+                    EXPECT_GE(corner[0], 0);
+                    EXPECT_GE(corner[1], 0);
+                    EXPECT_LE(corner[0], g().WinW);
+                    EXPECT_LE(corner[1], g().WinH);
+                }
         }
         EXPECT_NE(g().Find<ObjCard>(keep.id), nullptr) << "what was not dropped stays";
         for (ObjCardHandParent* x : g().All<ObjCardHandParent>()) g().Destroy(*x);

@@ -11,6 +11,9 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
 #include "shell/Start.h"
@@ -257,6 +260,59 @@ TEST(ReplayScript, LoadNamesTheFileOfABadLine) {
     EXPECT_FALSE(s.Load(path, &error));
     EXPECT_NE(error.find(path + ": script line 2"), std::string::npos) << error;
     RemoveTree(folder);
+}
+
+TEST(ReplayScript, OnlyABoundedRegularFileIsRead) {
+    const std::string folder = MakeTempFolder("script");
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = folder + "/big.txt";
+    { std::ofstream(big) << "1 key back\n"; }
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(plat::InputScript::kMaxBytes) + 1), 0);
+    const std::string fits = folder + "/fits.txt";
+    { std::ofstream(fits) << "1 key back\n"; }
+    ASSERT_EQ(truncate(fits.c_str(), static_cast<off_t>(plat::InputScript::kMaxBytes)), 0);
+    struct Case {
+        std::string path;
+        const char* why;  // empty: read
+    };
+    const Case cases[] = {
+        {fifo, "not a regular file"},
+        {folder, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {big, "larger than 16 MiB"},
+        {folder + "/missing.txt", "No such file"},
+        {fits, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        plat::InputScript s;
+        std::string error;
+        const bool read = s.Load(c.path, &error);
+        if (!*c.why) {
+            // The padding past the event is NUL bytes, a malformed line: refused by the
+            // parser, after the whole file was read.
+            EXPECT_NE(error.find("script line 2"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_NE(error.find("cannot read script " + c.path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+    RemoveTree(folder);
+}
+
+TEST(ReplayScript, ABadLineIsQuotedAsAShortExcerpt) {
+    const std::string runaway(10 << 20, 'x');
+    const std::string texts[] = {"5 " + runaway + "\n", "5 up 0 " + runaway + "\n",
+                                 "5 up 0 # " + runaway + "\n7 wave\n", runaway + "\n"};
+    for (const std::string& text : texts) {
+        plat::InputScript s;
+        std::string error;
+        EXPECT_FALSE(s.Parse(text, &error));
+        EXPECT_NE(error.find("script line"), std::string::npos) << error.substr(0, 200);
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 200);
+    }
 }
 
 }  // namespace

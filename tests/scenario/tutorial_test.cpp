@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "table/Cards.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/ZoomedTable.h"
 #include "ui/Tutorial.h"
 
 namespace {
@@ -156,6 +159,85 @@ TEST(TablePanels, AFreshStartShowsTwoPairsAndTheNextStartNone) {
     EXPECT_TRUE(Panels(second.G()).empty());
     EXPECT_TRUE(Bare(second.Pixel(20, 40)));
     EXPECT_TRUE(Bare(second.Pixel(20, 1240)));
+}
+
+}  // namespace
+
+namespace {
+
+// The panels' words below their pictures: the rows of the lower half of each panel that hold
+// dark ink, as a signature of what they say.
+std::vector<uint32_t> WordsOf(TestDevice& d, const ObjTutorial& t) {
+    const double half = 300 * t.xscale;  // the pictures are 600 across
+    std::vector<uint32_t> out;
+    for (int y = static_cast<int>(t.y + 0.5 * half); y < static_cast<int>(t.y + half); y += 2)
+        for (int x = static_cast<int>(t.x - half); x < static_cast<int>(t.x + half); x += 2)
+            out.push_back(d.Pixel(x, y));
+    return out;
+}
+
+// On a desktop with a mouse and no touch screen the panels are told in the desktop's own
+// words (the mouse, Ctrl + drag, the wheel, M and Esc): each of the four differs from what a
+// touch screen shows in its words and is the same in its title and picture.
+TEST(TablePanels, ADesktopWithoutATouchScreenShowsThePanelsInItsOwnWords) {
+    TestDevice touch(Sized(1280, 720)), desk(Sized(1280, 720));
+    desk.P().SetTouchScreen(false);
+    const std::string dir = std::string(TAVLIO_ASSET_DIR) + "/../artefacts";
+    for (int pair = 0; pair < 2; ++pair) {
+        for (TestDevice* d : {&touch, &desk}) {
+            if (pair == 0)
+                d->GoToTable();
+            else
+                d->Tap(640, 360);
+            d->Frames(2);
+            d->Screenshot(dir + "/panels_" + (d == &desk ? "desktop_" : "touch_") +
+                          std::to_string(pair) + ".png");
+        }
+        const std::vector<ObjTutorial*> a = touch.G().All<ObjTutorial>();
+        const std::vector<ObjTutorial*> b = desk.G().All<ObjTutorial>();
+        ASSERT_EQ(a.size(), 2u);
+        ASSERT_EQ(b.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE("picture " + std::to_string(a[i]->Image));
+            ASSERT_EQ(a[i]->Image, b[i]->Image);
+            EXPECT_NE(WordsOf(touch, *a[i]), WordsOf(desk, *b[i]));
+            // The title above the picture is the same.
+            const int x = static_cast<int>(a[i]->x),
+                      y = static_cast<int>(a[i]->y - 252 * a[i]->xscale);
+            for (int dx = -100; dx <= 100; dx += 5)
+                EXPECT_EQ(touch.Pixel(x + dx, y), desk.Pixel(x + dx, y));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the "Take and give" panel tells, done as it tells: a drag off a deck takes its top
+// card; a tap selects the deck, and a drag of it then carries the whole deck.
+class PanelGestures : public ZoomedEmptyTable {};
+
+TEST_F(PanelGestures, TheTakeAndGiveWordsAreWhatTheGesturesDo) {
+    ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
+    const rt::InstId id = deck.id;
+    d.Frames(1);
+    d.DragTable(Cx(), Cy(), Cx() + 100, Cy());
+    d.Hold(0.6);
+    ASSERT_NE(g().Find<ObjDeck>(id), nullptr);
+    EXPECT_EQ(g().Find<ObjDeck>(id)->Size(), 2) << "the top card came off";
+    ASSERT_EQ(g().Count<ObjCard>(), 1);
+    EXPECT_EQ(g().First<ObjCard>()->ImgNum, 3);
+    EXPECT_NEAR(g().First<ObjCard>()->x, Cx() + 100, 5);
+
+    d.TapTable(Cx(), Cy());
+    d.DragTable(Cx(), Cy(), Cx(), Cy() + 120);
+    d.Hold(0.6);
+    ObjDeck* moved = g().Find<ObjDeck>(id);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->Size(), 2) << "carried whole";
+    EXPECT_NEAR(moved->y, Cy() + 120, 5);
+    EXPECT_EQ(g().Count<ObjCard>(), 1);
 }
 
 }  // namespace

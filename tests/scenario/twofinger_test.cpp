@@ -258,6 +258,51 @@ TEST_F(TwoFinger, StillHoldOnAnEmptyTableStartsANewPinch) {
     EXPECT_NEAR(g().TableView.w, 200, 1e-3);
 }
 
+// The still hold as a player meets it: two fingers resting on the table tremble a little; half
+// a second within the stillness limit (less than 5 px of shift and 2 degrees of turn a frame)
+// lifts the selection, 0.4 s does not, and fingers that move just beyond the limit never do.
+TEST(TwoFingerStillHold, HalfASecondOfTremblingWithinTheLimitLiftsTheSelection) {
+    struct Case {
+        const char* what;
+        float shift;  // px the fingers' midpoint moves every frame, back and forth
+        double turn;  // degrees the fingers' line turns every frame, back and forth
+        int frames;   // how long they are held
+        bool lifts;
+    };
+    const Case cases[] = {
+        {"0.5 s trembling 4 px", 4, 0, 31, true},
+        {"0.4 s trembling 4 px", 4, 0, 24, false},
+        {"0.5 s turning 1.5 degrees to and fro", 0, 1.5, 31, true},
+        {"1 s moving 6 px a frame", 6, 0, 60, false},
+        {"1 s turning 2.5 degrees to and fro", 0, 2.5, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDevice d;
+        d.GoToEmptyTable();
+        Game& g = d.G();
+        d.ViewTable(g.TableW / 2, g.TableH / 2, 600);
+        ObjCard& card = g.Create<ObjCard>(g.TableW / 2, g.TableH / 2 - 200);
+        card.ImgNum = 5;
+        const rt::InstId id = card.id;
+        g.TableRedraw = true;
+        d.Frames(1);
+        d.TapTable(card.x, card.y);
+        ASSERT_EQ(g.Find<ObjCard>(id)->State, CardState::Selected);
+        const float mx = g.WinW / 2.0f, my = g.WinH / 2.0f + 200;
+        d.TwoFingersDown(mx, my, 100, 0);
+        for (int f = 0; f < c.frames; ++f) {
+            const bool out = f % 2 == 0;
+            d.TwoFingersTo(mx + (out ? c.shift : 0), my, 100, out ? c.turn : 0, 1);
+        }
+        const ObjCard* k = g.Find<ObjCard>(id);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->State, c.lifts ? CardState::Carried : CardState::Selected);
+        d.Release(1);
+        d.Release(0);
+    }
+}
+
 // A second finger put down while one finger drags a card turns the card; the trash target
 // cannot be chosen by the turn, whether the first finger lay on it before or comes to it.
 TEST_F(TwoFinger, SecondFingerDuringADragTurnsTheCardAndNeverDeletes) {
@@ -268,39 +313,48 @@ TEST_F(TwoFinger, SecondFingerDuringADragTurnsTheCardAndNeverDeletes) {
     for (const Case c : {Case{"turned onto the trash target", false},
                          Case{"second finger while over the trash target", true}}) {
         SCOPED_TRACE(c.what);
-        ObjCard& card = Card(g().TableW / 2, g().TableH / 2, 9);
+        // The card and the trash target are looked up again after every frame that may
+        // free them.
+        const rt::InstId cardId = Card(g().TableW / 2, g().TableH / 2, 9).id;
+        auto card = [&] { return g().Find<ObjCard>(cardId); };
         d.Frames(1);
-        const auto at = d.OnScreen(card.x, card.y);
+        const auto at = d.OnScreen(card()->x, card()->y);
         d.Press(at[0], at[1]);
         d.MoveTo(at[0] + 60, at[1] + 60, 4);
-        ASSERT_EQ(card.State, CardState::Carried);
+        ASSERT_NE(card(), nullptr);
+        ASSERT_EQ(card()->State, CardState::Carried);
         ObjDelete* trash = g().First<ObjDelete>();
         ASSERT_NE(trash, nullptr);
         const float tx = static_cast<float>(trash->x), ty = static_cast<float>(trash->y);
         if (c.firstOnTrash) {
             d.MoveTo(tx, ty, 6);
-            ASSERT_EQ(trash->blend, g().SelectCol);
+            ASSERT_NE(g().First<ObjDelete>(), nullptr);
+            ASSERT_EQ(g().First<ObjDelete>()->blend, g().SelectCol);
         }
         const auto p0 = g().P.Pointer(0);
         // The second finger 200 px to the left of the first; the pair then turns by 30
         // degrees about its midpoint.
         d.SecondFingerDown(p0.x - 200, p0.y);
-        EXPECT_EQ(card.State, CardState::Carried) << "still carried";
-        EXPECT_NE(trash->blend, g().SelectCol) << "the trash target is let go";
+        ASSERT_NE(card(), nullptr);
+        EXPECT_EQ(card()->State, CardState::Carried) << "still carried";
+        if (const ObjDelete* t = g().First<ObjDelete>()) {
+            EXPECT_NE(t->blend, g().SelectCol) << "the trash target is let go";
+        }
         const float cx = p0.x - 100, cy = p0.y;
         d.TwoFingersDown(cx, cy, 100, 0);
         d.TwoFingersTo(c.firstOnTrash ? cx : tx - 100, c.firstOnTrash ? cy : ty, 100, 30);
         EXPECT_NEAR(g().ZoomAngle, 30, 1e-3);
-        EXPECT_NEAR(card.angle, 30, 1e-3) << "the card turns with the fingers";
+        ASSERT_NE(card(), nullptr);
+        EXPECT_NEAR(card()->angle, 30, 1e-3) << "the card turns with the fingers";
         d.Release(0);
         d.Release(1);
         d.Frames(2);
-        ASSERT_TRUE(card.Alive());
+        ASSERT_NE(card(), nullptr);
         EXPECT_EQ(g().Count<ObjQuestion>(), 0) << "no delete question";
         EXPECT_EQ(g().Count<ObjDelete>(), 0);
-        EXPECT_EQ(card.State, CardState::Idle);
-        EXPECT_EQ(card.angle, 30);
-        g().Destroy(card);
+        EXPECT_EQ(card()->State, CardState::Idle);
+        EXPECT_EQ(card()->angle, 30);
+        g().Destroy(*card());
         d.Frames(1);
     }
 }

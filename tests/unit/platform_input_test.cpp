@@ -72,7 +72,7 @@ TEST(FingerTracker, SameFingerIdOnAnotherDeviceIsAnotherFinger) {
 
 class MouseGestureTest : public ::testing::Test {
   protected:
-    void SetUp() override { m.SetWindow(800, 600); }  // Reach() = 75
+    void SetUp() override { m.SetWindow(800, 600); }  // Reach() = 210, FollowReach() = 75
     MouseGesture m;
 };
 
@@ -89,20 +89,20 @@ TEST_F(MouseGestureTest, PlainDragIsPointerZeroOnly) {
 
 TEST_F(MouseGestureTest, MirrorPinchesAndTurnsAboutItsCentre) {
     m.Modifiers(true, false);
-    m.Button(false, true, 200, 300);  // left half: pointer 1 starts to the right
+    m.Button(false, true, 300, 300);  // left half: pointer 1 starts to the right
     EXPECT_EQ(m.CurrentMode(), MouseGesture::Mode::Mirror);
-    ExpectAt(m.Pointer(0), true, 200, 300, "pointer 0 at the click");
-    ExpectAt(m.Pointer(1), true, 350, 300, "pointer 1 two reaches beside it");
+    ExpectAt(m.Pointer(0), true, 300, 300, "pointer 0 at the click");
+    ExpectAt(m.Pointer(1), true, 720, 300, "pointer 1 two reaches beside it");
     const double startLen = Distance(m.Pointer(0), m.Pointer(1));
     ASSERT_GT(startLen, 0);
 
-    // Moving away from the centre (275, 300) doubles the span; the midpoint stays put.
-    m.Move(125, 300);
+    // Moving away from the centre (510, 300) doubles the span; the midpoint stays put.
+    m.Move(90, 300);
     EXPECT_NEAR(Distance(m.Pointer(0), m.Pointer(1)), 2 * startLen, 1e-3);
-    EXPECT_NEAR(0.5 * (m.Pointer(0).x + m.Pointer(1).x), 275, 1e-3);
+    EXPECT_NEAR(0.5 * (m.Pointer(0).x + m.Pointer(1).x), 510, 1e-3);
 
     // A quarter circle around the centre turns the line by a quarter, same span.
-    m.Move(275, 150);
+    m.Move(510, -120);
     EXPECT_NEAR(Distance(m.Pointer(0), m.Pointer(1)), 2 * startLen, 1e-3);
     EXPECT_NEAR(Direction(m.Pointer(0), m.Pointer(1)), M_PI / 2, 1e-6);
 
@@ -115,7 +115,7 @@ TEST_F(MouseGestureTest, MirrorPinchesAndTurnsAboutItsCentre) {
 TEST_F(MouseGestureTest, RightDragMirrorsLikeCtrl) {
     m.Button(true, true, 600, 300);  // right half: pointer 1 starts to the left
     ExpectAt(m.Pointer(0), true, 600, 300, "pointer 0");
-    ExpectAt(m.Pointer(1), true, 450, 300, "pointer 1");
+    ExpectAt(m.Pointer(1), true, 180, 300, "pointer 1");
     m.Button(true, false, 600, 300);
     EXPECT_FALSE(m.Pointer(0).down);
     EXPECT_FALSE(m.Pointer(1).down);
@@ -138,7 +138,7 @@ TEST_F(MouseGestureTest, CtrlDuringADragPutsTheSecondFingerBeside) {
     EXPECT_FALSE(m.Pointer(1).down);
     m.Modifiers(true, false);
     ExpectAt(m.Pointer(0), true, 520, 210, "pointer 0 does not jump");
-    ExpectAt(m.Pointer(1), true, 370, 210, "pointer 1 towards the middle");
+    ExpectAt(m.Pointer(1), true, 100, 210, "pointer 1 towards the middle");
 }
 
 TEST_F(MouseGestureTest, SwitchingModesKeepsTheSecondFingerInPlace) {

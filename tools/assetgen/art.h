@@ -62,4 +62,10 @@ std::vector<Sprite> MakeButtons(Fonts& f);
 std::vector<Sprite> MakeTutorials(Fonts& f);
 std::vector<Sound> MakeSounds();
 
+// The app's icon for the desktop, px x px, and the sizes the desktop's icon theme takes.
+constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+Canvas MakeAppIcon(Fonts& f, int px);
+// Writes tavlio-N.png for every size into dir; returns the number of failures.
+int WriteAppIcons(Fonts& f, const std::string& dir);
+
 }  // namespace assetgen

@@ -219,8 +219,8 @@ std::vector<Sprite> MakeGui(Fonts& f) {
     {
         Canvas c = Panel(600, 300, 2);
         Mask left = c.NewMask(), right = c.NewMask();
-        left.Fill(Path().RoundRect(24, 200, 294, 278, 14));
-        right.Fill(Path().RoundRect(306, 200, 576, 278, 14));
+        left.Fill(Path().RoundRect(24, 216, 294, 284, 14));
+        right.Fill(Path().RoundRect(306, 216, 576, 284, 14));
         c.Paint(left, WithAlpha(Rgb(214, 60, 60), 0.13f));
         c.Paint(right, WithAlpha(Rgb(50, 160, 80), 0.15f));
         question.frames.push_back(std::move(c));

@@ -1,5 +1,6 @@
 // tavlio-assetgen OUTDIR: draws every image, the glyph sheet and every sound of
-// the app into OUTDIR, checks them, and writes sprites.txt and sounds.txt.
+// the app into OUTDIR and the desktop icons into OUTDIR/icons, checks them, and
+// writes sprites.txt and sounds.txt.
 // Exit status 0 only when every invariant holds.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -37,6 +38,12 @@ int Run(const std::string& outDir) {
     for (auto& s : assetgen::MakeButtons(fonts)) out.Add(std::move(s));
     for (auto& s : assetgen::MakeTutorials(fonts)) out.Add(std::move(s));
     for (auto& s : assetgen::MakeSounds()) out.Add(std::move(s));
+    // The desktop's icons, apart from the app's own images; before the manifest, which is
+    // the build's stamp that everything was made.
+    if (assetgen::WriteAppIcons(fonts, outDir + "/icons") > 0) {
+        std::fprintf(stderr, "tavlio-assetgen: the app icons were not all written; no manifest\n");
+        return 1;
+    }
     const int failures = out.Finish();
     if (failures > 0) {
         std::fprintf(stderr, "tavlio-assetgen: %d invariant(s) violated; no manifest written\n",

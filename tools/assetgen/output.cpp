@@ -36,7 +36,7 @@ const Fixed kFixed[] = {
     {"SprCardMask", 50, 70, 25, 35, 1},   {"SprDeckOutline", 50, 70, 25, 35, 1},
     {"SprTableCorner", 15, 15, 0, 0, 1},  {"SprTableSide", 1, 15, 0, 0, 1},
     {"SprOnline", 50, 70, 25, 35, 3},     {"SprHand", 50, 70, 25, 35, 1},
-    {"SprTutorial", -1, -1, -1, -1, 4},
+    {"SprTutorial", -1, -1, -1, -1, 8},
 };
 
 // Every image and sound the app refers to by name.

@@ -80,11 +80,32 @@ Panel Frame(Fonts& f, double w, double h, const std::string& title, const std::s
     return p;
 }
 
-Canvas TableMove(Fonts& f) {
-    Panel p = Frame(f, 600, 600, "Move cards",
-                    "Drag a card or a deck to move it.\nTap a deck to see what it can do:\nflip, "
-                    "shuffle, sort and deal.",
-                    330);
+// The words of the four table panels: for a touch screen, and for a desktop whose mouse is
+// the finger and whose keys make the two-finger gestures.
+struct Words {
+    const char* touch;
+    const char* desktop;
+};
+
+// The picture area is a little lower when the words take four lines.
+double PictureH(const char* words) {
+    int lines = 1;
+    for (const char* c = words; *c; ++c) lines += *c == '\n';
+    return lines > 3 ? 300 : 330;
+}
+
+Panel TableFrame(Fonts& f, const std::string& title, const Words& w, bool desktop) {
+    const char* words = desktop ? w.desktop : w.touch;
+    return Frame(f, 600, 600, title, words, PictureH(words));
+}
+
+Canvas TableMove(Fonts& f, bool desktop) {
+    Panel p = TableFrame(f, "Move cards",
+                         {"Drag a card to move it.\nTap a deck to see what it can do:\nflip, "
+                          "shuffle, sort and deal.",
+                          "Drag a card with the mouse to move it.\nClick a deck to see what it "
+                          "can do:\nflip, shuffle, sort and deal."},
+                         desktop);
     Card(p, f, 13, 170, 255, 8, 0.42, 0.35f);
     Card(p, f, 13, 430, 230, -6);
     Arrow(p, 230, 280, 350, 245);
@@ -92,11 +113,13 @@ Canvas TableMove(Fonts& f) {
     return p.c;
 }
 
-Canvas TableTake(Fonts& f) {
-    Panel p = Frame(
-        f, 600, 600, "Take and give",
-        "Drag off a deck to take its top card.\nHold a deck, then drag,\nto carry the whole deck.",
-        330);
+Canvas TableTake(Fonts& f, bool desktop) {
+    Panel p = TableFrame(f, "Take and give",
+                         {"Drag off a deck to take its top card.\nTap a deck to select it, then "
+                          "drag\nit to carry the whole deck.",
+                          "Drag off a deck to take its top card.\nClick a deck to select it, "
+                          "then drag\nit to carry the whole deck."},
+                         desktop);
     for (int i = 0; i < 3; ++i) Card(p, f, -1, 170 + i * 4, 250 + i * 4, 0);
     Card(p, f, 38, 420, 235, -10);
     Arrow(p, 240, 250, 355, 240);
@@ -104,10 +127,13 @@ Canvas TableTake(Fonts& f) {
     return p.c;
 }
 
-Canvas TableZoom(Fonts& f) {
-    Panel p = Frame(
-        f, 600, 600, "Zoom and turn",
-        "Pinch with two fingers to zoom\nand turn the table.\nDrag the bare table to pan.", 330);
+Canvas TableZoom(Fonts& f, bool desktop) {
+    Panel p = TableFrame(f, "Zoom and turn",
+                         {"Pinch with two fingers to zoom\nand turn the table.\nDrag the bare "
+                          "table to pan.",
+                          "Ctrl + drag to zoom and turn,\nor roll the wheel to zoom.\nDrag the "
+                          "bare table to pan;\nShift + drag pans with two fingers."},
+                         desktop);
     Card(p, f, 0, 300, 255, 12, 0.5);
     Arrow(p, 250, 200, 150, 140);
     Arrow(p, 350, 310, 450, 370);
@@ -116,11 +142,13 @@ Canvas TableZoom(Fonts& f) {
     return p.c;
 }
 
-Canvas TableMenu(Fonts& f) {
-    Panel p = Frame(f, 600, 600, "Menu and bin",
-                    "The menu button adds decks and\nhands and starts network games.\nDrop cards "
-                    "on the bin to delete.",
-                    330);
+Canvas TableMenu(Fonts& f, bool desktop) {
+    Panel p = TableFrame(f, "Menu and bin",
+                         {"The menu button adds decks and\nhands and starts network games.\nDrop "
+                          "cards on the bin to delete.",
+                          "The menu button or M adds decks\nand hands and starts network "
+                          "games.\nDrop cards on the bin to delete.\nEsc goes back."},
+                         desktop);
     Canvas plate(90, 90, 2);
     Mask m = plate.NewMask();
     m.Fill(Path().RoundRect(6, 6, 84, 84, 16));
@@ -212,10 +240,13 @@ Sprite PanelSprite(const char* name, double size) {
 std::vector<Sprite> MakeTutorials(Fonts& f) {
     std::vector<Sprite> out;
     Sprite table = PanelSprite("SprTutorial", 600);
-    table.frames.push_back(TableMove(f));
-    table.frames.push_back(TableTake(f));
-    table.frames.push_back(TableZoom(f));
-    table.frames.push_back(TableMenu(f));
+    // The touch screen's four, then the desktop's four in the same order.
+    for (bool desktop : {false, true}) {
+        table.frames.push_back(TableMove(f, desktop));
+        table.frames.push_back(TableTake(f, desktop));
+        table.frames.push_back(TableZoom(f, desktop));
+        table.frames.push_back(TableMenu(f, desktop));
+    }
     out.push_back(std::move(table));
     Sprite net = PanelSprite("SprTutorialNet", 680);
     net.frames.push_back(NetPanel(f));
