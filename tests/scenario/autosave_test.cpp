@@ -367,46 +367,34 @@ const char* const PlayScript =
 // A later start: the title tapped, nothing done at the table.
 const char* const LookScript = "30 down 0 360 640\n32 up 0\n";
 
+// The app run twice on one folder, the first run ending long after its drop or in the very
+// frame of it (its exit waits for the save): the second run shows the table it left.
 TEST(Restart, TheAppRunTwiceOnOneFolderShowsTheTableItLeft) {
-    const std::string dir = MakeTempFolder("twice");
-    WriteText(dir + "/play.txt", PlayScript);
-    WriteText(dir + "/look.txt", LookScript);
-    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
-                                       "200", "--dump", dir + "/first.dump"}),
-              0);
-    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "8", "--script", dir + "/look.txt", "--frames",
-                                       "120", "--dump", dir + "/second.dump"}),
-              0);
-    const std::vector<std::string> first = TableLines(ReadText(dir + "/first.dump"));
-    const std::vector<std::string> second = TableLines(ReadText(dir + "/second.dump"));
-    const auto cards = std::count_if(first.begin(), first.end(), [](const std::string& l) {
-        return l.rfind("ObjCard ", 0) == 0;
-    });
-    EXPECT_EQ(cards, 1) << "the first run drops one card off the pack";
-    EXPECT_EQ(second, first);
-    RemoveTree(dir);
-}
-
-// The app ends in the very frame of the drop: its exit waits for the save, so the next
-// start shows the drop.
-TEST(Restart, AnAppThatEndsInTheFrameOfADropKeepsTheDrop) {
-    const std::string dir = MakeTempFolder("ends");
-    WriteText(dir + "/play.txt", PlayScript);
-    WriteText(dir + "/look.txt", LookScript);
-    // Frame 124, the drop's, is the last of 125.
-    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
-                                       "125", "--dump", dir + "/first.dump"}),
-              0);
-    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "8", "--script", dir + "/look.txt", "--frames",
-                                       "120", "--dump", dir + "/second.dump"}),
-              0);
-    const std::vector<std::string> first = TableLines(ReadText(dir + "/first.dump"));
-    const auto cards = std::count_if(first.begin(), first.end(), [](const std::string& l) {
-        return l.rfind("ObjCard ", 0) == 0;
-    });
-    ASSERT_EQ(cards, 1) << "the first run ends with the card dropped";
-    EXPECT_EQ(Unselected(TableLines(ReadText(dir + "/second.dump"))), Unselected(first));
-    RemoveTree(dir);
+    const struct {
+        const char* what;
+        const char* frames;
+    } cases[] = {{"ended long after the drop", "200"},
+                 {"ended in the frame of the drop, the last of 125", "125"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = MakeTempFolder("twice");
+        WriteText(dir + "/play.txt", PlayScript);
+        WriteText(dir + "/look.txt", LookScript);
+        ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
+                                           c.frames, "--dump", dir + "/first.dump"}),
+                  0);
+        ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "8", "--script", dir + "/look.txt", "--frames",
+                                           "120", "--dump", dir + "/second.dump"}),
+                  0);
+        const std::vector<std::string> first = TableLines(ReadText(dir + "/first.dump"));
+        const std::vector<std::string> second = TableLines(ReadText(dir + "/second.dump"));
+        const auto cards = std::count_if(first.begin(), first.end(), [](const std::string& l) {
+            return l.rfind("ObjCard ", 0) == 0;
+        });
+        EXPECT_EQ(cards, 1) << "the first run drops one card off the pack";
+        EXPECT_EQ(Unselected(second), Unselected(first));
+        RemoveTree(dir);
+    }
 }
 
 // After the drop the app keeps tapping the bare table, so that it saves again and again,

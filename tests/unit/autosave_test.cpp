@@ -76,6 +76,12 @@ class Autosave : public ::testing::Test {
         ScrSaveTable(g());
         ScrLoadTable(g());
     }
+    // One card, one deck of three and one hand of two: a table the edits below start from.
+    void OneOfEach() {
+        Card(100, 100, 8);
+        ScrCreateDeck(g(), 200, 200, {1, 2, 3});
+        HandWith(Me(), "Me", {4, 5});
+    }
     // A valid saved table of one card, one deck and one hand, changed by edit.
     void WriteEdited(const std::function<void(rt::DsMap&)>& edit) {
         rt::DsMap m = ScrTableToMap(g());
@@ -451,9 +457,7 @@ TEST_F(Autosave, WithoutAFileTheTableIsOneShuffledFullPackAtTheViewsCentre) {
 // reported, kept aside byte for byte, and the table starts with a fresh pack; the next save
 // writes a new file and leaves the one kept aside alone.
 TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
-    Card(100, 100, 8);
-    ScrCreateDeck(g(), 200, 200, {1, 2, 3});
-    HandWith(Me(), "Me", {4, 5});
+    OneOfEach();
     struct Case {
         const char* what;
         std::function<void(rt::DsMap&)> edit;  // null: raw bytes below instead
@@ -537,18 +541,14 @@ TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
 
         // Back to the table the cases edit.
         for (ObjCardHandParent* x : g().All<ObjCardHandParent>()) g().Destroy(*x);
-        Card(100, 100, 8);
-        ScrCreateDeck(g(), 200, 200, {1, 2, 3});
-        HandWith(Me(), "Me", {4, 5});
+        OneOfEach();
     }
 }
 
 // Each kind's saved numbers take the ends of their range and refuse what lies just beyond:
 // the restore holds every field to the bounds its kind describes.
 TEST_F(Autosave, EverySavedNumberTakesTheEndsOfItsRangeAndNothingBeyond) {
-    Card(100, 100, 8);
-    ScrCreateDeck(g(), 200, 200, {1, 2, 3});
-    HandWith(Me(), "Me", {4, 5});
+    OneOfEach();
     struct Kind {
         const char* name;
         std::vector<FieldSpec> fields;
@@ -594,9 +594,7 @@ TEST_F(Autosave, EverySavedNumberTakesTheEndsOfItsRangeAndNothingBeyond) {
 // whose cards, seats and sizes are all in range, or is refused with a report and a fresh
 // pack; nothing in between and never a crash.
 TEST_F(Autosave, ARandomlyEditedFileBuildsAWholeTableOrNone) {
-    Card(100, 100, 8);
-    ScrCreateDeck(g(), 200, 200, {1, 2, 3});
-    HandWith(Me(), "Me", {4, 5});
+    OneOfEach();
     HandWith(22, "Bo", {6});
     const rt::DsMap good = ScrTableToMap(g());
     std::vector<std::string> keys;
