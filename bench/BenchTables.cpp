@@ -1,5 +1,6 @@
 #include "bench/BenchTables.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -8,7 +9,12 @@
 std::unique_ptr<TestDevice> BenchTableOf(int cards) {
     auto d = std::make_unique<TestDevice>();
     d->GoToEmptyTable();
-    Game& g = d->G();
+    LayBenchTable(d->G(), cards);
+    d->Frames(3);
+    return d;
+}
+
+void LayBenchTable(Game& g, int cards) {
     const int inDecks = cards / 2;
     const double cx = g.TableView.CentreX(), cy = g.TableView.CentreY();
     int n = 0, deckNo = 0;
@@ -26,14 +32,12 @@ std::unique_ptr<TestDevice> BenchTableOf(int cards) {
         c.depth = -i;
     }
     g.TableRedraw = true;
-    d->Frames(3);
-    return d;
 }
 
 SideBySide TimeSideBySide(benchmark::State& state, const std::function<void()>& small,
                           const std::function<void()>& large) {
     using Clock = std::chrono::steady_clock;
-    Clock::duration tSmall{}, tLarge{};
+    Clock::duration tSmall{}, tLarge{}, worstSmall{}, worstLarge{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         small();
@@ -42,8 +46,10 @@ SideBySide TimeSideBySide(benchmark::State& state, const std::function<void()>& 
         const auto t2 = Clock::now();
         tSmall += t1 - t0;
         tLarge += t2 - t1;
+        worstSmall = std::max(worstSmall, t1 - t0);
+        worstLarge = std::max(worstLarge, t2 - t1);
     }
     const double n = static_cast<double>(state.iterations());
-    return {std::chrono::duration<double>(tSmall).count() / n,
-            std::chrono::duration<double>(tLarge).count() / n};
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    return {seconds(tSmall) / n, seconds(tLarge) / n, seconds(worstSmall), seconds(worstLarge)};
 }
