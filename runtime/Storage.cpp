@@ -150,6 +150,15 @@ bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes, std::s
     return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error);
 }
 
+bool Storage::SaveScratch(std::string_view name, std::span<const uint8_t> bytes,
+                          std::string* error) {
+    if (!ValidName(name))
+        return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
+    auto [folder, base] = SplitName(name);
+    UniqueFd dir = OpenFolder(folder, true, error);
+    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error, false);
+}
+
 std::optional<std::vector<uint8_t>> Storage::Load(std::string_view name, size_t maxBytes) const {
     if (!ValidName(name)) return std::nullopt;
     auto [folder, base] = SplitName(name);

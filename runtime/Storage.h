@@ -35,6 +35,10 @@ class Storage {
     // Whole-file atomic write (temporary file, flush, rename); creates missing folders
     // (0700). Failures give the reason in error.
     bool Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // As Save, without flushing to disk: for files that only live a few seconds (the
+    // message stores), where a flush per file would cost more than the file is worth.
+    bool SaveScratch(std::string_view name, std::span<const uint8_t> bytes,
+                     std::string* error = nullptr);
     // The bytes of a regular file of at most maxBytes, else nullopt.
     std::optional<std::vector<uint8_t>> Load(std::string_view name,
                                              size_t maxBytes = kMapFileMaxBytes) const;
