@@ -22,8 +22,8 @@ void StartTimeout(Game& g, double seconds) {
 }
 
 void AskHostName(Game& g, ObjUdpServ& self, const std::string& prefill) {
-    ScrGetInput(g, self, "Enter a name to host with", NetTimer::TextAnswer, 20, 0,
-                "Max 20 characters", prefill);
+    ScrGetInput(g, self, "Max 20 characters", NetTimer::TextAnswer, 20, 0,
+                "Enter a name to host with", prefill);
 }
 
 void SendRegistration(Game& g) {
@@ -155,8 +155,8 @@ void ScrRcvReject(Game& g) {
 }
 
 void ScrRcvNetNameUsed(Game& g, ObjUdpServ& self) {
-    ScrGetInput(g, self, "This host name is in use,#please enter another name",
-                NetTimer::TextAnswer, 20, 0, "", g.SettingText("MyName"));
+    ScrGetInput(g, self, "", NetTimer::TextAnswer, 20, 0,
+                "This host name is in use,#please enter another name", g.SettingText("MyName"));
     g.ServerWait = 6;
     ScrRemoveOnline(g);
     ScrRemoveOnlineMini(g);
@@ -179,7 +179,10 @@ void ScrRcvCastClient(Game& g, const uint8_t* buf, size_t size, const std::strin
     rt::ByteReader r(buf, size);
     uint8_t c = 0;
     uint16_t port = 0;
-    if (!r.U8(c) || !r.U16(port) || port == 0) return;
+    if (!r.U8(c) || !r.U16(port) || port == 0) {
+        ++g.NetDropped;
+        return;
+    }
     ScrSendCastClient(g, AddrRcv, port);
 }
 

@@ -51,6 +51,24 @@ void DefineAnswers(Game& g) {
     });
 }
 
+bool IsDottedQuad(const std::string& addr) {
+    int parts = 0, digits = 0, value = 0;
+    for (char ch : addr) {
+        if (ch == '.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = value = 0;
+        } else if (ch >= '0' && ch <= '9' && digits < 3) {
+            value = value * 10 + (ch - '0');
+            if (value > 255) return false;
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+
 // The row of an id from row 1 on, or -1.
 int RemoteRow(const Game& g, int64_t id) {
     for (int row = 1; row < g.PGrid.Height(); ++row)
@@ -78,7 +96,10 @@ void ScrRcvCastHost(Game& g, const uint8_t* buf, size_t size, const std::string&
     uint16_t port = 0;
     uint32_t id = 0;
     std::string name;
-    if (!r.U8(c) || !r.U16(port) || !r.U32(id) || !r.Text(name) || port == 0) return;
+    if (!r.U8(c) || !r.U16(port) || !r.U32(id) || !r.Text(name) || port == 0) {
+        ++g.NetDropped;
+        return;
+    }
     // Once joined or joining, the host is fixed: a cast of another host changes nothing.
     if (g.NetType == NetRole::Client || g.ServerWait == 4 || g.ServerWait == 5) return;
     g.HostAddress = AddrRcv;
@@ -98,7 +119,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         if (g.SeverState == 0) return;
     }
     if (g.SettingText("MyName").empty()) {
-        ScrGetInput(g, self, "Enter your name", NetTimer::TextAnswer, 20, 0, "Max 20 characters");
+        ScrGetInput(g, self, "Max 20 characters", NetTimer::TextAnswer, 20, 0, "Enter your name");
         g.ServerWait = 7;
         return;
     }
@@ -157,9 +178,12 @@ void ScrRcvJoinOnline(Game& g, const uint8_t* buf, size_t size) {
     uint8_t c = 0;
     std::string addr;
     uint16_t port = 0;
-    if (!r.U8(c) || !r.Text(addr) || r.Remaining() < 4 || !r.U16(port) || port == 0) return;
     // The address is one the server saw: it must be a plain dotted quad to be sent to.
-    if (!rt::ResolveIPv4(addr) || *rt::ResolveIPv4(addr) != addr) return;
+    if (!r.U8(c) || !r.Text(addr) || r.Remaining() < 4 || !r.U16(port) || port == 0 ||
+        !IsDottedQuad(addr)) {
+        ++g.NetDropped;
+        return;
+    }
     // One entry per address: a later request from the same address replaces the port.
     for (auto it = g.PendingTimer.begin(); it != g.PendingTimer.end();) {
         const std::string key = it->first;
@@ -205,7 +229,10 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     uint8_t c = 0;
     uint32_t id32 = 0;
     std::string raw;
-    if (!r.U8(c) || !r.U32(id32) || !r.Text(raw)) return;
+    if (!r.U8(c) || !r.U32(id32) || !r.Text(raw)) {
+        ++g.NetDropped;
+        return;
+    }
     const int64_t id = id32;
     const std::string name = rt::TrimSpaces(raw);
     // The host itself, or a nameless request, is never a new player.
