@@ -185,11 +185,10 @@ void ScrRcvJoinOnline(Game& g, const uint8_t* buf, size_t size) {
         return;
     }
     // One entry per address: a later request from the same address replaces the port.
-    for (auto it = g.PendingTimer.begin(); it != g.PendingTimer.end();) {
-        const std::string key = it->first;
-        ++it;
-        if (key.rfind(addr + ":", 0) == 0) g.PendingTimer.Erase(key);
-    }
+    std::vector<std::string> older;
+    for (const auto& [key, at] : g.PendingTimer)
+        if (key.rfind(addr + ":", 0) == 0) older.push_back(key);
+    for (const std::string& key : older) g.PendingTimer.Erase(key);
     g.PendingMap.Set(addr, port);
     g.PendingTimer.Set(addr + ":" + std::to_string(port), g.P.Now());
     ScrUdpServTimer(g, NetTimer::Timeout, -1);

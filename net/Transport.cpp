@@ -150,7 +150,8 @@ void RcvMissingMsg(Game& g, const uint8_t* buf, size_t size, const std::string& 
     if (!r.U8(c) || !r.U32(first) || !r.U32(last)) return Drop(g);
     if (g.NetType == NetRole::Host) {
         const int row = ScrGridSearch(g.PGrid, PCol::Id, ScrGridGetId(g, addr, port));
-        if (row < 1) return;
+        // Nothing numbered that high was sent yet: there is nothing to send, nor lost.
+        if (row < 1 || first > g.MsgNumSend) return;
         if (!g.BufferMap.Has(std::to_string(first))) {
             // What the client lacks is gone: a fresh acceptance restarts its count at a
             // number that exists, and the whole table follows under new numbers.
@@ -160,6 +161,7 @@ void RcvMissingMsg(Game& g, const uint8_t* buf, size_t size, const std::string& 
         Resend(g, first, last, addr, port,
                static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number()));
     } else if (g.NetType == NetRole::Client) {
+        if (first > g.MsgNumSend) return;
         if (!g.BufferMap.Has(std::to_string(first))) {
             ScrNetJoin(g);
             return;
