@@ -1,6 +1,7 @@
 #include "net/Transport.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "game/View.h"
@@ -532,11 +533,16 @@ void ScrBufferUpkeep(Game& g) {
     std::vector<std::string> old;
     for (const auto& [key, value] : g.BufferMap)
         if (now - value.Number() > KeepSentSeconds) old.push_back(key);
+    // A file that could not be deleted keeps its entry and is tried again next round.
+    const std::vector<std::string> left = g.Files.DeleteIn("TempBuff", old);
+    std::set<std::string> kept(left.begin(), left.end());
+    std::vector<std::string> gone;
     for (const std::string& key : old) {
-        if (!g.Files.Delete("TempBuff/" + key)) continue;  // tried again next round
-        g.BufferMap.Erase(key);
+        if (kept.count(key)) continue;
+        gone.push_back(key);
         g.BufferPrivate.erase(std::stoll(key));
     }
+    g.BufferMap.EraseAll(gone);
 }
 
 void ScrNetKeepAlive(Game& g) {

@@ -188,6 +188,23 @@ bool Storage::Delete(std::string_view name, std::string* error) {
     return SetError(error, "cannot delete " + *Path(name) + ": " + std::strerror(errno));
 }
 
+std::vector<std::string> Storage::DeleteIn(std::string_view folder,
+                                           const std::vector<std::string>& names) {
+    std::vector<std::string> left;
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
+    if (!dir.Valid()) {
+        if (errno != ENOENT && errno != ENOTDIR) left = names;
+        return left;
+    }
+    for (const std::string& base : names) {
+        const bool valid = !base.empty() && base.front() != '.' &&
+                           base.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+        if (!valid || (::unlinkat(dir.Get(), base.c_str(), 0) != 0 && errno != ENOENT))
+            left.push_back(base);
+    }
+    return left;
+}
+
 std::vector<std::string> Storage::List(std::string_view folder, std::string_view pattern) const {
     std::vector<std::string> names;
     UniqueFd dir = OpenFolder(folder, false, nullptr);

@@ -46,6 +46,10 @@ class Storage {
     bool Exists(std::string_view name) const;
     // True when no file of that name is there afterwards (also when there was none).
     bool Delete(std::string_view name, std::string* error = nullptr);
+    // Deletes these files of one folder, opening it once; returns the names that are
+    // still there afterwards (those that could not be deleted).
+    std::vector<std::string> DeleteIn(std::string_view folder,
+                                      const std::vector<std::string>& names);
 
     // Names (not paths) of the regular files in folder that match pattern, where "*"
     // matches any run of characters and "?" one character (neither matches a leading
