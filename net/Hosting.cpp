@@ -39,6 +39,19 @@ void NewTempId(Game& g) {
     g.MapSettings.Set("MyId", 0);
 }
 
+// A typed name becomes this device's own (the settings are saved after every answer).
+void TakeOwnName(Game& g, const std::string& name) {
+    ScrNameReturn(g);
+    g.MapSettings.Set("MyName", name);
+}
+
+// Leaves the flow: nothing awaited, no role, no network activity, no waiting card.
+void GiveUp(Game& g) {
+    g.ServerWait = 0;
+    ScrNetStop(g);
+    ScrRemoveOnline(g);
+}
+
 }  // namespace
 
 std::string ScrHostBody(const Game& g) {
@@ -270,31 +283,23 @@ void ScrTextAnswer(Game& g, ObjUdpServ& self) {
         case 6:
             if (empty) {
                 if (g.Setting("GotId") == 0) NewTempId(g);
-                g.SaveSettings();
-                g.ServerWait = 0;
-                ScrNetStop(g);
-                ScrRemoveOnline(g);
+                GiveUp(g);
             } else {
-                ScrNameReturn(g);
-                g.MapSettings.Set("MyName", answer);
+                TakeOwnName(g, answer);
                 self.alarm[NetTimer::Hosting] = 1;
             }
             break;
         case 7:
             if (empty) {
-                g.ServerWait = 0;
-                ScrNetStop(g);
-                ScrRemoveOnline(g);
+                GiveUp(g);
             } else {
-                ScrNameReturn(g);
-                g.MapSettings.Set("MyName", answer);
+                TakeOwnName(g, answer);
                 self.alarm[NetTimer::JoinStep] = 1;
             }
             break;
         case 8:
             if (empty) {
-                g.ServerWait = 0;
-                ScrNetStop(g);
+                GiveUp(g);
             } else {
                 g.HostName = answer;
             }
@@ -302,11 +307,9 @@ void ScrTextAnswer(Game& g, ObjUdpServ& self) {
             break;
         default:
             if (empty) {
-                g.ServerWait = 0;
-                ScrNetStop(g);
+                GiveUp(g);
             } else {
-                ScrNameReturn(g);
-                g.MapSettings.Set("MyName", answer);
+                TakeOwnName(g, answer);
                 if (g.NetType == NetRole::Host) ScrSendEverything(g, -1);
             }
             break;
@@ -340,8 +343,6 @@ bool ScrNetConnectNowEnabled(const Game& g) {
 
 bool ScrNetCancelWait(Game& g) {
     if (!g.First<ObjOnline>()) return false;
-    ScrRemoveOnline(g);
-    g.ServerWait = 0;
-    ScrNetStop(g);
+    GiveUp(g);
     return true;
 }

@@ -133,6 +133,13 @@ class NetSession : public ::testing::Test {
         ScrPopupAnswer(host.G(), *q, yes);
     }
 
+    // The client finds the host by its casts, asks, and the host lets it in.
+    void JoinAccepted(TestDevice& host, TestDevice& client) {
+        ConnectByCasts(client);
+        AnswerQuestion(host, true);
+        ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == 0; }, 3));
+    }
+
     // The client finds the host by its casts and connects to it.
     void ConnectByCasts(TestDevice& client) {
         ScrNetJoinButton(client.G());
@@ -324,9 +331,7 @@ TEST_F(NetSession, TheSecondOfTwoDevicesWithOneNameIsRefused) {
     TestDevice& host = Device("Ann", 1);
     HostOnline(host);
     TestDevice& first = Device("Bo", 2);
-    ConnectByCasts(first);
-    AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return first.G().ServerWait == 0; }, 3));
+    JoinAccepted(host, first);
     TestDevice& second = Device("Bo", 3);
     ConnectByCasts(second);
     ASSERT_TRUE(RunUntil([&] { return second.G().NetType == NetRole::Alone; }, 3));
@@ -340,9 +345,7 @@ TEST_F(NetSession, AClientThatComesBackIsTakenBackIntoItsSeatWithoutAQuestion) {
     TestDevice& host = Device("Ann", 1);
     HostOnline(host);
     TestDevice& client = Device("Bo", 2);
-    ConnectByCasts(client);
-    AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == 0; }, 3));
+    JoinAccepted(host, client);
 
     // The client leaves without a word; after 35 s the host marks it lost.
     ScrDisconnectHost(client.G());
@@ -369,9 +372,7 @@ TEST_F(NetSession, TheHostEndingTheGameSendsEveryClientBackToItsOwnTable) {
     ObjCard& card = client.G().Create<ObjCard>(300, 300);
     card.ImgNum = 17;
     ScrSaveTable(client.G());
-    ConnectByCasts(client);
-    AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == 0; }, 3));
+    JoinAccepted(host, client);
     EXPECT_EQ(client.G().Count<ObjCard>(), 0);  // the host's table follows
 
     ScrDisconnectHost(host.G());
@@ -390,9 +391,7 @@ TEST_F(NetSession, AnotherClientsAcceptanceIsSteppedOverNotTakenAsItsOwn) {
     TestDevice& host = Device("Ann", 1);
     HostOnline(host);
     TestDevice& first = Device("Bo", 2);
-    ConnectByCasts(first);
-    AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return first.G().ServerWait == 0; }, 3));
+    JoinAccepted(host, first);
     // The first client has sent a numbered message of its own.
     const int64_t own = ScrNetBegin(first.G(), NetCode::TextMessage);
     first.G().BufferNet.Text("hello");
@@ -401,9 +400,7 @@ TEST_F(NetSession, AnotherClientsAcceptanceIsSteppedOverNotTakenAsItsOwn) {
     ASSERT_EQ(host.G().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 2);
 
     TestDevice& second = Device("Cy", 3);
-    ConnectByCasts(second);
-    AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return second.G().ServerWait == 0; }, 3));
+    JoinAccepted(host, second);
     Run(6);
     // Had it taken the other's acceptance, its own count would have started again at 1.
     EXPECT_EQ(first.G().MsgNumSend, 2);
