@@ -69,17 +69,16 @@ class NetSession : public ::testing::Test {
 
     // A returning player with this name at an empty table, on the test's port block and
     // server.
-    TestDevice& Device(const std::string& name, uint64_t seed,
-                       std::vector<std::pair<std::string, rt::Value>> settings = {}) {
+    // `elsewhere`: on ports of its own, out of reach of the others' casts (another network).
+    TestDevice& Device(const std::string& name, uint64_t seed, bool elsewhere = false) {
         TestDeviceOptions o;
         o.seed = seed;
-        o.portBase = base_;
+        o.portBase = elsewhere ? FreePortBlock() : base_;
         o.portServ = server_.Port();
         // A small window: these tests are about the network, and frames draw less.
         o.w = 180;
         o.h = 320;
         o.settings = {{"Tutorial", 1}, {"MyName", name}};
-        for (auto& s : settings) o.settings.push_back(s);
         devices_.push_back(std::make_unique<TestDevice>(o));
         devices_.back()->GoToEmptyTable();
         return *devices_.back();
@@ -296,7 +295,8 @@ TEST_F(NetSession, AClientFindsTheHostByItsCastsAsksToJoinAndIsAccepted) {
 TEST_F(NetSession, AClientJoinsByNameThroughTheServer) {
     TestDevice& host = Device("Ann", 1);
     HostOnline(host);
-    TestDevice& client = Device("Bo", 2);
+    // On another network: only the server can say where the host is.
+    TestDevice& client = Device("Bo", 2, true);
     Game& c = client.G();
     c.HostName = "ann";  // the server compares names without case
     ScrNetConnectNow(c);
@@ -445,4 +445,33 @@ TEST_F(NetSession, TheJoinAndTheMessageStreamCompleteThroughALossyLink) {
     EXPECT_GT(relay_->Dropped(), 20);
     EXPECT_GT(relay_->Duplicated(), 5);
     EXPECT_GT(relay_->Held(), 5);
+}
+
+TEST_F(NetSession, TappingTheHostingCardClosesOnlineJoiningButNotTheLocalNetwork) {
+    TestDevice& host = Device("Ann", 1);
+    HostOnline(host);
+    Run(1.5);  // its notice to tap it
+    EXPECT_NE(Notices(host.G()).find("Tap this signal card#when everyone has joined."),
+              std::string::npos);
+    ScrOnlineMiniTap(host.G());
+    ASSERT_TRUE(RunUntil([&] { return !host.G().First<ObjOnlineMini>(); }, 3));
+    EXPECT_NE(Notices(host.G()).find("The server is no#longer accepting#players for this game."),
+              std::string::npos);
+    EXPECT_EQ(host.G().NetType, NetRole::Host);
+
+    // By name, through the server, nobody is found any more.
+    TestDevice& byName = Device("Bo", 2, true);
+    byName.G().HostName = "Ann";
+    ScrNetConnectNow(byName.G());
+    Run(0.1);
+    ASSERT_TRUE(RunUntil([&] { return byName.G().NetType == NetRole::Alone; }, 3));
+    EXPECT_EQ(PopupText(byName.G()),
+              "There is nobody hosting#online under that name.#The host may need to#renew their "
+              "connection.");
+    EXPECT_EQ(byName.G().HostName, "");
+
+    // On the local network the host still answers casts and lets players in.
+    TestDevice& local = Device("Cy", 3);
+    JoinAccepted(host, local);
+    EXPECT_EQ(local.G().NetType, NetRole::Client);
 }
