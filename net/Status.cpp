@@ -12,13 +12,12 @@
 namespace {
 
 struct OnlineSprites {
-    int face = -1, back = -1, faceBg = -1, backBg = -1, blank = -1;
+    int face = -1, back = -1, faceBg = -1, backBg = -1;
 };
 
 OnlineSprites Look(const Game& g) {
     return {g.SpriteIndex("SprOnline"), g.SpriteIndex("SprCardBack"),
-            g.SpriteIndex("SprCardFaceBg"), g.SpriteIndex("SprCardBackBg"),
-            g.SpriteIndex("SprCardBlank")};
+            g.SpriteIndex("SprCardFaceBg"), g.SpriteIndex("SprCardBackBg")};
 }
 
 }  // namespace
@@ -102,9 +101,9 @@ void ObjOnline::Step(Game& g) {
 }
 
 void ObjOnline::DrawTop(Game& g) {
-    const OnlineSprites s = Look(g);
-    if (s.blank >= 0)
-        g.DrawSpriteStretched(s.blank, 0, 0, 0, g.WinW, g.WinH, rt::White, 0.6 * alpha);
+    // A white veil over everything: while it waits, the table cannot be touched.
+    g.P.Render().FillRect(0, 0, static_cast<float>(g.WinW), static_cast<float>(g.WinH), rt::White,
+                          static_cast<float>(0.6 * alpha));
     DrawCard(g);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -287,4 +288,59 @@ TEST(NetSocket, TakesTheNextFreePortAndNamesTheFirstWhenAllSixAreTaken) {
     std::string text;
     for (const std::string& l : p->MyText) text += l + "#";
     EXPECT_NE(text.find("UDP port: " + std::to_string(base) + "?"), std::string::npos) << text;
+}
+
+TEST(NetDispatch, EachNumberedCodeIsTakenOnlyAtTheSizesItMayHave) {
+    struct Sizes {
+        uint8_t code;
+        size_t lo, hi;
+    };
+    // What a client takes from its host, and what a host takes from a client.
+    const std::vector<Sizes> atClient = {{16, 14, 40}, {17, 14, 40},  {20, 12, 39}, {21, 8, 200},
+                                         {22, 16, 43}, {23, 11, 211}, {24, 28, 28}, {25, 13, 13},
+                                         {26, 11, 11}, {27, 10, 10},  {30, 9, 33},  {31, 10, 200},
+                                         {38, 11, 60}};
+    const std::vector<Sizes> atHost = {{20, 7, 32},  {22, 16, 43}, {24, 30, 30}, {27, 10, 10},
+                                       {28, 11, 11}, {29, 7, 7},   {29, 10, 10}, {38, 11, 60}};
+    auto check = [](NetDevice& dev, const std::vector<Sizes>& table,
+                    const std::function<int64_t()>& next,
+                    const std::function<void(const std::vector<uint8_t>&)>& send) {
+        std::vector<int> codes;
+        for (const Sizes& k : table)
+            dev.g().NetTakers[k.code] = [&codes](Game&, const uint8_t* b, size_t, int64_t) {
+                codes.push_back(b[0]);
+            };
+        for (const Sizes& k : table) {
+            for (size_t size : {k.lo - 1, k.lo, k.hi, k.hi + 1}) {
+                const bool fits = size >= k.lo && size <= k.hi;
+                std::vector<uint8_t> bytes = NetNumbered(static_cast<uint32_t>(next()));
+                bytes[0] = k.code;
+                bytes.resize(size, 'x');
+                const size_t before = codes.size();
+                send(bytes);
+                EXPECT_EQ(codes.size(), before + (fits ? 1 : 0))
+                    << "code " << int(k.code) << " of " << size << " bytes";
+            }
+        }
+        for (const Sizes& k : table) dev.g().NetTakers.erase(k.code);
+    };
+    ClientRig c(4);
+    check(
+        c, atClient, [&] { return c.g().MsgNumRcv + 1; },
+        [&](const std::vector<uint8_t>& b) { c.FromHost(b); });
+    HostRig h(1);
+    check(
+        h, atHost,
+        [&] { return static_cast<int64_t>(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number()) + 1; },
+        [&](const std::vector<uint8_t>& b) { h.FromClient(b); });
+    // Sizes between a flip of a hand (7) and of a deck (10) are neither.
+    for (size_t size : {8u, 9u}) {
+        std::vector<uint8_t> bytes =
+            NetNumbered(static_cast<uint32_t>(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number()) + 1);
+        bytes[0] = NetCode::Flip;
+        bytes.resize(size, 'x');
+        const int64_t dropped = h.g().NetDropped;
+        h.FromClient(bytes);
+        EXPECT_EQ(h.g().NetDropped, dropped + 1) << size;
+    }
 }
