@@ -136,6 +136,7 @@ void ScrNetJoin(Game& g) {
     ScrUdpServTimer(g, NetTimer::JoinStep, Game::Frames(1));
     StartTimeout(g, 20);
     g.NetType = NetRole::Client;
+    ScrGuiDrawEnable(g, 1);  // the signal shows
     g.JoinMenuOpen = false;
     const int mine = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
     if (mine >= 0) g.MapSettings.Set("MyName", g.PGrid.Get(PCol::Name, mine).Text());

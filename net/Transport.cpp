@@ -491,6 +491,7 @@ void ScrPingClient(Game& g, const std::string& TempAddr, int TempPort) {
 void ScrNetStop(Game& g) {
     g.NetType = NetRole::Alone;
     ScrPingReceived(g, "", 0, nullptr, 0);
+    ScrGuiDrawEnable(g, 1);  // the signal goes
 }
 
 void ScrNetCatchUp(Game& g) {

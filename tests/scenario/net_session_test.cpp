@@ -49,6 +49,19 @@ std::string Notices(Game& g) {
     return out;
 }
 
+// Whether the signal's green bars show in the window's bottom-right corner.
+bool SignalShown(TestDevice& d) {
+    const int w = d.G().WinW, h = d.G().WinH;
+    int green = 0;
+    for (int y = h - 40; y < h; ++y)
+        for (int x = w - 40; x < w; ++x) {
+            const uint32_t p = d.Pixel(x, y);
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            if (g > r + 40 && g > b + 20) ++green;
+        }
+    return green > 4;
+}
+
 int64_t Id(Game& g) {
     return static_cast<int64_t>(g.Setting("TempId"));
 }
@@ -374,9 +387,12 @@ TEST_F(NetSession, TheHostEndingTheGameSendsEveryClientBackToItsOwnTable) {
     ScrSaveTable(client.G());
     JoinAccepted(host, client);
     EXPECT_EQ(client.G().Count<ObjCard>(), 0);  // the host's table follows
+    EXPECT_TRUE(SignalShown(client));
 
     ScrDisconnectHost(host.G());
     ASSERT_TRUE(RunUntil([&] { return client.G().NetType == NetRole::Alone; }, 3));
+    Run(0.1);
+    EXPECT_FALSE(SignalShown(client));
     EXPECT_EQ(PopupText(client.G()), "You have been#disconnected from#the game.");
     ASSERT_EQ(client.G().Count<ObjCard>(), 1);
     EXPECT_EQ(client.G().First<ObjCard>()->ImgNum, 17);
