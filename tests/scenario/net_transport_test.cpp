@@ -344,3 +344,30 @@ TEST(NetDispatch, EachNumberedCodeIsTakenOnlyAtTheSizesItMayHave) {
         EXPECT_EQ(h.g().NetDropped, dropped + 1) << size;
     }
 }
+
+TEST(NetDiscovery, AHostAnswersAClientCastWithItsOwnCastAtThePortItNames) {
+    HostRig h(1);
+    h.g().MapSettings.Set("MyName", "Ann");
+    NetPeer asking, answerGoesHere;
+    rt::ByteWriter cast;
+    cast.U8(NetCode::CastClient);
+    cast.U16(answerGoesHere.Port());
+    asking.Send(cast.Take(), h.g().PortNum);
+    h.d.Frames(1);
+    std::vector<rt::Datagram> answers = answerGoesHere.Take(NetCode::CastHost);
+    ASSERT_EQ(answers.size(), 1u);
+    const std::vector<uint8_t>& a = answers[0].data;
+    ASSERT_EQ(a.size(), 28u);
+    EXPECT_EQ(a[1] | a[2] << 8, h.g().PortNum);
+    EXPECT_EQ(NetU32(answers[0], 3), static_cast<uint32_t>(h.g().Setting("TempId")));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[7])), std::string(17, ' ') + "Ann");
+
+    // One byte too many is no client cast.
+    const int64_t dropped = h.g().NetDropped;
+    asking.Send({NetCode::CastClient, static_cast<uint8_t>(answerGoesHere.Port() & 255),
+                 static_cast<uint8_t>(answerGoesHere.Port() >> 8), 0},
+                h.g().PortNum);
+    h.d.Frames(1);
+    EXPECT_TRUE(answerGoesHere.Take().empty());
+    EXPECT_EQ(h.g().NetDropped, dropped + 1);
+}
