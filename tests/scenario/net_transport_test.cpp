@@ -371,3 +371,28 @@ TEST(NetDiscovery, AHostAnswersAClientCastWithItsOwnCastAtThePortItNames) {
     EXPECT_TRUE(answerGoesHere.Take().empty());
     EXPECT_EQ(h.g().NetDropped, dropped + 1);
 }
+
+TEST(NetWatch, AClientThatHearsNothingFromItsHostFor30SecondsJoinsAgain) {
+    ClientRig c(4);
+    c.g().MapSettings.Set("MyName", "Bo");
+    ScrUdpServTimer(c.g(), NetTimer::Watch, Game::Frames(30));
+    ScrUdpServTimer(c.g(), NetTimer::KeepAlive, Game::Frames(2));
+    c.d.Frames(Game::Frames(29));
+    // Its keep-alives went out, and no join request yet.
+    std::vector<rt::Datagram> before = c.host.Take();
+    EXPECT_FALSE(before.empty());
+    for (const rt::Datagram& d : before) EXPECT_EQ(d.data[0], NetCode::Ping);
+    c.d.Frames(Game::Frames(1) + 1);
+    std::string notices;
+    for (ObjNotify* n : c.g().All<ObjNotify>())
+        for (const std::string& l : n->DrawText) notices += l + "#";
+    EXPECT_NE(notices.find("Lost connection with host.#Attempting to join again.#"),
+              std::string::npos)
+        << notices;
+    std::vector<rt::Datagram> joins = c.host.Take(NetCode::Join);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(joins[0].data.size(), 26u);
+    EXPECT_EQ(NetU32(joins[0], 1), static_cast<uint32_t>(c.g().Setting("TempId")));
+    EXPECT_EQ(c.g().ServerWait, 5);
+    EXPECT_EQ(ScrUdpServTimerLeft(c.g(), NetTimer::KeepAlive), -1);
+}
