@@ -22,6 +22,7 @@
 #include "net/Transport.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
+#include "table/Hands.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/support/NetPeer.h"
 #include "tests/support/TestDevice.h"
@@ -490,4 +491,22 @@ TEST_F(NetSession, TappingTheHostingCardClosesOnlineJoiningButNotTheLocalNetwork
     TestDevice& local = Device("Cy", 3);
     JoinAccepted(host, local);
     EXPECT_EQ(local.G().NetType, NetRole::Client);
+}
+
+TEST_F(NetSession, ANewcomerGetsASeatOfItsOwnOnlyWhenEveryPlayerHasOne) {
+    TestDevice& host = Device("Ann", 1);
+    HostOnline(host);
+    // The host plays a seat: the first newcomer, whom every seat leaves out, gets one.
+    ScrAddHand(host.G(), Id(host.G()), "Ann");
+    TestDevice& first = Device("Bo", 2);
+    JoinAccepted(host, first);
+    ASSERT_EQ(host.G().Count<ObjHand>(), 2);
+    EXPECT_EQ(host.G().PGrid.Get(PCol::Hand, 1).Number(), 2);
+    EXPECT_EQ(ScrFindHand(host.G(), 2)->ControlId, Id(first.G()));
+    // The host gives up its seat; the next newcomer joins without one.
+    host.G().PGrid.Set(PCol::Hand, 0, 0);
+    TestDevice& second = Device("Cy", 3);
+    JoinAccepted(host, second);
+    EXPECT_EQ(host.G().Count<ObjHand>(), 2);
+    EXPECT_EQ(host.G().PGrid.Get(PCol::Hand, 2).Number(), 0);
 }
