@@ -73,6 +73,12 @@ struct Device {
         ScrClearTable(g);
         ScrPlayerRowReset(g);
         g.Files.DeleteAll("HostBuff");
+        // What one input sent is not kept for the next, so that memory stays flat.
+        g.Files.DeleteAll("TempBuff");
+        g.BufferMap.Clear();
+        g.BufferPrivate.clear();
+        g.RejectedClients.Clear();
+        g.MsgNumSend = 0;
         g.NetType = NetRole::Alone;
         g.ServerWait = kWaits[wait % (sizeof kWaits / sizeof kWaits[0])];
         g.HostAddress = "";

@@ -1,6 +1,7 @@
 #include "net/Transport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -134,6 +135,8 @@ void TakeNumbered(Game& g, uint8_t code, const uint8_t* buf, size_t size, const 
 // another client.
 void Resend(Game& g, int64_t first, int64_t last, const std::string& addr, int port,
             int64_t receiver) {
+    // Nothing numbered beyond MsgNumSend exists: a wide request costs no more than the store.
+    last = std::min(last, g.MsgNumSend);
     for (int64_t n = first; n <= last; ++n) {
         if (!g.BufferMap.Has(std::to_string(n))) continue;
         auto priv = g.BufferPrivate.find(n);
@@ -511,8 +514,15 @@ void ScrNetCatchUp(Game& g) {
         if (g.MsgNumRcv == before) break;
     }
     if (g.NetType != NetRole::Client) return;
-    int64_t gapEnd = g.MsgNumRcv;
-    while (gapEnd < g.MsgMax && !g.Files.Exists(StoreName("HostBuff", gapEnd + 1))) ++gapEnd;
+    // The gap runs up to the first message kept beyond it, or to the last one known. It is
+    // found from the folder's list, not by trying every number: a count of billions
+    // announced in a ping must not stop the frame.
+    int64_t gapEnd = g.MsgMax;
+    for (const std::string& name : g.Files.List("HostBuff")) {
+        char* end = nullptr;
+        const long long n = std::strtoll(name.c_str(), &end, 10);
+        if (end && *end == '\0' && n > g.MsgNumRcv) gapEnd = std::min<int64_t>(gapEnd, n - 1);
+    }
     if (g.MsgNumRcv < std::min(gapEnd, g.MsgMax))
         ScrSendMissing(g, g.HostAddress, g.HostPort, g.MsgNumRcv + 1, gapEnd);
 }

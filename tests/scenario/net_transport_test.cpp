@@ -396,3 +396,27 @@ TEST(NetWatch, AClientThatHearsNothingFromItsHostFor30SecondsJoinsAgain) {
     EXPECT_EQ(c.g().ServerWait, 5);
     EXPECT_EQ(ScrUdpServTimerLeft(c.g(), NetTimer::KeepAlive), -1);
 }
+
+TEST(NetOrder, AHugeAnnouncedCountCostsTheClientNoMoreThanItsKeptMessages) {
+    // A ping that claims billions of messages: the gap is asked for at once, whole.
+    ClientRig c(4);
+    c.FromHost(NetNumbered(9));
+    c.FromHost(NetBytes(NetCode::Ping, {4000000000u}));
+    c.d.Frames(Game::Frames(0.2) + 1);
+    std::vector<rt::Datagram> asks = c.host.Take(NetCode::MissingMsg);
+    ASSERT_FALSE(asks.empty());
+    EXPECT_EQ(NetU32(asks.back(), 1), 5u);
+    EXPECT_EQ(NetU32(asks.back(), 5), 8u);
+
+    // A host asked for billions of numbers sends only what it has.
+    HostRig h(1);
+    for (int i = 0; i < 3; ++i) {
+        const int64_t n = ScrNetBegin(h.g(), NetCode::TextMessage);
+        h.g().BufferNet.Text("hello");
+        ScrNetFinish(h.g(), n);
+    }
+    h.d.Frames(1);
+    h.client.Take();
+    h.FromClient(NetBytes(NetCode::MissingMsg, {1, 4000000000u}));
+    EXPECT_EQ(h.client.Take(NetCode::TextMessage).size(), 3u);
+}
