@@ -420,3 +420,38 @@ TEST(NetOrder, AHugeAnnouncedCountCostsTheClientNoMoreThanItsKeptMessages) {
     h.FromClient(NetBytes(NetCode::MissingMsg, {1, 4000000000u}));
     EXPECT_EQ(h.client.Take(NetCode::TextMessage).size(), 3u);
 }
+
+TEST(NetStore, AClientResendsWhatItsHostAsksForAndJoinsAgainWhenItIsGone) {
+    ClientRig c(4);
+    c.g().MapSettings.Set("MyName", "Bo");
+    c.g().MsgNumSend = 1;
+    const int64_t n = ScrNetBegin(c.g(), NetCode::TextMessage);
+    c.g().BufferNet.Text("hello");
+    ScrNetFinish(c.g(), n);
+    c.d.Frames(1);
+    std::vector<rt::Datagram> sent = c.host.Take(NetCode::TextMessage);
+    ASSERT_EQ(sent.size(), 1u);
+    c.FromHost(NetBytes(NetCode::MissingMsg, {static_cast<uint32_t>(n), static_cast<uint32_t>(n)}));
+    std::vector<rt::Datagram> again = c.host.Take(NetCode::TextMessage);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].data, sent[0].data);
+    // Number 1 was never kept here: the client starts its join again.
+    c.FromHost(NetBytes(NetCode::MissingMsg, {1, 1}));
+    EXPECT_EQ(c.host.Take(NetCode::Join).size(), 1u);
+    EXPECT_EQ(c.g().ServerWait, 5);
+}
+
+TEST(NetWatch, TheEndOfTheOnlineWindowStopsTheServersKeepAliveButNotTheCasts) {
+    HostRig h(1);
+    h.g().ServerWait = -1;
+    ScrUdpServTimer(h.g(), NetTimer::KeepAlive, Game::Frames(5));
+    ScrUdpServTimer(h.g(), NetTimer::Casts, 1);
+    ScrUdpServTimer(h.g(), NetTimer::Watch, 2);
+    h.d.Frames(3);
+    EXPECT_EQ(ScrUdpServTimerLeft(h.g(), NetTimer::KeepAlive), -1);
+    // After the cast already due, casts go out every 5 s.
+    h.d.Frames(Game::Frames(1));
+    EXPECT_GT(ScrUdpServTimerLeft(h.g(), NetTimer::Casts), Game::Frames(3));
+    h.d.Frames(Game::Frames(5));
+    EXPECT_GE(ScrUdpServTimerLeft(h.g(), NetTimer::Casts), 0);
+}
