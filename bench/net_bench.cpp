@@ -51,9 +51,7 @@ void BM_HostFrameWithTrafficOfThreeClients(benchmark::State& state) {
             if ((frame + i * 100) % 300 == 0)
                 h.clients[i].Send(NetBytes(NetCode::Ping, {1}), g.PortNum);
         for (owed += 200.0 / 60; owed >= 1; owed -= 1) {
-            const int64_t n = ScrNetBegin(g, NetCode::TextMessage);
-            g.BufferNet.Text("a message of some length");
-            ScrNetFinish(g, n);
+            NetSendNumbered(g, "a message of some length");
         }
         h.d->Frames(1);
         for (NetPeer& c : h.clients) c.Take();

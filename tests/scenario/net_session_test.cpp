@@ -410,9 +410,7 @@ TEST_F(NetSession, AnotherClientsAcceptanceIsSteppedOverNotTakenAsItsOwn) {
     TestDevice& first = Device("Bo", 2);
     JoinAccepted(host, first);
     // The first client has sent a numbered message of its own.
-    const int64_t own = ScrNetBegin(first.G(), NetCode::TextMessage);
-    first.G().BufferNet.Text("hello");
-    ScrNetFinish(first.G(), own);
+    NetSendNumbered(first.G());
     Run(0.5);
     ASSERT_EQ(host.G().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 2);
 
@@ -448,10 +446,7 @@ TEST_F(NetSession, TheJoinAndTheMessageStreamCompleteThroughALossyLink) {
 
     std::vector<uint32_t> sent;
     for (int i = 0; i < 200; ++i) {
-        const int64_t n = ScrNetBegin(host.G(), NetCode::TextMessage);
-        host.G().BufferNet.Text("hello");
-        ScrNetFinish(host.G(), n);
-        sent.push_back(static_cast<uint32_t>(n));
+        sent.push_back(static_cast<uint32_t>(NetSendNumbered(host.G())));
         if (i % 10 == 9) Frame();
     }
     ASSERT_TRUE(RunUntil([&] { return taken.size() >= sent.size(); }, 25))

@@ -159,9 +159,7 @@ TEST(NetOrder, AHostTakesAClientsMessagesInOrderAndAnswersWithItsCount) {
 
 TEST(NetStore, MessagesAreResentFromTheStoreUntilTheirTimeIsUp) {
     HostRig h(1);
-    const int64_t num = ScrNetBegin(h.g(), NetCode::TextMessage);
-    h.g().BufferNet.Text("hello");
-    ScrNetFinish(h.g(), num);
+    const int64_t num = NetSendNumbered(h.g());
     h.d.Frames(1);
     std::vector<rt::Datagram> sent = h.client.Take(NetCode::TextMessage);
     ASSERT_EQ(sent.size(), 1u);
@@ -411,9 +409,7 @@ TEST(NetOrder, AHugeAnnouncedCountCostsTheClientNoMoreThanItsKeptMessages) {
     // A host asked for billions of numbers sends only what it has.
     HostRig h(1);
     for (int i = 0; i < 3; ++i) {
-        const int64_t n = ScrNetBegin(h.g(), NetCode::TextMessage);
-        h.g().BufferNet.Text("hello");
-        ScrNetFinish(h.g(), n);
+        NetSendNumbered(h.g());
     }
     h.d.Frames(1);
     h.client.Take();
@@ -425,9 +421,7 @@ TEST(NetStore, AClientResendsWhatItsHostAsksForAndJoinsAgainWhenItIsGone) {
     ClientRig c(4);
     c.g().MapSettings.Set("MyName", "Bo");
     c.g().MsgNumSend = 1;
-    const int64_t n = ScrNetBegin(c.g(), NetCode::TextMessage);
-    c.g().BufferNet.Text("hello");
-    ScrNetFinish(c.g(), n);
+    const int64_t n = NetSendNumbered(c.g());
     c.d.Frames(1);
     std::vector<rt::Datagram> sent = c.host.Take(NetCode::TextMessage);
     ASSERT_EQ(sent.size(), 1u);

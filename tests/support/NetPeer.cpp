@@ -3,6 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "game/Game.h"
+#include "net/Transport.h"
+
 NetPeer::NetPeer() {
     if (!socket_.Bind("127.0.0.1", 0)) throw std::runtime_error("cannot bind a test socket");
 }
@@ -97,4 +100,11 @@ void LossyRelay::Step() {
     }
     while (auto d = far_.Receive()) Pass(false, std::move(d->data));
     for (Late& h : late) Send(h.toFar, h.bytes);
+}
+
+int64_t NetSendNumbered(Game& g, const char* text) {
+    const int64_t n = ScrNetBegin(g, NetCode::TextMessage);
+    g.BufferNet.Text(text);
+    ScrNetFinish(g, n);
+    return n;
 }

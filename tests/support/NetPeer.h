@@ -26,6 +26,10 @@ class NetPeer {
 
 // Bytes of a message: a code and then u32 numbers.
 std::vector<uint8_t> NetBytes(uint8_t code, std::initializer_list<uint32_t> numbers);
+struct Game;
+// The device sends a numbered message of code 38 the way every sender does (to its host,
+// or to every client); returns its number.
+int64_t NetSendNumbered(Game& g, const char* text = "hello");
 // A numbered message of code 38 (11 bytes) with this number.
 std::vector<uint8_t> NetNumbered(uint32_t num);
 // The u32 at this byte offset of a datagram (0 when it is too short).
