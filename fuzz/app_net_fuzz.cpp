@@ -6,6 +6,7 @@
 // host, the client or a stranger (all on loopback, where the answers go). After every
 // datagram the device's state must still hold together; after the input one frame runs,
 // which fires due timers (the catch-up replays what was kept early) and frees what went.
+// Answers are built but not sent (see Device).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +55,9 @@ struct Device {
         Check(ScrBoot(*game, &error));
         for (int i = 0; i < 2000 && game->Room() != RoomTable; ++i) game->RunFrame();
         Check(game->Room() == RoomTable);
-        Check(ScrUdpSetup(*game) == 1);
+        // The socket counts as open but is not: answers are built in full and then not
+        // sent, since a fuzzed server message may name any address, and this build sends
+        // only to loopback (it would stop at the first other address).
         game->SeverState = 1;
     }
     ~Device() {
@@ -117,7 +120,6 @@ struct Device {
         Check(g.NetType == 0 || g.NetType == 2 || g.NetType == 3);
         Check(g.PGrid.Height() >= 1 && g.PGrid.Width() == 9);
         Check(g.MsgNumRcv >= 0 && g.MsgMax >= 0);
-        Check(g.Udp.IsOpen());
     }
 
     std::filesystem::path folder;
