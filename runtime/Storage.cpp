@@ -142,21 +142,22 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
     return fd;
 }
 
-bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error) {
+bool Storage::Write(std::string_view name, std::span<const uint8_t> bytes, std::string* error,
+                    bool durable) {
     if (!ValidName(name))
         return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
     auto [folder, base] = SplitName(name);
     UniqueFd dir = OpenFolder(folder, true, error);
-    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error);
+    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error, durable);
+}
+
+bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error) {
+    return Write(name, bytes, error, true);
 }
 
 bool Storage::SaveScratch(std::string_view name, std::span<const uint8_t> bytes,
                           std::string* error) {
-    if (!ValidName(name))
-        return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
-    auto [folder, base] = SplitName(name);
-    UniqueFd dir = OpenFolder(folder, true, error);
-    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error, false);
+    return Write(name, bytes, error, false);
 }
 
 std::optional<std::vector<uint8_t>> Storage::Load(std::string_view name, size_t maxBytes) const {

@@ -65,6 +65,8 @@ class Storage {
     MapFileLoad LoadMap(std::string_view name, size_t maxBytes = kMapFileMaxBytes) const;
 
   private:
+    bool Write(std::string_view name, std::span<const uint8_t> bytes, std::string* error,
+               bool durable);
     // The folder below the root, opened without following links; create makes missing
     // folders. Invalid on failure, with errno and the reason in error.
     UniqueFd OpenFolder(std::string_view folder, bool create, std::string* error) const;
