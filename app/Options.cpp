@@ -67,6 +67,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
             o.frameStats = true;
             continue;
         }
+        if (a == "--realtime") {
+            o.realtime = true;
+            continue;
+        }
         static const char* const valued[] = {"--data",      "--assets", "--script", "--screenshot",
                                              "--frames",    "--size",   "--seed",   "--server",
                                              "--broadcast", "--dump"};

@@ -15,6 +15,9 @@ struct AppOptions {
     bool help = false;
     // Once a second, report on stderr how many frames ran and how many were shown.
     bool frameStats = false;
+    // Headless frames paced at the frame rate, so that timers mean seconds (a headless
+    // run that talks to other processes).
+    bool realtime = false;
     long frames = -1;
     int w = 0, h = 0;
     uint64_t seed = 0;  // --seed; 0 = none given, every launch draws its own

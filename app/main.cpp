@@ -125,6 +125,7 @@ int Run(const AppOptions& o) {
         auto h =
             std::make_unique<plat::HeadlessPlatform>(o.w ? o.w : 720, o.h ? o.h : 1280, assets);
         if (script) h->UseScript(*script);
+        h->SetRealtime(o.realtime);
         platform = std::move(h);
     } else {
 #ifdef TAVLIO_HAVE_SDL_PLATFORM

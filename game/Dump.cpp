@@ -80,7 +80,20 @@ std::string ScrDumpState(const Game& g) {
     out += "\ntable";
     ScrDumpField(out, "w", g.TableW);
     ScrDumpField(out, "h", g.TableH);
+    out += "\nnet";
+    ScrDumpField(out, "role", g.NetType);
+    ScrDumpField(out, "wait", g.ServerWait);
+    ScrDumpField(out, "host", g.HostName);
     out += '\n';
+    for (int row = 0; row < g.PGrid.Height(); ++row) {
+        out += "player";
+        ScrDumpField(out, "id", g.PGrid.Get(PCol::Id, row).Number());
+        ScrDumpField(out, "name", g.PGrid.Get(PCol::Name, row).Text());
+        ScrDumpField(out, "hand", g.PGrid.Get(PCol::Hand, row).Number());
+        ScrDumpField(out, "msg", g.PGrid.Get(PCol::ClientMsgNum, row).Number());
+        ScrDumpField(out, "deal", g.PGrid.Get(PCol::Deal, row).Number());
+        out += '\n';
+    }
     for (const rt::Instance* inst : g.All<rt::Instance>()) {
         out += KindName(*inst);
         ScrDumpField(out, "x", inst->x);

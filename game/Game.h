@@ -14,6 +14,7 @@
 #include "runtime/Grid.h"
 #include "runtime/Runtime.h"
 #include "runtime/TextEntry.h"
+#include "runtime/Udp.h"
 #include "runtime/Wire.h"
 
 // Rooms, in the order the app visits them.
@@ -50,6 +51,9 @@ struct GameConfig {
     std::string addrServ = "127.0.0.1";
     int portServ = 5833;
     std::string broadcastAddr = "255.255.255.255";
+    // The first UDP port tried; the next five are tried after it and discovery casts go
+    // to it and the four after it. Tests that run side by side give each its own block.
+    int portBase = 5888;
     // The app's store page and the share image: settings of the build.
     std::string storeLink = "https://tavlio.app/";
     std::string shareImage = "https://tavlio.app/share.png";
@@ -151,7 +155,7 @@ struct Game : rt::Runtime {
     std::string AddrServ = Config.addrServ;
     int PortServ = Config.portServ;
     int UdpServ = -1;
-    int PortNum = 5888;
+    int PortNum = Config.portBase;
     int SeverState = 0;
     rt::ByteWriter BufferNet;
     rt::DsMap BufferMap;
@@ -170,6 +174,18 @@ struct Game : rt::Runtime {
     // Every move this device handed to the network, one line each ("to host: ..." or "to all:
     // ..."), in order: what the replication sends, and what a test reads.
     std::vector<std::string> MovesSent;
+    // The join menu is open, with its connect-now button: discovery casts go out.
+    bool JoinMenuOpen = false;
+    // The socket that UdpServ names.
+    rt::UdpSocket Udp;
+    // Datagrams dropped because their size or fields did not fit their code.
+    int64_t NetDropped = 0;
+    // Host: the numbered messages that went to one client only, by number, with that
+    // client's id; a resend to anybody else skips them (the step-over covers them).
+    std::map<int64_t, int64_t> BufferPrivate;
+    // What a numbered message does once it is taken in order, by code; the replication of
+    // the table fills these in. Arguments: the bytes, their count, the sender's player id.
+    std::map<int, std::function<void(Game&, const uint8_t*, size_t, int64_t)>> NetTakers;
 
     // The size of the table room in table units (its larger side sets the view sizing).
     static constexpr double TableRoomW = 4000, TableRoomH = 4000;

@@ -1,8 +1,63 @@
 #include "net/Network.h"
 
-void ObjUdpServ::Alarm(Game& g, int n) {
+#include "net/Hosting.h"
+#include "net/Transport.h"
+
+void ObjUdpServ::Create(Game& g) {
     (void)g;
-    (void)n;
+    alarm[NetTimer::Upkeep] = Game::Frames(1);
+}
+
+void ObjUdpServ::Alarm(Game& g, int n) {
+    switch (n) {
+        case NetTimer::Hosting:
+            ScrHostStep(g, *this);
+            break;
+        case NetTimer::Timeout:
+            ScrNetTimeout(g);
+            break;
+        case NetTimer::KeepAlive:
+            ScrNetKeepAlive(g);
+            alarm[NetTimer::KeepAlive] = Game::Frames(5);
+            break;
+        case NetTimer::Watch:
+            if (g.NetType == 3)
+                ScrNetLostHost(g);
+            else
+                ScrOnlineWindowEnd(g);
+            break;
+        case NetTimer::JoinStep:
+            ScrJoinStep(g, *this);
+            break;
+        case NetTimer::TextAnswer:
+            ScrTextAnswer(g, *this);
+            break;
+        case NetTimer::Opener:
+            ScrPendingOpeners(g, *this);
+            break;
+        case NetTimer::Casts:
+            ScrHostCasts(g, *this);
+            break;
+        case NetTimer::Discovery:
+            ScrDiscoveryStep(g, *this);
+            break;
+        case NetTimer::Upkeep:
+            ScrBufferUpkeep(g);
+            alarm[NetTimer::Upkeep] = Game::Frames(5);
+            break;
+        case NetTimer::InOrder:
+            if (g.NetType == 3) ScrNetCatchUp(g);
+            if (g.NetType == 2) ScrNetLostClients(g);
+            if (g.NetType == 2 || g.NetType == 3) alarm[NetTimer::InOrder] = Game::Frames(0.2);
+            break;
+        default:
+            break;
+    }
+}
+
+void ObjUdpServ::Network(Game& g, const rt::NetEvent& ev) {
+    if (g.Room() != RoomTable || ev.socket != g.UdpServ || g.UdpServ < 0) return;
+    ScrNetRcv(g, ev.data, ev.addr, ev.port, ev.size);
 }
 
 void ScrCreateUdpServ(Game& g) {
@@ -11,6 +66,24 @@ void ScrCreateUdpServ(Game& g) {
 
 void ScrUdpServTimer(Game& g, int n, int frames) {
     if (ObjUdpServ* u = g.First<ObjUdpServ>()) u->alarm[static_cast<size_t>(n)] = frames;
+}
+
+int ScrUdpServTimerLeft(const Game& g, int n) {
+    const ObjUdpServ* u = g.First<ObjUdpServ>();
+    return u ? u->alarm[static_cast<size_t>(n)] : -1;
+}
+
+void ScrNetJoinMenuClose(Game& g) {
+    g.JoinMenuOpen = false;
+}
+
+void ObjSignal::Create(Game& g) {
+    sprite = g.SpriteIndex("SprSignal");
+    xscale = yscale = 2 * g.GuiScale;
+}
+
+void ObjSignal::DrawScreen(Game& g) {
+    if (g.GuiDraw != 0 && g.NetType != 0 && sprite >= 0) g.DrawSelf(*this);
 }
 
 void ObjSignal::Reorient(Game& g, int w, int h) {

@@ -4,16 +4,19 @@
 #include "game/Game.h"
 #include "runtime/Instance.h"
 
-// The one network controller: it will own the UDP socket and every network timer.
-// Hosting, joining and the message flow are still to be built; it exists so that the
-// table room and the resume path can set its timers.
+// The one network controller: it owns every network timer and takes every datagram that
+// arrives on the socket while the table room is shown.
 struct ObjUdpServ : rt::Instance {
+    void Create(Game& g) override;
     void Alarm(Game& g, int n) override;
+    void Network(Game& g, const rt::NetEvent& ev) override;
 };
 
-// The connection status in the screen's bottom-right corner. Its states are still to be
-// built; it is created and re-placed.
+// The connection signal in the screen's bottom-right corner, shown while the device is in
+// a network game or joining one.
 struct ObjSignal : rt::Instance {
+    void Create(Game& g) override;
+    void DrawScreen(Game& g) override;
     // It keeps to the bottom-right corner.
     void Reorient(Game& g, int w, int h) override;
 };
@@ -21,4 +24,8 @@ struct ObjSignal : rt::Instance {
 void ScrCreateUdpServ(Game& g);
 // Sets timer n of the network controller to the given number of frames.
 void ScrUdpServTimer(Game& g, int n, int frames);
+// Frames left on timer n of the network controller; -1 when it is not running.
+int ScrUdpServTimerLeft(const Game& g, int n);
 void ScrCreateSignal(Game& g, double x, double y);
+// The join menu closes: its discovery casts stop.
+void ScrNetJoinMenuClose(Game& g);

@@ -1,5 +1,7 @@
 #include "platform/HeadlessPlatform.h"
 
+#include <thread>
+
 #include <SDL_image.h>
 
 #include <stdexcept>
@@ -101,6 +103,15 @@ bool HeadlessPlatform::TakeResumed() {
 void HeadlessPlatform::EndFrame(int fps) {
     clock_ += static_cast<double>(stepsPerFrame_) / fps;
     ++frame_;
+    if (!realtime_ || fps <= 0) return;
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
+    // A run that fell behind (a slow frame) starts counting again from now rather than
+    // racing to catch up.
+    if (due_.time_since_epoch().count() == 0 || now > due_ + period * 4) due_ = now;
+    due_ += period;
+    if (due_ > now) std::this_thread::sleep_until(due_);
 }
 
 }  // namespace plat

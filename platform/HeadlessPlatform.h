@@ -5,6 +5,7 @@
 // `--headless` runs need no display. As on a real window, an unchanged frame is not shown
 // again (Render().Presented() counts the frames shown).
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +36,9 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     void PauseAndResume() { pendingResume_ = true; }
     void SetNetworkUp(bool up) { networkUp_ = up; }
     void SetClock(double seconds) { clock_ = seconds; }
+    // Paces EndFrame with the wall clock, so that a frame takes 1/fps seconds of real time
+    // (the virtual clock still moves by exactly that much each frame).
+    void SetRealtime(bool on) { realtime_ = on; }
     void UseScript(InputScript script) { script_.emplace(std::move(script)); }
     // Drops every off-screen surface, as a device that lost its render targets does.
     void LoseSurfaces() { renderer_->LoseSurfaces(); }
@@ -116,6 +120,9 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     bool pendingResume_ = false, resumed_ = false;
     bool networkUp_ = true;
     bool quit_ = false;
+    bool realtime_ = false;
+    // The wall-clock moment the next frame is due, while pacing.
+    std::chrono::steady_clock::time_point due_{};
     double clock_ = 1.8e9;  // a fixed start date, so runs repeat exactly
     long frame_ = 0;
     int stepsPerFrame_ = 1;

@@ -47,6 +47,27 @@ bool DsMap::Erase(std::string_view key) {
     return true;
 }
 
+void DsMap::EraseAll(const std::vector<std::string>& keys) {
+    std::vector<bool> doomed(entries_.size(), false);
+    bool any = false;
+    for (const std::string& k : keys) {
+        const long i = Find(k);
+        if (i < 0) continue;
+        doomed[static_cast<size_t>(i)] = true;
+        any = true;
+    }
+    if (!any) return;
+    size_t to = 0;
+    for (size_t from = 0; from < entries_.size(); ++from) {
+        if (doomed[from]) continue;
+        if (to != from) entries_[to] = std::move(entries_[from]);
+        ++to;
+    }
+    entries_.resize(to);
+    index_.clear();
+    for (size_t j = 0; j < entries_.size(); ++j) index_[entries_[j].first] = j;
+}
+
 void DsMap::Clear() {
     entries_.clear();
     index_.clear();

@@ -31,6 +31,9 @@ class DsMap {
     std::vector<double> List(std::string_view key) const;
     // Returns whether the key was there.
     bool Erase(std::string_view key);
+    // Removes every one of these keys in one pass (the others keep their order); one
+    // Erase after another costs a pass each.
+    void EraseAll(const std::vector<std::string>& keys);
     void Clear();
     size_t Size() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }

@@ -424,7 +424,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std
 }
 
 bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> bytes,
-                 const std::string& shown, std::string* error) {
+                 const std::string& shown, std::string* error, bool durable) {
     // A regular file we cannot read was never loaded: replacing it would lose it blind.
     struct stat st;
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
@@ -452,7 +452,7 @@ bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> byte
     if (!fd.Valid()) return SetError(error, Errno("create temporary file"));
 
     bool ok = WriteAll(fd.Get(), bytes) || SetError(error, Errno("write"));
-    ok = ok && (::fsync(fd.Get()) == 0 || SetError(error, Errno("fsync")));
+    ok = ok && (!durable || ::fsync(fd.Get()) == 0 || SetError(error, Errno("fsync")));
     ok = (::close(fd.Release()) == 0 || SetError(error, Errno("close"))) && ok;
     // rename replaces a link at name by the file; it never writes through the link.
     ok = ok &&
@@ -461,7 +461,7 @@ bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> byte
         ::unlinkat(dir, tmp.c_str(), 0);
         return false;
     }
-    if (dir != AT_FDCWD) ::fsync(dir);  // the rename itself survives a power cut
+    if (durable && dir != AT_FDCWD) ::fsync(dir);  // the rename itself survives a power cut
     return true;
 }
 

@@ -101,8 +101,10 @@ class UniqueFd {
 // temporary file is removed. WriteFileAtomic also creates missing parent folders (0700).
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes,
                      std::string* error = nullptr);
+// With durable false the two flushes are skipped: the file is still whole or absent after
+// a crash of the app, but a power cut may lose it (for short-lived caches).
 bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> bytes,
-                 const std::string& shown, std::string* error = nullptr);
+                 const std::string& shown, std::string* error = nullptr, bool durable = true);
 
 // Unreadable: permission denied. Failed: not a regular file, larger than maxBytes, or a
 // read error.

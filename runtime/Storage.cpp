@@ -142,12 +142,22 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
     return fd;
 }
 
-bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error) {
+bool Storage::Write(std::string_view name, std::span<const uint8_t> bytes, std::string* error,
+                    bool durable) {
     if (!ValidName(name))
         return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
     auto [folder, base] = SplitName(name);
     UniqueFd dir = OpenFolder(folder, true, error);
-    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error);
+    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error, durable);
+}
+
+bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error) {
+    return Write(name, bytes, error, true);
+}
+
+bool Storage::SaveScratch(std::string_view name, std::span<const uint8_t> bytes,
+                          std::string* error) {
+    return Write(name, bytes, error, false);
 }
 
 std::optional<std::vector<uint8_t>> Storage::Load(std::string_view name, size_t maxBytes) const {
@@ -177,6 +187,23 @@ bool Storage::Delete(std::string_view name, std::string* error) {
     // unlinkat removes a link itself, never what it points at.
     if (::unlinkat(dir.Get(), base.c_str(), 0) == 0 || errno == ENOENT) return true;
     return SetError(error, "cannot delete " + *Path(name) + ": " + std::strerror(errno));
+}
+
+std::vector<std::string> Storage::DeleteIn(std::string_view folder,
+                                           const std::vector<std::string>& names) {
+    std::vector<std::string> left;
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
+    if (!dir.Valid()) {
+        if (errno != ENOENT && errno != ENOTDIR) left = names;
+        return left;
+    }
+    for (const std::string& base : names) {
+        const bool valid = !base.empty() && base.front() != '.' &&
+                           base.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+        if (!valid || (::unlinkat(dir.Get(), base.c_str(), 0) != 0 && errno != ENOENT))
+            left.push_back(base);
+    }
+    return left;
 }
 
 std::vector<std::string> Storage::List(std::string_view folder, std::string_view pattern) const {

@@ -35,6 +35,10 @@ class Storage {
     // Whole-file atomic write (temporary file, flush, rename); creates missing folders
     // (0700). Failures give the reason in error.
     bool Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error = nullptr);
+    // As Save, without flushing to disk: for files that only live a few seconds (the
+    // message stores), where a flush per file would cost more than the file is worth.
+    bool SaveScratch(std::string_view name, std::span<const uint8_t> bytes,
+                     std::string* error = nullptr);
     // The bytes of a regular file of at most maxBytes, else nullopt.
     std::optional<std::vector<uint8_t>> Load(std::string_view name,
                                              size_t maxBytes = kMapFileMaxBytes) const;
@@ -42,6 +46,10 @@ class Storage {
     bool Exists(std::string_view name) const;
     // True when no file of that name is there afterwards (also when there was none).
     bool Delete(std::string_view name, std::string* error = nullptr);
+    // Deletes these files of one folder, opening it once; returns the names that are
+    // still there afterwards (those that could not be deleted).
+    std::vector<std::string> DeleteIn(std::string_view folder,
+                                      const std::vector<std::string>& names);
 
     // Names (not paths) of the regular files in folder that match pattern, where "*"
     // matches any run of characters and "?" one character (neither matches a leading
@@ -63,6 +71,8 @@ class Storage {
     MapFileLoad LoadMap(std::string_view name, size_t maxBytes = kMapFileMaxBytes) const;
 
   private:
+    bool Write(std::string_view name, std::span<const uint8_t> bytes, std::string* error,
+               bool durable);
     // The folder below the root, opened without following links; create makes missing
     // folders. Invalid on failure, with errno and the reason in error.
     UniqueFd OpenFolder(std::string_view folder, bool create, std::string* error) const;

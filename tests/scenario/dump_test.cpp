@@ -44,11 +44,17 @@ TEST(StateDump, ShowsTheRoomTheWindowTheViewAndEveryObjectInCreationOrder) {
     EXPECT_EQ(lines[1], "window w=720 h=1280 orient=1");
     EXPECT_EQ(lines[2], "view x=229.5 y=72 w=405 h=720 angle=0");
     EXPECT_EQ(lines[3], "table w=864 h=864");
-    EXPECT_EQ(lines[4].rfind("ObjGame ", 0), 0u) << lines[4];
+    // The network state follows the header: the role, the wait and the host's name, then
+    // one line per player.
+    EXPECT_EQ(lines[4], "net role=0 wait=0 host=");
+    ASSERT_EQ(g.PGrid.Height(), 1);
+    EXPECT_EQ(lines[5], "player id=" + rt::NumberText(g.Setting("TempId")) +
+                            " name=" + g.SettingText("MyName") + " hand=0 msg=-1 deal=1");
+    EXPECT_EQ(lines[6].rfind("ObjGame ", 0), 0u) << lines[6];
     // The last object made comes last, with its own fields after the common ones.
     EXPECT_EQ(lines.back(),
               "ObjCounter x=10.25 y=-3.5 angle=45 depth=-7 visible=0 count=3 label=red");
-    EXPECT_EQ(static_cast<int>(lines.size()) - 4, g.Count<rt::Instance>());
+    EXPECT_EQ(static_cast<int>(lines.size()) - 6, g.Count<rt::Instance>());
 
     // A turn changes what the dump shows; a destroyed object leaves it.
     d.Turn(0, 1280, 720);

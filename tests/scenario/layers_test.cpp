@@ -10,6 +10,7 @@
 
 #include "game/View.h"
 #include "input/Delete.h"
+#include "net/Status.h"
 #include "table/Cards.h"
 #include "table/TableLayer.h"
 #include "tests/support/TestDevice.h"
@@ -212,14 +213,20 @@ TEST_F(Layers, ComingBackFromAPauseRedrawsBothImagesAndAClientAsksForTheTable) {
     d.Frames(3);
     ASSERT_EQ(onTable.draws, 1);
     ASSERT_EQ(onScreen.draws, 1);
-    g.NetType = 3;  // a client of a host, set by hand: joining is not built yet
+    // A client of a host (set by hand: the host itself does not matter here).
+    g.NetType = 3;
+    g.MapSettings.Set("MyName", "Ann");
+    g.HostAddress = "127.0.0.1";
+    g.HostPort = FreePortBlock();
     d.P().PauseAndResume();
     d.Frames(1);  // the controller sees the return and waits one frame
     EXPECT_EQ(onTable.draws, 1);
     d.Frames(1);
     EXPECT_EQ(onTable.draws, 2);
     EXPECT_EQ(onScreen.draws, 2);
-    EXPECT_EQ(g.ServerWait, 9);
+    // It asks its host to take it back, and waits for the answer.
+    EXPECT_EQ(g.ServerWait, 5);
+    EXPECT_TRUE(g.First<ObjOnline>());
 }
 
 TEST_F(Layers, OuterViewFillsInAroundTheTableImageWhileZoomingOut) {

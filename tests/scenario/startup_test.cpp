@@ -69,6 +69,7 @@ TEST(FirstLaunch, NetworkGlobalsStartFromTheSettings) {
     TestDeviceOptions o;
     o.addrServ = "127.0.0.9";
     o.portServ = 6001;
+    o.portBase = 5888;  // the app's own first port (no socket is opened here)
     TestDevice d(o);
     d.RunUntilRoom(RoomTitle);
     const Game& g = d.G();

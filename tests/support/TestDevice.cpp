@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "game/View.h"
 #include "runtime/MapFile.h"
+#include "runtime/Udp.h"
 #include "shell/Start.h"
 #include "table/Cards.h"
 
@@ -24,6 +27,23 @@ std::string MakeTempFolder(const std::string& tag) {
 void RemoveTree(const std::string& path) {
     std::error_code ec;
     fs::remove_all(path, ec);
+}
+
+int FreePortBlock() {
+    // Start where this process's id points, so that test processes begin apart.
+    static int next = 20000 + (static_cast<int>(::getpid()) * 8) % 30000;
+    for (int tries = 0; tries < 2000; ++tries) {
+        const int base = next;
+        next += 8;
+        if (next > 60000) next = 20000;
+        bool free = true;
+        for (int i = 0; i < 8 && free; ++i) {
+            rt::UdpSocket s;
+            free = s.Bind("0.0.0.0", static_cast<uint16_t>(base + i));
+        }
+        if (free) return base;
+    }
+    throw std::runtime_error("no free block of UDP ports");
 }
 
 GameConfig LoopbackConfig(const std::string& storageRoot, uint64_t seed) {
@@ -54,6 +74,7 @@ TestDevice::TestDevice(const TestDeviceOptions& o) {
     config.broadcastAddr = o.broadcast;
     config.addrServ = o.addrServ;
     config.portServ = o.portServ;
+    config.portBase = o.portBase != 0 ? o.portBase : FreePortBlock();
     game_ = std::make_unique<Game>(*platform_, config);
     std::string error;
     if (!ScrBoot(*game_, &error)) throw std::runtime_error("boot: " + error);

@@ -36,6 +36,10 @@ struct TestDeviceOptions {
     // The rendezvous server; tests that need one start it on a free loopback port.
     std::string addrServ = "127.0.0.1";
     int portServ = 5833;
+    // The first UDP port the device tries (see GameConfig::portBase); 0 = a block of its
+    // own (FreePortBlock), so that tests running side by side never share a port. Devices
+    // that should find each other by their casts are given one base.
+    int portBase = 0;
 };
 
 class TestDevice {
@@ -125,6 +129,10 @@ class TestDevice {
 
 // Steps every device one frame at a time, in turn, n times.
 void StepAll(std::initializer_list<TestDevice*> devices, int n = 1);
+
+// The first port of a block of 8 consecutive loopback UDP ports that were all free a
+// moment ago, outside the app's own range, so that tests running at once do not meet.
+int FreePortBlock();
 
 // A fresh empty temporary folder; removed by RemoveTree.
 std::string MakeTempFolder(const std::string& tag);

@@ -25,7 +25,8 @@ TEST(AppOptions, ReadsEveryOption) {
         {"--headless",  "--data",          "/tmp/d",        "--frames", "90",
          "--size",      "1280x720",        "--seed",        "7",        "--script",
          "s.txt",       "--screenshot",    "o.png",         "--server", "10.1.2.3:6000",
-         "--broadcast", "127.255.255.255", "--frame-stats", "--dump",   "s.dump"},
+         "--broadcast", "127.255.255.255", "--frame-stats", "--dump",   "s.dump",
+         "--realtime"},
         env.Fn(), &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -41,6 +42,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->serverPort, 6000);
     EXPECT_EQ(o->broadcast, "127.255.255.255");
     EXPECT_TRUE(o->frameStats);
+    EXPECT_TRUE(o->realtime);
 }
 
 TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
@@ -58,6 +60,7 @@ TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->serverAddr.empty());
     EXPECT_FALSE(none->frameStats);
+    EXPECT_FALSE(none->realtime);
 }
 
 TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {

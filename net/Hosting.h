@@ -1,0 +1,72 @@
+#pragma once
+// Hosting through the rendezvous server or on the local network alone, discovery, joining,
+// accepting and refusing, and leaving a game.
+//
+// Each handler gets a datagram that ScrNetRcv has already matched to its code, size and
+// sender; it still reads every field through a bounds-checked reader.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "game/Game.h"
+
+struct ObjUdpServ;
+
+// ---- hosting ----
+// One step of the hosting flow (timer 0).
+void ScrHostStep(Game& g, ObjUdpServ& self);
+// Sends the id request and waits for its answer.
+void ScrNetInit(Game& g);
+void ScrRcvInit(Game& g, const uint8_t* buf, size_t size);
+// The server's 4: a registration accepted (host) or where the host is (joining client).
+void ScrRcvAccept(Game& g, const uint8_t* buf, size_t size, const std::string& addr);
+void ScrRcvReject(Game& g);
+void ScrRcvNetNameUsed(Game& g, ObjUdpServ& self);
+// The host cast, to one address and port, or with an empty address to the local network.
+void ScrSendCastClient(Game& g, const std::string& TempAddr, int TempPort);
+void ScrRcvCastClient(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv);
+// Timers 1, 3 (host), 5 and 8.
+void ScrNetTimeout(Game& g);
+void ScrOnlineWindowEnd(Game& g);
+void ScrTextAnswer(Game& g, ObjUdpServ& self);
+void ScrHostCasts(Game& g, ObjUdpServ& self);
+// Applies ReturnText as this device's own name.
+void ScrNameReturn(Game& g);
+// The registration body: the id field of "MyId" followed by the name field of "MyName".
+std::string ScrHostBody(const Game& g);
+
+// ---- discovery and joining ----
+void ScrDiscoveryStep(Game& g, ObjUdpServ& self);
+void ScrRcvCastHost(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv);
+// One step of the join flow (timer 4).
+void ScrJoinStep(Game& g, ObjUdpServ& self);
+void ScrNetJoin(Game& g);
+void ScrRcvNoHost(Game& g);
+void ScrRcvJoinOnline(Game& g, const uint8_t* buf, size_t size);
+void ScrPendingOpeners(Game& g, ObjUdpServ& self);
+void ScrRcvJoin(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv, int PortRcv);
+void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::string& Address,
+                      int Port);
+void ScrAcceptClient(Game& g, int64_t ClientId);
+void ScrRejectClient(Game& g, int64_t ClientId);
+// Sends a fresh acceptance to a client (and the step-over of its number to the others).
+void ScrSendJoinAccept(Game& g, int row);
+void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size);
+void ScrRcvJoinReject(Game& g);
+void ScrRcvDisconnect(Game& g);
+void ScrSendDisconnect(Game& g, const std::string& addr, int port);
+// Ends the game on this device, as host or client.
+void ScrDisconnectHost(Game& g);
+
+// ---- what the menus' buttons call ----
+// The host button: starts (or renews) hosting.
+void ScrNetHostButton(Game& g);
+// The join button: opens the join flow; while a client, joins again.
+void ScrNetJoinButton(Game& g);
+// The join menu's connect-now button: joins the host named by HostName.
+void ScrNetConnectNow(Game& g);
+// Back while the waiting card is shown: cancels the wait. False when no wait is shown.
+bool ScrNetCancelWait(Game& g);
+// Whether the join menu's connect-now button acts (a host is known).
+bool ScrNetConnectNowEnabled(const Game& g);

@@ -1,0 +1,420 @@
+// Discovery, joining, accepting and refusing, and leaving a game.
+
+#include <algorithm>
+
+#include "game/View.h"
+#include "net/Hosting.h"
+#include "net/Network.h"
+#include "net/PlayerTable.h"
+#include "net/SendHands.h"
+#include "net/Status.h"
+#include "net/Transport.h"
+#include "runtime/Wire.h"
+#include "storage/Autosave.h"
+#include "table/Hands.h"
+#include "ui/Input.h"
+#include "ui/Popup.h"
+
+namespace {
+
+constexpr const char* AcceptScript = "ScrAcceptClient";
+constexpr const char* RejectScript = "ScrRejectClient";
+
+void StartTimeout(Game& g, double seconds) {
+    ObjUdpServ* u = g.First<ObjUdpServ>();
+    if (u && u->alarm[NetTimer::Timeout] < 0) u->alarm[NetTimer::Timeout] = Game::Frames(seconds);
+}
+
+std::string RowAddr(const Game& g, int row) {
+    return g.PGrid.Get(PCol::Addr, row).Text();
+}
+int RowPort(const Game& g, int row) {
+    return static_cast<int>(g.PGrid.Get(PCol::Port, row).Number());
+}
+int64_t RowId(const Game& g, int row) {
+    return static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number());
+}
+
+void SendCode(Game& g, uint8_t code, const std::string& addr, int port) {
+    g.BufferNet.Clear();
+    g.BufferNet.U8(code);
+    ScrNetSend(g, addr, port);
+}
+
+void DefineAnswers(Game& g) {
+    if (g.PopupScripts.count(AcceptScript)) return;
+    ScrPopupScript(g, AcceptScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
+        ScrAcceptClient(gg, static_cast<int64_t>(arg.Number()));
+    });
+    ScrPopupScript(g, RejectScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
+        ScrRejectClient(gg, static_cast<int64_t>(arg.Number()));
+    });
+}
+
+bool IsDottedQuad(const std::string& addr) {
+    int parts = 0, digits = 0, value = 0;
+    for (char ch : addr) {
+        if (ch == '.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = value = 0;
+        } else if (ch >= '0' && ch <= '9' && digits < 3) {
+            value = value * 10 + (ch - '0');
+            if (value > 255) return false;
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+
+// The row of an id from row 1 on, or -1.
+int RemoteRow(const Game& g, int64_t id) {
+    for (int row = 1; row < g.PGrid.Height(); ++row)
+        if (RowId(g, row) == id) return row;
+    return -1;
+}
+
+}  // namespace
+
+// ---- discovery ----
+
+void ScrDiscoveryStep(Game& g, ObjUdpServ& self) {
+    // Casts go out while the join menu waits for a host to show itself.
+    if (g.NetType == NetRole::Host || !g.JoinMenuOpen) return;
+    self.alarm[NetTimer::Discovery] = Game::Frames(1);
+    g.BufferNet.Clear();
+    g.BufferNet.U8(NetCode::CastClient);
+    g.BufferNet.U16(static_cast<uint16_t>(g.PortNum));
+    ScrNetBroadcast(g);
+}
+
+void ScrRcvCastHost(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv) {
+    rt::ByteReader r(buf, size);
+    uint8_t c = 0;
+    uint16_t port = 0;
+    uint32_t id = 0;
+    std::string name;
+    if (!r.U8(c) || !r.U16(port) || !r.U32(id) || !r.Text(name) || port == 0) {
+        ++g.NetDropped;
+        return;
+    }
+    // Once joined or joining, the host is fixed: a cast of another host changes nothing.
+    if (g.NetType == NetRole::Client || g.ServerWait == 4 || g.ServerWait == 5) return;
+    g.HostAddress = AddrRcv;
+    g.HostPort = port;
+    g.HostId = id;
+    g.HostName = rt::TrimSpaces(name);
+    ScrGuiDrawEnable(g, 1);
+}
+
+// ---- the client's join ----
+
+void ScrJoinStep(Game& g, ObjUdpServ& self) {
+    if (g.Room() != RoomTable) return;
+    if (g.ServerWait != 0 && g.ServerWait != 4 && g.ServerWait != 5 && g.ServerWait != 9) return;
+    if (g.SeverState == 0) {
+        g.SeverState = ScrUdpSetup(g);
+        if (g.SeverState == 0) return;
+    }
+    if (g.SettingText("MyName").empty()) {
+        ScrGetInput(g, self, "Max 20 characters", NetTimer::TextAnswer, 20, 0, "Enter your name");
+        g.ServerWait = 7;
+        return;
+    }
+    if (g.ServerWait != 0) {
+        ScrShowOnline(g);
+        ScrNetJoin(g);
+        return;
+    }
+    g.JoinMenuOpen = true;
+    self.alarm[NetTimer::Discovery] = 1;
+}
+
+void ScrNetJoin(Game& g) {
+    ScrUdpServTimer(g, NetTimer::JoinStep, Game::Frames(1));
+    StartTimeout(g, 20);
+    g.NetType = NetRole::Client;
+    ScrGuiDrawEnable(g, 1);  // the signal shows
+    g.JoinMenuOpen = false;
+    const int mine = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
+    if (mine >= 0) g.MapSettings.Set("MyName", g.PGrid.Get(PCol::Name, mine).Text());
+    if (!g.HostName.empty() && g.ServerWait != 5) {
+        g.ServerWait = 4;
+        g.BufferNet.Clear();
+        g.BufferNet.U8(NetCode::Join);
+        g.BufferNet.Text(rt::Base64Encode(g.HostId != 0
+                                              ? rt::IdField(static_cast<uint32_t>(g.HostId))
+                                              : rt::NameField(g.HostName)));
+        ScrNetSendToServer(g);
+    }
+    if (g.HostPort != 0) {
+        g.ServerWait = 5;
+        g.BufferNet.Clear();
+        g.BufferNet.U8(NetCode::Join);
+        g.BufferNet.U32(static_cast<uint32_t>(g.Setting("TempId")));
+        g.BufferNet.Text(rt::NameField(g.SettingText("MyName")));
+        ScrNetSend(g, g.HostAddress, g.HostPort);
+    }
+}
+
+void ScrRcvNoHost(Game& g) {
+    if (g.ServerWait != 4) return;
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
+             "There is nobody hosting#online under that name.#The host may need "
+             "to#renew their connection.");
+    g.ServerWait = 0;
+    g.HostId = 0;
+    g.HostName = "";
+    ScrNetStop(g);
+    ScrRemoveOnline(g);
+    ScrLoadTable(g);
+}
+
+// ---- requests through the server ----
+
+void ScrRcvJoinOnline(Game& g, const uint8_t* buf, size_t size) {
+    rt::ByteReader r(buf, size);
+    uint8_t c = 0;
+    std::string addr;
+    uint16_t port = 0;
+    // The address is one the server saw: it must be a plain dotted quad to be sent to.
+    if (!r.U8(c) || !r.Text(addr) || r.Remaining() < 4 || !r.U16(port) || port == 0 ||
+        !IsDottedQuad(addr)) {
+        ++g.NetDropped;
+        return;
+    }
+    // One entry per address: a later request from the same address replaces the port.
+    std::vector<std::string> older;
+    for (const auto& [key, at] : g.PendingTimer)
+        if (key.rfind(addr + ":", 0) == 0) older.push_back(key);
+    for (const std::string& key : older) g.PendingTimer.Erase(key);
+    g.PendingMap.Set(addr, port);
+    g.PendingTimer.Set(addr + ":" + std::to_string(port), g.P.Now());
+    ScrUdpServTimer(g, NetTimer::Timeout, -1);
+    ScrUdpServTimer(g, NetTimer::Opener, 1);
+}
+
+void ScrPendingOpeners(Game& g, ObjUdpServ& self) {
+    if (g.PendingMap.Empty()) return;
+    std::vector<std::string> gone;
+    for (const auto& [addr, port] : g.PendingMap) {
+        const std::string key = addr + ":" + std::to_string(static_cast<int>(port.Number()));
+        const double at = g.PendingTimer.Real(key, -1e18);
+        if (g.P.Now() - at < 20)
+            SendCode(g, NetCode::Register, addr, static_cast<int>(port.Number()));
+        else
+            gone.push_back(addr);
+    }
+    for (const std::string& addr : gone) {
+        const std::string key =
+            addr + ":" + std::to_string(static_cast<int>(g.PendingMap.Real(addr)));
+        g.PendingMap.Erase(addr);
+        g.PendingTimer.Erase(key);
+    }
+    self.alarm[NetTimer::Opener] = Game::Frames(1);
+}
+
+// ---- join requests at the host ----
+
+void ScrRcvJoin(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv, int PortRcv) {
+    if (g.NetType != NetRole::Host || size != 26) return;
+    ScrNetClientRead(g, buf, size, AddrRcv, PortRcv);
+}
+
+void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::string& Address,
+                      int Port) {
+    rt::ByteReader r(buf, size);
+    uint8_t c = 0;
+    uint32_t id32 = 0;
+    std::string raw;
+    if (!r.U8(c) || !r.U32(id32) || !r.Text(raw)) {
+        ++g.NetDropped;
+        return;
+    }
+    const int64_t id = id32;
+    const std::string name = rt::TrimSpaces(raw);
+    // The host itself, or a nameless request, is never a new player.
+    if (id == 0 || id == static_cast<int64_t>(g.Setting("TempId")) || name.empty()) {
+        SendCode(g, NetCode::JoinReject, Address, Port);
+        return;
+    }
+
+    bool clash = false;
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->HandName == name && h->ControlId != 0 && h->ControlId != id) clash = true;
+    for (int row = 0; row < g.PGrid.Height(); ++row)
+        if (RowId(g, row) != id && g.PGrid.Get(PCol::Name, row).Text() == name) clash = true;
+    if (clash) {
+        const int own = RemoteRow(g, id);
+        if (own >= 1) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, own);
+        SendCode(g, NetCode::JoinReject, Address, Port);
+        return;
+    }
+
+    for (int row = 1; row < g.PGrid.Height(); ++row)
+        if (RowAddr(g, row) == Address && RowPort(g, row) == Port && RowId(g, row) != id)
+            g.PGrid.Set(PCol::Addr, row, "");
+
+    const int row = RemoteRow(g, id);
+    if (row >= 1) {
+        g.PGrid.Set(PCol::Addr, row, Address);
+        g.PGrid.Set(PCol::Port, row, Port);
+        for (ObjHand* h : g.All<ObjHand>()) {
+            if (h->ControlId == id && h->HandName == name) {
+                g.PGrid.Set(PCol::Name, row, name);
+                g.PGrid.Set(PCol::Hand, row, h->HandNumber);
+            }
+        }
+        ScrPingClient(g, Address, Port);
+        if (g.PGrid.Get(PCol::Hand, row).Number() != -1) ScrAcceptClient(g, id);
+        return;
+    }
+
+    const int added = g.PGrid.AddRow();
+    for (int col = 0; col < g.PGrid.Width(); ++col) g.PGrid.Set(col, added, 0);
+    g.PGrid.Set(PCol::Id, added, static_cast<double>(id));
+    g.PGrid.Set(PCol::Name, added, name);
+    g.PGrid.Set(PCol::Addr, added, Address);
+    g.PGrid.Set(PCol::Port, added, Port);
+    g.PGrid.Set(PCol::Hand, added, -1);
+    if (g.RejectedClients.FindIndex(static_cast<double>(id)) >= 0) {
+        ScrRejectClient(g, id);
+        return;
+    }
+    ScrPingClient(g, Address, Port);
+    DefineAnswers(g);
+    ObjUdpServ* u = g.First<ObjUdpServ>();
+    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), AcceptScript, RejectScript,
+                static_cast<double>(id), "Allow " + name + "#to join your game?");
+}
+
+void ScrSendJoinAccept(Game& g, int row) {
+    const int64_t id = RowId(g, row);
+    g.PGrid.Set(PCol::ClientMsgNum, row, 1);
+    const int64_t num = ScrNetBegin(g, NetCode::JoinAccept);
+    ScrNetFinishPrivate(g, num, id);
+    // Every other client steps over the number that only this one receives.
+    ScrSendUpdate(g, num, id);
+    ScrSendEverything(g, -1);
+}
+
+void ScrAcceptClient(Game& g, int64_t ClientId) {
+    ObjUdpServ* u = g.First<ObjUdpServ>();
+    if (u && u->alarm[NetTimer::InOrder] < 0) u->alarm[NetTimer::InOrder] = Game::Frames(0.2);
+    const int row = RemoteRow(g, ClientId);
+    if (row < 1) return;
+    const int hand = static_cast<int>(g.PGrid.Get(PCol::Hand, row).Number());
+    const bool isNew = hand == -1;
+    const bool rejoining = !isNew && g.PGrid.Get(PCol::ClientMsgNum, row).Number() == 0;
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->HandNumber == hand) h->ControlId = ClientId;
+    if (isNew) {
+        if (ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0)
+            ScrAddHand(g, ClientId, g.PGrid.Get(PCol::Name, row).Text());
+        else
+            g.PGrid.Set(PCol::Hand, row, 0);
+    }
+    const int now = RemoteRow(g, ClientId);
+    if (now < 1) return;
+    g.PGrid.Set(PCol::Ping, now, g.P.Now());
+    ScrSendJoinAccept(g, now);
+    const std::string name = g.PGrid.Get(PCol::Name, now).Text();
+    if (isNew) {
+        ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, name + "#has joined the game.", 500 * g.GuiScale,
+                  150 * g.GuiScale, 0, -1, Game::Frames(3));
+    } else if (rejoining) {
+        ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, name + "#has rejoined the game.", 500 * g.GuiScale,
+                  150 * g.GuiScale, 0, -1, Game::Frames(3));
+    }
+    ScrSaveTable(g);
+}
+
+void ScrRejectClient(Game& g, int64_t ClientId) {
+    const int row = RemoteRow(g, ClientId);
+    if (row < 1) return;
+    SendCode(g, NetCode::JoinReject, RowAddr(g, row), RowPort(g, row));
+    if (g.RejectedClients.FindIndex(static_cast<double>(ClientId)) < 0)
+        g.RejectedClients.Add(static_cast<double>(ClientId));
+    ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, row);
+}
+
+// ---- the client's answers ----
+
+void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size) {
+    rt::ByteReader r(buf, size);
+    uint8_t c = 0;
+    uint32_t num = 0;
+    if (!r.U8(c) || !r.U32(num)) return;
+    // Once joined, only a newer acceptance counts: a copy of the one already taken (a
+    // duplicate, or a resend) would set the count back.
+    if (g.NetType == NetRole::Client && g.ServerWait != 5 && num <= g.MsgNumRcv) return;
+    ScrPingReceived(g, g.HostAddress, g.HostPort, nullptr, 0);
+    g.MsgNumRcv = num;
+    g.MsgMax = static_cast<int64_t>(num) + 2;
+    g.Files.DeleteAll("HostBuff");
+    ScrRemoveOnline(g);
+    ScrClearTable(g);
+    g.MsgNumSend = 1;
+    g.ServerWait = 0;
+    g.NetType = NetRole::Client;
+    g.JoinMenuOpen = false;
+    ScrUdpServTimer(g, NetTimer::InOrder, Game::Frames(0.2));
+    ScrUdpServTimer(g, NetTimer::KeepAlive, Game::Frames(2));
+    ScrUdpServTimer(g, NetTimer::Watch, Game::Frames(30));
+    ScrUdpServTimer(g, NetTimer::JoinStep, -1);
+    ScrUdpServTimer(g, NetTimer::Timeout, -1);
+    g.TableRedraw = true;
+    ScrGuiDrawEnable(g, 1);
+}
+
+void ScrRcvJoinReject(Game& g) {
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
+             "You have been rejected by#the host. This will happen#if another player "
+             "in#the game has your name.");
+    g.ServerWait = 0;
+    g.HostName = "";
+    g.HostAddress = "";
+    g.HostPort = 0;
+    ScrNetStop(g);
+    ScrRemoveOnline(g);
+    ScrLoadTable(g);
+}
+
+void ScrRcvDisconnect(Game& g) {
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
+             "You have been#disconnected from#the game.");
+    g.ServerWait = 0;
+    g.HostName = "";
+    ScrNetStop(g);
+    ScrClearTable(g);
+    g.SetSetting("HandView", 0);
+    ScrPlayerRowReset(g);
+    ScrLoadTable(g);
+}
+
+void ScrSendDisconnect(Game& g, const std::string& addr, int port) {
+    if (g.NetType != NetRole::Host) return;
+    SendCode(g, NetCode::Disconnect, addr, port);
+}
+
+void ScrDisconnectHost(Game& g) {
+    for (int row = 1; row < g.PGrid.Height(); ++row) {
+        g.PGrid.Set(PCol::Hand, row, 0);
+        ScrSendDisconnect(g, RowAddr(g, row), RowPort(g, row));
+    }
+    ScrPlayerRowReset(g);
+    g.PGrid.Set(PCol::ClientMsgNum, 0, 0);
+    g.MyHand = 0;
+    for (ObjHand* h : g.All<ObjHand>()) g.Destroy(*h);
+    ScrRemoveOnline(g);
+    ScrRemoveOnlineMini(g);
+    // Every network timer stops with the game: a former host casts no more and a former
+    // client pings no more.
+    g.ServerWait = 0;
+    g.HostPort = 0;
+    g.HostAddress = "";
+    ScrNetStop(g);
+    g.SetSetting("HandView", 0);
+}

@@ -1,0 +1,451 @@
+// The transport between a device and a bare socket that plays its host or its client:
+// messages taken strictly in order, early ones kept and replayed, gaps asked for, the
+// resend store and its upkeep, and datagrams that do not fit their code.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/Game.h"
+#include "net/Network.h"
+#include "net/PlayerTable.h"
+#include "net/Transport.h"
+#include "tests/support/NetPeer.h"
+#include "tests/support/TestDevice.h"
+#include "ui/Popup.h"
+
+namespace {
+
+// A device with its socket open and the numbered messages of code 38 that it takes noted.
+struct NetDevice {
+    NetDevice() {
+        d.GoToEmptyTable();
+        EXPECT_EQ(ScrUdpSetup(g()), 1);
+        g().SeverState = 1;
+        g().NetTakers[NetCode::TextMessage] = [this](Game&, const uint8_t* b, size_t n, int64_t) {
+            rt::Datagram copy;
+            copy.data.assign(b, b + n);
+            taken.push_back(NetU32(copy, 1));
+        };
+    }
+    Game& g() { return d.G(); }
+    TestDevice d;
+    std::vector<uint32_t> taken;
+};
+
+// A client whose host is the peer, having taken every message up to `upTo`.
+struct ClientRig : NetDevice {
+    explicit ClientRig(int64_t upTo = 4) {
+        g().NetType = NetRole::Client;
+        g().HostAddress = "127.0.0.1";
+        g().HostPort = host.Port();
+        g().MsgNumRcv = upTo;
+        g().MsgMax = upTo;
+        ScrUdpServTimer(g(), NetTimer::InOrder, 1);
+    }
+    void FromHost(const std::vector<uint8_t>& bytes) {
+        host.Send(bytes, g().PortNum);
+        d.Frames(1);
+    }
+    NetPeer host;
+};
+
+// A host with one client, the peer, that has sent `taken` numbered messages.
+struct HostRig : NetDevice {
+    explicit HostRig(int64_t taken = 6) {
+        g().NetType = NetRole::Host;
+        const int row = g().PGrid.AddRow();
+        for (int c = 0; c < 9; ++c) g().PGrid.Set(c, row, 0);
+        g().PGrid.Set(PCol::Id, row, ClientId);
+        g().PGrid.Set(PCol::Name, row, "Bo");
+        g().PGrid.Set(PCol::Addr, row, "127.0.0.1");
+        g().PGrid.Set(PCol::Port, row, client.Port());
+        g().PGrid.Set(PCol::ClientMsgNum, row, static_cast<double>(taken));
+    }
+    void FromClient(const std::vector<uint8_t>& bytes) {
+        client.Send(bytes, g().PortNum);
+        d.Frames(1);
+    }
+    static constexpr int64_t ClientId = 4000000001;
+    NetPeer client;
+};
+
+}  // namespace
+
+TEST(NetOrder, AnEarlyMessageIsKeptAndTakenInItsTurn) {
+    ClientRig c(4);
+    c.FromHost(NetNumbered(7));
+    EXPECT_TRUE(c.g().Files.Exists("HostBuff/7"));
+    c.FromHost(NetNumbered(5));
+    c.FromHost(NetNumbered(6));
+    EXPECT_EQ(c.taken, (std::vector<uint32_t>{5, 6}));
+    c.d.Frames(Game::Frames(0.2));
+    EXPECT_EQ(c.taken, (std::vector<uint32_t>{5, 6, 7}));
+    EXPECT_EQ(c.g().MsgNumRcv, 7);
+    c.d.Frames(Game::Frames(0.2));
+    EXPECT_TRUE(c.g().Files.List("HostBuff").empty());
+}
+
+TEST(NetOrder, ADuplicateIsIgnoredButStillCountsAsASignOfLife) {
+    ClientRig c(4);
+    c.FromHost(NetNumbered(5));
+    c.d.Frames(Game::Frames(10));
+    const int before = ScrUdpServTimerLeft(c.g(), NetTimer::Watch);
+    c.FromHost(NetNumbered(5));
+    c.FromHost(NetNumbered(3));
+    EXPECT_EQ(c.taken, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(c.g().MsgNumRcv, 5);
+    // The lost-host watch starts again from 30 s.
+    EXPECT_GT(ScrUdpServTimerLeft(c.g(), NetTimer::Watch), before + Game::Frames(9));
+}
+
+TEST(NetOrder, AClientAsksForExactlyTheMissingRange) {
+    struct Case {
+        std::vector<uint32_t> kept;
+        uint32_t first, last;
+    };
+    for (const Case& k : {Case{{13, 14}, 11, 12}, Case{{}, 11, 15}}) {
+        ClientRig c(10);
+        for (uint32_t n : k.kept) c.FromHost(NetNumbered(n));
+        // The host's ping tells how many messages exist.
+        c.FromHost(NetBytes(NetCode::Ping, {15}));
+        c.host.Take();
+        c.d.Frames(Game::Frames(0.2) + 1);
+        std::vector<rt::Datagram> asks = c.host.Take(NetCode::MissingMsg);
+        ASSERT_FALSE(asks.empty());
+        EXPECT_EQ(asks.back().data.size(), 9u);
+        EXPECT_EQ(NetU32(asks.back(), 1), k.first);
+        EXPECT_EQ(NetU32(asks.back(), 5), k.last);
+    }
+}
+
+TEST(NetOrder, AHostAsksAClientForWhatItSkipped) {
+    // A numbered message past the next one, and a ping that says more were sent.
+    struct Case {
+        int64_t taken;
+        std::vector<uint8_t> bytes;
+        uint32_t first, last;
+    };
+    for (const Case& k :
+         {Case{6, NetNumbered(9), 7, 9}, Case{10, NetBytes(NetCode::Ping, {12}), 11, 12}}) {
+        HostRig h(k.taken);
+        h.FromClient(k.bytes);
+        std::vector<rt::Datagram> asks = h.client.Take(NetCode::MissingMsg);
+        ASSERT_EQ(asks.size(), 1u);
+        EXPECT_EQ(NetU32(asks[0], 1), k.first);
+        EXPECT_EQ(NetU32(asks[0], 5), k.last);
+        EXPECT_TRUE(h.taken.empty());
+        EXPECT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), k.taken);
+    }
+}
+
+TEST(NetOrder, AHostTakesAClientsMessagesInOrderAndAnswersWithItsCount) {
+    HostRig h(6);
+    h.FromClient(NetNumbered(7));
+    h.FromClient(NetNumbered(7));
+    h.FromClient(NetNumbered(8));
+    EXPECT_EQ(h.taken, (std::vector<uint32_t>{7, 8}));
+    std::vector<rt::Datagram> pings = h.client.Take(NetCode::Ping);
+    ASSERT_EQ(pings.size(), 3u);
+    EXPECT_EQ(NetU32(pings[0], 1), h.g().MsgNumSend);
+    // A sender the table does not hold is told so.
+    NetPeer stranger;
+    stranger.Send(NetBytes(NetCode::Ping, {1}), h.g().PortNum);
+    h.d.Frames(1);
+    EXPECT_EQ(stranger.Take(NetCode::PingRefused).size(), 1u);
+}
+
+TEST(NetStore, MessagesAreResentFromTheStoreUntilTheirTimeIsUp) {
+    HostRig h(1);
+    const int64_t num = NetSendNumbered(h.g());
+    h.d.Frames(1);
+    std::vector<rt::Datagram> sent = h.client.Take(NetCode::TextMessage);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(h.g().Files.Exists("TempBuff/" + std::to_string(num)));
+
+    // Asked for again, the same bytes come back.
+    h.FromClient(
+        NetBytes(NetCode::MissingMsg, {static_cast<uint32_t>(num), static_cast<uint32_t>(num)}));
+    std::vector<rt::Datagram> again = h.client.Take(NetCode::TextMessage);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].data, sent[0].data);
+
+    // 31 s later the next upkeep has let it go.
+    h.d.Frames(Game::Frames(31 + 5));
+    EXPECT_FALSE(h.g().Files.Exists("TempBuff/" + std::to_string(num)));
+    EXPECT_FALSE(h.g().BufferMap.Has(std::to_string(num)));
+}
+
+TEST(NetStore, AClientWhoseGapIsNoLongerHeldIsAcceptedAfreshAndTheOthersStepOverIt) {
+    HostRig h(1);
+    // A second client, who must not take the first one's acceptance for its own.
+    NetPeer other;
+    const int row = h.g().PGrid.AddRow();
+    for (int c = 0; c < 9; ++c) h.g().PGrid.Set(c, row, 0);
+    h.g().PGrid.Set(PCol::Id, row, 4000000002.0);
+    h.g().PGrid.Set(PCol::Name, row, "Cy");
+    h.g().PGrid.Set(PCol::Addr, row, "127.0.0.1");
+    h.g().PGrid.Set(PCol::Port, row, other.Port());
+    h.g().PGrid.Set(PCol::ClientMsgNum, row, 1);
+    h.g().MsgNumSend = 40;  // what the client asks for is long gone
+
+    h.FromClient(NetBytes(NetCode::MissingMsg, {3, 5}));
+    std::vector<rt::Datagram> accept = h.client.Take(NetCode::JoinAccept);
+    ASSERT_EQ(accept.size(), 1u);
+    EXPECT_EQ(NetU32(accept[0], 1), 41u);
+    EXPECT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 1);
+    // Nothing but the step-over reaches the other client.
+    std::vector<rt::Datagram> step = other.Take();
+    ASSERT_EQ(step.size(), 1u);
+    EXPECT_EQ(step[0].data[0], NetCode::StepOver);
+    EXPECT_EQ(NetU32(step[0], 1), 4000000001u);
+    EXPECT_EQ(NetU32(step[0], 5), 41u);
+    EXPECT_EQ(NetU32(step[0], 9), 42u);
+
+    // The other client asks for both numbers: it gets the step-over, never the acceptance.
+    other.Send(NetBytes(NetCode::MissingMsg, {41, 42}), h.g().PortNum);
+    h.d.Frames(1);
+    std::vector<rt::Datagram> resent = other.Take();
+    ASSERT_EQ(resent.size(), 1u);
+    EXPECT_EQ(resent[0].data[0], NetCode::StepOver);
+}
+
+TEST(NetOrder, AStepOverIsTakenUnderThePrivateNumberByOthersAndUnderItsOwnByItsReceiver) {
+    // Another client's acceptance is 5, its step-over 6; this client has taken 4.
+    ClientRig c(4);
+    const uint32_t me = static_cast<uint32_t>(c.g().Setting("TempId"));
+    c.FromHost(NetNumbered(7));
+    c.FromHost(NetBytes(NetCode::StepOver, {me + 1, 5, 6}));
+    EXPECT_EQ(c.g().MsgNumRcv, 6);
+    c.d.Frames(Game::Frames(0.2));
+    EXPECT_EQ(c.taken, (std::vector<uint32_t>{7}));
+
+    // Its own private message was 8 (taken); the step-over 9 is checked under 9.
+    ClientRig mine(8);
+    mine.FromHost(
+        NetBytes(NetCode::StepOver, {static_cast<uint32_t>(mine.g().Setting("TempId")), 8, 9}));
+    EXPECT_EQ(mine.g().MsgNumRcv, 9);
+}
+
+TEST(NetDispatch, DatagramsThatDoNotFitTheirCodeOrSenderAreDroppedAndCounted) {
+    ClientRig c(4);
+    NetPeer stranger;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool fromHost;
+    };
+    rt::ByteWriter unterminated;
+    unterminated.U8(NetCode::CastHost);
+    unterminated.U16(5000);
+    unterminated.U32(7);
+    for (int i = 0; i < 21; ++i) unterminated.U8('a');
+    const std::vector<Case> cases = {
+        {"empty", {}, true},
+        {"a ping one byte short", NetBytes(NetCode::Ping, {}), true},
+        {"a numbered message one byte short", {38, 5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e'}, true},
+        {"a step-over one byte short", {19, 1, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0}, true},
+        {"a missing-message request one byte short", {18, 1, 0, 0, 0, 2, 0, 0}, true},
+        {"an acceptance of 6 bytes", {14, 5, 0, 0, 0, 0}, true},
+        {"a host cast whose name has no end", unterminated.Take(), true},
+        {"a code nobody sends", {10, 1, 2, 3}, true},
+        {"a numbered message from another address", NetNumbered(5), false},
+        {"a disconnect from another address", {33}, false},
+        {"a server's answer from a device", {37}, false},
+    };
+    for (const Case& k : cases) {
+        const int64_t dropped = c.g().NetDropped;
+        (k.fromHost ? c.host : stranger).Send(k.bytes, c.g().PortNum);
+        c.d.Frames(1);
+        EXPECT_EQ(c.g().NetDropped, dropped + 1) << k.what;
+        EXPECT_EQ(c.g().MsgNumRcv, 4) << k.what;
+        EXPECT_EQ(c.g().NetType, NetRole::Client) << k.what;
+        EXPECT_EQ(c.g().HostPort, c.host.Port()) << k.what;
+    }
+    EXPECT_TRUE(c.taken.empty());
+    EXPECT_EQ(ScrPopupShown(c.g()), nullptr);
+}
+
+TEST(NetSocket, TakesTheNextFreePortAndNamesTheFirstWhenAllSixAreTaken) {
+    TestDevice d;
+    d.GoToEmptyTable();
+    const int base = d.G().PortNum;
+    std::vector<rt::UdpSocket> taken(6);
+    ASSERT_TRUE(taken[0].Bind("0.0.0.0", static_cast<uint16_t>(base)));
+    EXPECT_EQ(ScrUdpSetup(d.G()), 1);
+    EXPECT_EQ(d.G().PortNum, base + 1);
+    ScrUdpClose(d.G());
+    for (int i = 1; i < 6; ++i)
+        ASSERT_TRUE(taken[i].Bind("0.0.0.0", static_cast<uint16_t>(base + i)));
+    EXPECT_EQ(ScrUdpSetup(d.G()), 0);
+    d.Frames(2);
+    ObjPopupParent* p = ScrPopupShown(d.G());
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    for (const std::string& l : p->MyText) text += l + "#";
+    EXPECT_NE(text.find("UDP port: " + std::to_string(base) + "?"), std::string::npos) << text;
+}
+
+TEST(NetDispatch, EachNumberedCodeIsTakenOnlyAtTheSizesItMayHave) {
+    struct Sizes {
+        uint8_t code;
+        size_t lo, hi;
+    };
+    // What a client takes from its host, and what a host takes from a client.
+    const std::vector<Sizes> atClient = {{16, 14, 40}, {17, 14, 40},  {20, 12, 39}, {21, 8, 200},
+                                         {22, 16, 43}, {23, 11, 211}, {24, 28, 28}, {25, 13, 13},
+                                         {26, 11, 11}, {27, 10, 10},  {30, 9, 33},  {31, 10, 200},
+                                         {38, 11, 60}};
+    const std::vector<Sizes> atHost = {{20, 7, 32},  {22, 16, 43}, {24, 30, 30}, {27, 10, 10},
+                                       {28, 11, 11}, {29, 7, 7},   {29, 10, 10}, {38, 11, 60}};
+    auto check = [](NetDevice& dev, const std::vector<Sizes>& table,
+                    const std::function<int64_t()>& next,
+                    const std::function<void(const std::vector<uint8_t>&)>& send) {
+        std::vector<int> codes;
+        for (const Sizes& k : table)
+            dev.g().NetTakers[k.code] = [&codes](Game&, const uint8_t* b, size_t, int64_t) {
+                codes.push_back(b[0]);
+            };
+        for (const Sizes& k : table) {
+            for (size_t size : {k.lo - 1, k.lo, k.hi, k.hi + 1}) {
+                const bool fits = size >= k.lo && size <= k.hi;
+                std::vector<uint8_t> bytes = NetNumbered(static_cast<uint32_t>(next()));
+                bytes[0] = k.code;
+                bytes.resize(size, 'x');
+                const size_t before = codes.size();
+                send(bytes);
+                EXPECT_EQ(codes.size(), before + (fits ? 1 : 0))
+                    << "code " << int(k.code) << " of " << size << " bytes";
+            }
+        }
+        for (const Sizes& k : table) dev.g().NetTakers.erase(k.code);
+    };
+    ClientRig c(4);
+    check(
+        c, atClient, [&] { return c.g().MsgNumRcv + 1; },
+        [&](const std::vector<uint8_t>& b) { c.FromHost(b); });
+    HostRig h(1);
+    check(
+        h, atHost,
+        [&] { return static_cast<int64_t>(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number()) + 1; },
+        [&](const std::vector<uint8_t>& b) { h.FromClient(b); });
+    // Sizes between a flip of a hand (7) and of a deck (10) are neither.
+    for (size_t size : {8u, 9u}) {
+        std::vector<uint8_t> bytes =
+            NetNumbered(static_cast<uint32_t>(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number()) + 1);
+        bytes[0] = NetCode::Flip;
+        bytes.resize(size, 'x');
+        const int64_t dropped = h.g().NetDropped;
+        h.FromClient(bytes);
+        EXPECT_EQ(h.g().NetDropped, dropped + 1) << size;
+    }
+}
+
+TEST(NetDiscovery, AHostAnswersAClientCastWithItsOwnCastAtThePortItNames) {
+    HostRig h(1);
+    h.g().MapSettings.Set("MyName", "Ann");
+    NetPeer asking, answerGoesHere;
+    rt::ByteWriter cast;
+    cast.U8(NetCode::CastClient);
+    cast.U16(answerGoesHere.Port());
+    asking.Send(cast.Take(), h.g().PortNum);
+    h.d.Frames(1);
+    std::vector<rt::Datagram> answers = answerGoesHere.Take(NetCode::CastHost);
+    ASSERT_EQ(answers.size(), 1u);
+    const std::vector<uint8_t>& a = answers[0].data;
+    ASSERT_EQ(a.size(), 28u);
+    EXPECT_EQ(a[1] | a[2] << 8, h.g().PortNum);
+    EXPECT_EQ(NetU32(answers[0], 3), static_cast<uint32_t>(h.g().Setting("TempId")));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&a[7])), std::string(17, ' ') + "Ann");
+
+    // One byte too many is no client cast.
+    const int64_t dropped = h.g().NetDropped;
+    asking.Send({NetCode::CastClient, static_cast<uint8_t>(answerGoesHere.Port() & 255),
+                 static_cast<uint8_t>(answerGoesHere.Port() >> 8), 0},
+                h.g().PortNum);
+    h.d.Frames(1);
+    EXPECT_TRUE(answerGoesHere.Take().empty());
+    EXPECT_EQ(h.g().NetDropped, dropped + 1);
+}
+
+TEST(NetWatch, AClientThatHearsNothingFromItsHostFor30SecondsJoinsAgain) {
+    ClientRig c(4);
+    c.g().MapSettings.Set("MyName", "Bo");
+    ScrUdpServTimer(c.g(), NetTimer::Watch, Game::Frames(30));
+    ScrUdpServTimer(c.g(), NetTimer::KeepAlive, Game::Frames(2));
+    c.d.Frames(Game::Frames(29));
+    // Its keep-alives went out, and no join request yet.
+    std::vector<rt::Datagram> before = c.host.Take();
+    EXPECT_FALSE(before.empty());
+    for (const rt::Datagram& d : before) EXPECT_EQ(d.data[0], NetCode::Ping);
+    c.d.Frames(Game::Frames(1) + 1);
+    std::string notices;
+    for (ObjNotify* n : c.g().All<ObjNotify>())
+        for (const std::string& l : n->DrawText) notices += l + "#";
+    EXPECT_NE(notices.find("Lost connection with host.#Attempting to join again.#"),
+              std::string::npos)
+        << notices;
+    std::vector<rt::Datagram> joins = c.host.Take(NetCode::Join);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(joins[0].data.size(), 26u);
+    EXPECT_EQ(NetU32(joins[0], 1), static_cast<uint32_t>(c.g().Setting("TempId")));
+    EXPECT_EQ(c.g().ServerWait, 5);
+    EXPECT_EQ(ScrUdpServTimerLeft(c.g(), NetTimer::KeepAlive), -1);
+}
+
+TEST(NetOrder, AHugeAnnouncedCountCostsTheClientNoMoreThanItsKeptMessages) {
+    // A ping that claims billions of messages: the gap is asked for at once, whole.
+    ClientRig c(4);
+    c.FromHost(NetNumbered(9));
+    c.FromHost(NetBytes(NetCode::Ping, {4000000000u}));
+    c.d.Frames(Game::Frames(0.2) + 1);
+    std::vector<rt::Datagram> asks = c.host.Take(NetCode::MissingMsg);
+    ASSERT_FALSE(asks.empty());
+    EXPECT_EQ(NetU32(asks.back(), 1), 5u);
+    EXPECT_EQ(NetU32(asks.back(), 5), 8u);
+
+    // A host asked for billions of numbers sends only what it has.
+    HostRig h(1);
+    for (int i = 0; i < 3; ++i) {
+        NetSendNumbered(h.g());
+    }
+    h.d.Frames(1);
+    h.client.Take();
+    h.FromClient(NetBytes(NetCode::MissingMsg, {1, 4000000000u}));
+    EXPECT_EQ(h.client.Take(NetCode::TextMessage).size(), 3u);
+}
+
+TEST(NetStore, AClientResendsWhatItsHostAsksForAndJoinsAgainWhenItIsGone) {
+    ClientRig c(4);
+    c.g().MapSettings.Set("MyName", "Bo");
+    c.g().MsgNumSend = 1;
+    const int64_t n = NetSendNumbered(c.g());
+    c.d.Frames(1);
+    std::vector<rt::Datagram> sent = c.host.Take(NetCode::TextMessage);
+    ASSERT_EQ(sent.size(), 1u);
+    c.FromHost(NetBytes(NetCode::MissingMsg, {static_cast<uint32_t>(n), static_cast<uint32_t>(n)}));
+    std::vector<rt::Datagram> again = c.host.Take(NetCode::TextMessage);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].data, sent[0].data);
+    // Number 1 was never kept here: the client starts its join again.
+    c.FromHost(NetBytes(NetCode::MissingMsg, {1, 1}));
+    EXPECT_EQ(c.host.Take(NetCode::Join).size(), 1u);
+    EXPECT_EQ(c.g().ServerWait, 5);
+}
+
+TEST(NetWatch, TheEndOfTheOnlineWindowStopsTheServersKeepAliveButNotTheCasts) {
+    HostRig h(1);
+    h.g().ServerWait = -1;
+    ScrUdpServTimer(h.g(), NetTimer::KeepAlive, Game::Frames(5));
+    ScrUdpServTimer(h.g(), NetTimer::Casts, 1);
+    ScrUdpServTimer(h.g(), NetTimer::Watch, 2);
+    h.d.Frames(3);
+    EXPECT_EQ(ScrUdpServTimerLeft(h.g(), NetTimer::KeepAlive), -1);
+    // After the cast already due, casts go out every 5 s.
+    h.d.Frames(Game::Frames(1));
+    EXPECT_GT(ScrUdpServTimerLeft(h.g(), NetTimer::Casts), Game::Frames(3));
+    h.d.Frames(Game::Frames(5));
+    EXPECT_GE(ScrUdpServTimerLeft(h.g(), NetTimer::Casts), 0);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// A bare UDP endpoint on loopback for the network tests: it plays the other side of a
+// device (a host, a client or the rendezvous server) byte by byte, and a lossy relay that
+// stands between two devices.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/Udp.h"
+#include "runtime/Wire.h"
+
+class NetPeer {
+  public:
+    NetPeer();
+    uint16_t Port() const { return socket_.LocalPort(); }
+    void Send(const std::vector<uint8_t>& bytes, int port);
+    // Everything that has arrived so far.
+    std::vector<rt::Datagram> Take();
+    // What has arrived of this code (the rest is dropped).
+    std::vector<rt::Datagram> Take(uint8_t code);
+
+  private:
+    rt::UdpSocket socket_;
+};
+
+// Bytes of a message: a code and then u32 numbers.
+std::vector<uint8_t> NetBytes(uint8_t code, std::initializer_list<uint32_t> numbers);
+struct Game;
+// The device sends a numbered message of code 38 the way every sender does (to its host,
+// or to every client); returns its number.
+int64_t NetSendNumbered(Game& g, const char* text = "hello");
+// A numbered message of code 38 (11 bytes) with this number.
+std::vector<uint8_t> NetNumbered(uint32_t num);
+// The u32 at this byte offset of a datagram (0 when it is too short).
+uint32_t NetU32(const rt::Datagram& d, size_t at);
+
+// Forwards datagrams between a device ("near", which sends to NearPort) and another
+// ("far", at farPort), dropping, duplicating and holding back some of them in each
+// direction. Stepped by the test between frames.
+class LossyRelay {
+  public:
+    LossyRelay(int farPort, uint64_t seed, int dropPercent, int duplicatePercent, int holdPercent);
+    uint16_t NearPort() const { return near_.LocalPort(); }
+    // Moves what arrived on either side, and releases what was held back a step ago.
+    void Step();
+    int Forwarded() const { return forwarded_; }
+    int Dropped() const { return dropped_; }
+    int Duplicated() const { return duplicated_; }
+    int Held() const { return held_; }
+
+  private:
+    struct Late {
+        bool toFar;
+        std::vector<uint8_t> bytes;
+    };
+    void Pass(bool toFar, std::vector<uint8_t> bytes);
+    void Send(bool toFar, const std::vector<uint8_t>& bytes);
+    int Roll();
+
+    rt::UdpSocket near_, far_;
+    int farPort_;
+    uint16_t nearPeerPort_ = 0;
+    uint64_t state_;
+    int drop_, dup_, hold_;
+    std::vector<Late> waiting_;
+    int forwarded_ = 0, dropped_ = 0, duplicated_ = 0, held_ = 0;
+};
