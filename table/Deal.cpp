@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "game/Talk.h"
 #include "game/View.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/Move.h"
-#include "ui/Popup.h"
 
 namespace {
 

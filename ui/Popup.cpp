@@ -419,3 +419,9 @@ void ObjNotify::Describe(std::string& out) const {
     ScrDumpField(out, "text", Joined(DrawText));
     ScrDumpField(out, "life", LifeTime);
 }
+
+bool ScrNoticeShown(Game& g, const std::string& FirstLine) {
+    for (const ObjNotify* shown : g.All<ObjNotify>())
+        if (!shown->DrawText.empty() && shown->DrawText[0] == FirstLine) return true;
+    return false;
+}
