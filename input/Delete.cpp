@@ -141,7 +141,7 @@ void ScrDelete(Game& g, ObjDelete& self) {
 
 void ScrDefineDeleteScripts(Game& g) {
     ScrPopupScript(g, DeleteYesScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
-        if (auto* trash = dynamic_cast<ObjDelete*>(&self)) ScrDelete(gg, *trash);
+        if (ObjDelete* trash = gg.Find<ObjDelete>(self.id)) ScrDelete(gg, *trash);
     });
     ScrPopupScript(g, DeleteNoScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
         BringCarriedInside(gg);

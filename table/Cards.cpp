@@ -125,6 +125,13 @@ void ObjCard::Alarm(Game& g, int n) {
               g.Frames(2));
 }
 
+bool ObjDeck::ChooseTopOnly() {
+    const bool changed = SelectStart != Size() - 1 || SelectSize != 1;
+    SelectStart = Size() - 1;
+    SelectSize = 1;
+    return changed;
+}
+
 void ObjDeck::Create(Game& g) {
     ObjCardDeckParent::Create(g);
     g.TableRedraw = true;

@@ -29,6 +29,8 @@ rt::Value ScrPopupKind(Game& g, const std::string& name) {
 // ---- the screen buttons that a text input clears away (menu button, badge; not Back) ----
 struct ObjGuiParent : Tweenable {
     bool InTableImage() const override { return false; }
+    // Whether it stays touchable whatever is open (a pop-up, a text input): the back button.
+    virtual bool AlwaysTouchable() const { return false; }
 };
 
 // ---- pop-ups ----
