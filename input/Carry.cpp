@@ -101,6 +101,23 @@ void ScrCarryFollow(Game& g, double rx, double ry) {
     }
 }
 
+void ScrCarryTurnWith(Game& g, double dir) {
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
+        if (c->State == CardState::Carried) c->angle = dir - c->InitAngle;
+}
+
+void ScrCarryTurnAbout(Game& g, double dir, double turn, double ShiftX, double ShiftY) {
+    ScrCarryTurnWith(g, dir);
+    const double a = turn * DegToRad, ca = std::cos(a), sa = std::sin(a);
+    const double cx = g.WinW / 2.0, cy = g.WinH / 2.0;
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
+        if (c->State != CardState::Carried) continue;
+        const double vx = c->InitX - cx, vy = c->InitY - cy;
+        c->x = cx + ShiftX + vx * ca + vy * sa;
+        c->y = cy + ShiftY + vy * ca - vx * sa;
+    }
+}
+
 ObjCard* ScrHandCard2Table(Game& g, ObjHandCard& self, int State) {
     ObjHand* hand = g.Find<ObjHand>(self.MyHand);
     ObjCard* card = hand ? ScrHandCardToTable(g, self, *hand, State) : nullptr;

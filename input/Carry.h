@@ -28,6 +28,13 @@ void ScrSelectGuiSurface(Game& g, rt::Instance& self);
 // Every carried thing follows the finger at (rx, ry): its pick-up place plus the finger's
 // way since the press, which is also the offset of the screen-layer image.
 void ScrCarryFollow(Game& g, double rx, double ry);
+// Every carried thing turns with the two fingers' line, now in direction `dir` (degrees):
+// each keeps the angle to the line it had when the turn began (InitAngle).
+void ScrCarryTurnWith(Game& g, double dir);
+// The carried set follows the two fingers: each thing turns with their line as in
+// ScrCarryTurnWith, and the set turns by `turn` degrees about the window's centre and moves
+// by (ShiftX, ShiftY) pixels from where it was picked up.
+void ScrCarryTurnAbout(Game& g, double dir, double turn, double ShiftX, double ShiftY);
 // Takes cards off a deck that is dragged while Pressed or Selected: the selection window
 // (the top card when Pressed) becomes carried cards, the first one the pointer's object.
 // MousePos in table units, MouseRawX/Y in screen pixels. An empty deck is carried itself.
