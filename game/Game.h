@@ -164,6 +164,12 @@ struct Game : rt::Runtime {
     // Every move this device handed to the network, one line each ("to host: ..." or "to all:
     // ..."), in order: what the replication sends, and what a test reads.
     std::vector<std::string> MovesSent;
+    // A move changed the table since it was last written: the end of the next release
+    // writes it. Beside the things on the table the save keeps the view's size and the
+    // player table; their sizes and cells as last written tell when they changed.
+    bool TableSaveDue = false;
+    double SavedViewW = -1, SavedViewH = -1;
+    rt::Grid SavedPGrid;
 
     // The size of the table room in table units (its larger side sets the view sizing).
     static constexpr double TableRoomW = 4000, TableRoomH = 4000;
