@@ -1,6 +1,7 @@
 // The autosave that ends every release, and the restore at start-up, on a table of 52 and
-// one of 540 cards. The save writes a whole new file and flushes it to disk each time, so
-// its cost is mostly the disk's; the restore rebuilds every card, deck and hand.
+// one of 540 cards. The frame's part of a save is the snapshot handed to the writer thread;
+// the writer's part (a whole new file, flushed to disk) is mostly the disk's. The restore
+// rebuilds every card, deck and hand.
 
 #include <benchmark/benchmark.h>
 
@@ -32,14 +33,26 @@ std::unique_ptr<TestDevice> TableWithHands(int cards) {
     return d;
 }
 
-// What one release's save costs: the map built from the table, encoded, written and flushed.
+// What one release's save costs the frame: the snapshot of the table handed to the writer.
 void BM_AutosaveSave(benchmark::State& state) {
     auto d = TableWithHands(static_cast<int>(state.range(0)));
     Game& g = d->G();
     for (auto _ : state) ScrSaveTable(g);
+    g.FlushSaves();
     state.counters["bytes"] = static_cast<double>(rt::EncodeMapFile(ScrTableToMap(g)).size());
 }
 BENCHMARK(BM_AutosaveSave)->Arg(52)->Arg(540)->Unit(benchmark::kMicrosecond);
+
+// The whole save, the writer's part included: encoded, written, flushed to disk and renamed.
+void BM_AutosaveSaveWritten(benchmark::State& state) {
+    auto d = TableWithHands(static_cast<int>(state.range(0)));
+    Game& g = d->G();
+    for (auto _ : state) {
+        ScrSaveTable(g);
+        g.FlushSaves();
+    }
+}
+BENCHMARK(BM_AutosaveSaveWritten)->Arg(52)->Arg(540)->Unit(benchmark::kMicrosecond);
 
 // The same without the disk: building and encoding the map.
 void BM_AutosaveEncode(benchmark::State& state) {

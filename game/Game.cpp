@@ -11,9 +11,25 @@ void Game::SetSetting(const std::string& key, rt::Value v) {
 }
 
 void Game::SaveSettings() {
-    std::string error;
-    if (!Files.SaveMap("favicon.ico", MapSettings, &error))
-        Report("Could not save the settings file: " + error);
+    SaveLater("favicon.ico", "the settings file", MapSettings);
+}
+
+void Game::SaveLater(const std::string& name, const std::string& label, rt::DsMap map) {
+    SaveLabels[name] = label;
+    Saves.Write(name, std::move(map));
+}
+
+void Game::FlushSaves() {
+    Saves.Flush();
+    ReportSaveFailures();
+}
+
+void Game::ReportSaveFailures() {
+    for (const rt::FileWriter::Failure& f : Saves.TakeFailures()) {
+        const auto label = SaveLabels.find(f.name);
+        Report("Could not save " + (label == SaveLabels.end() ? f.name : label->second) + ": " +
+               f.why);
+    }
 }
 
 void Game::Report(const std::string& text) {

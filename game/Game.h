@@ -4,11 +4,13 @@
 // devices side by side.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "runtime/DsList.h"
 #include "runtime/DsMap.h"
+#include "runtime/FileWriter.h"
 #include "runtime/Grid.h"
 #include "runtime/Runtime.h"
 #include "runtime/TextEntry.h"
@@ -65,6 +67,10 @@ struct Game : rt::Runtime {
     // ---- table autosave ----
     // 1 = a damaged saved table could not be set aside: the table is not saved over it.
     int AutosaveHeld = 0;
+    // Writes the settings and the autosave off the frame's thread.
+    rt::FileWriter Saves{Files};
+    // What each file written through Saves is called in a report ("the settings file").
+    std::map<std::string, std::string> SaveLabels;
 
     // ---- screen and view ----
     int WinW = 0, WinH = 0;
@@ -182,6 +188,13 @@ struct Game : rt::Runtime {
     // Writes a setting and saves the settings file at once.
     void SetSetting(const std::string& key, rt::Value v);
     void SaveSettings();
+    // Hands a snapshot to the writer thread to be saved as name; label names the file in
+    // the report of a failure ("Could not save the table: ...").
+    void SaveLater(const std::string& name, const std::string& label, rt::DsMap map);
+    // Waits until every file handed over has been written, then reports any failure.
+    void FlushSaves();
+    // Reports the writes that failed since the last call.
+    void ReportSaveFailures();
     // Texts the app reports on its own, for the log (a damaged file, a missing asset).
     void Report(const std::string& text);
     std::vector<std::string> Reports;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/Fields.h"
 #include "game/Game.h"
 #include "runtime/Grid.h"
 
@@ -23,3 +24,34 @@ int64_t ScrGridGetId(const Game& g, const std::string& Addr, double Port);
 // Cuts the player table back to one row describing this device: seat 0, its own id and
 // name, no address, the dealer right, not connected.
 void ScrPlayerRowReset(Game& g);
+
+// One row of a player table, as its saved fields see it.
+struct PlayerRow {
+    rt::Grid* grid = nullptr;
+    int y = 0;
+    rt::Value Get(int x) const { return grid->Get(x, y); }
+    void Set(int x, const rt::Value& v) { grid->Set(x, y, v); }
+};
+// What each row of the player table keeps in a saved table: every column but
+// ClientMsgNum (nobody is connected after a restart). Names and addresses are texts.
+// A column of the row, saved as it is (Text: as its text).
+template <int Col, bool Text = false>
+constexpr Field<PlayerRow> ColumnField(FieldSpec spec) {
+    Field<PlayerRow> f{spec};
+    f.get = [](const PlayerRow& r) { return Text ? rt::Value(r.Get(Col).Text()) : r.Get(Col); };
+    f.set = [](PlayerRow& r, const rt::Value& v) { r.Set(Col, v); };
+    return f;
+}
+inline constexpr Field<PlayerRow> PlayerRowFieldArray[] = {
+    ColumnField<PCol::Hand>({"PGridHand", nullptr, FieldType::SeatOrNone}),
+    ColumnField<PCol::Id>({"PGridId", nullptr, FieldType::Whole, 0, HighestPlayerId}),
+    ColumnField<PCol::Name, true>({"PGridName", nullptr, FieldType::Text, 0, MostTextLen}),
+    ColumnField<PCol::Addr, true>({"PGridAddr", nullptr, FieldType::Text, 0, MostTextLen}),
+    ColumnField<PCol::Port>({"PGridPort", nullptr, FieldType::Whole, -1, 65535}),
+    ColumnField<PCol::Deal>({"PGridDeal", nullptr, FieldType::Whole, 0, 1}),
+    ColumnField<PCol::Ping>({"PGridPing", nullptr, FieldType::Number, -1e12, 1e12}),
+    ColumnField<PCol::Score>(
+        {"PGridScore", nullptr, FieldType::Whole, -2147483648.0, 2147483647.0}),
+};
+inline constexpr FieldList<PlayerRow> PlayerRowFields{"GridCount", MostPlayers,
+                                                      PlayerRowFieldArray};

@@ -233,6 +233,7 @@ void ObjGame::Create(Game& g) {
 }
 
 void ObjGame::Step(Game& g) {
+    g.ReportSaveFailures();
     // A desktop window resized without turning keeps its orientation code but changes
     // its sides: apply the orientation afresh so that the views and images fit again.
     const int W = g.P.WindowW(), H = g.P.WindowH();

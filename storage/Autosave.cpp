@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Fields.h"
 #include "game/View.h"
 #include "net/PlayerTable.h"
 #include "net/SendHands.h"
@@ -14,19 +15,6 @@
 
 namespace {
 
-// Bounds of a table the restore accepts. They hold every table this app can make, from
-// any window and at any zoom; anything beyond them is not a table this app could have
-// written, so the whole file is refused rather than half-rebuilt.
-//
-// Cards: the table holds at most MaxCards card numbers in all, loose, in decks and in
-// hands together (twenty full packs with their jokers). A table of that size still takes a
-// release in a few milliseconds; a file of far more (100,000 cards) would make every frame
-// take seconds, so it is refused as no table a player could use.
-constexpr int MaxCards = 20 * 54;
-// Seats and player rows: far more players than fit around one table or one network game.
-constexpr int MaxHands = 100, MaxPlayers = 200;
-constexpr double MaxCoord = 1e7;  // positions and depths, table units
-constexpr double MaxAngle = 1e7;  // degrees; angles may run past 360
 // A window one pixel across still gets a table of 1.2 units at start-up; the resize
 // handle makes tables up to 4000 units.
 constexpr double MinTableSide = 1, MaxTableSide = 4000;
@@ -43,72 +31,72 @@ constexpr double MinViewSide = 1e-6, MaxViewSide = 1e9;
 // table); only a window of more than 27:1 starts closer (the start-up view's shorter side
 // is the table's side times the window's short side over 1.2 times its long side).
 constexpr double ClosestViewPart = 0.03;
-constexpr double MaxPlayerId = 4294967295.0;
-constexpr size_t MaxTextLen = 1000;
 
-std::string Key(const char* name, int i) {
-    return name + std::to_string(i);
-}
+// The table's size and the view's, saved once.
+constexpr Field<Game> TableFieldArray[] = {
+    {{"TableW", nullptr, FieldType::Number, MinTableSide, MaxTableSide},
+     [](const Game& g) { return rt::Value(g.TableW); }},
+    {{"TableH", nullptr, FieldType::Number, MinTableSide, MaxTableSide},
+     [](const Game& g) { return rt::Value(g.TableH); }},
+    {{"ViewW", nullptr, FieldType::Number, MinViewSide, MaxViewSide},
+     [](const Game& g) { return rt::Value(g.TableView.w); }},
+    {{"ViewH", nullptr, FieldType::Number, MinViewSide, MaxViewSide},
+     [](const Game& g) { return rt::Value(g.TableView.h); }},
+};
+constexpr FieldList<Game> TableFields{nullptr, 1, TableFieldArray};
 
-// Reads and checks the keys of a saved table; the first fault found is kept in Why.
+// One saved item: a value per field of its kind, in the kind's order.
+using Saved = std::vector<rt::Value>;
+
+// Reads and checks the items of a saved table, kind by kind; the first fault found is kept.
 class Reader {
   public:
     explicit Reader(const rt::DsMap& m) : map_(m) {}
 
     bool Ok() const { return why_.empty(); }
     const std::string& Why() const { return why_; }
-
-    // A finite number in [lo, hi]; whole when whole is set.
-    double Number(const std::string& key, double lo, double hi, bool whole) {
-        const rt::Value* v = Get(key);
-        if (!v) return lo;
-        if (!v->IsNumber() || !std::isfinite(v->num) || v->num < lo || v->num > hi ||
-            (whole && v->num != std::floor(v->num))) {
-            Fail("\"" + key + "\" holds " + rt::ValueShown(*v) + ", not a number from " +
-                 rt::NumberText(lo) + " to " + rt::NumberText(hi) + (whole ? " (whole)" : ""));
-            return lo;
-        }
-        return v->num;
-    }
-    int Whole(const std::string& key, double lo, double hi) {
-        return static_cast<int>(Number(key, lo, hi, true));
-    }
-    int Count(const char* key, int most) { return Whole(key, 0, most); }
-    std::string Text(const std::string& key) {
-        const rt::Value* v = Get(key);
-        if (!v) return "";
-        if (!v->IsText() || v->text.size() > MaxTextLen) {
-            Fail("\"" + key + "\" holds " + rt::ValueShown(*v) + ", not a text");
-            return "";
-        }
-        return v->text;
-    }
-    // A list of card numbers; every card counts against the table's MaxCards.
-    std::vector<double> Cards(const std::string& key) {
-        const rt::Value* v = Get(key);
-        if (!v) return {};
-        if (!v->IsList()) {
-            Fail("\"" + key + "\" holds " + rt::ValueShown(*v) + ", not a list of card numbers");
-            return {};
-        }
-        if (!TakeCards(v->list.size())) return {};
-        for (double c : v->list)
-            if (!(c >= 0 && c <= JokerHigh && c == std::floor(c))) {
-                Fail("\"" + key + "\" holds the card number " + rt::NumberText(c));
-                return {};
-            }
-        return v->list;
-    }
     void Fail(std::string why) {
         if (why_.empty()) why_ = std::move(why);
     }
-    // Counts n more cards on the table; false (and the file refused) past MaxCards.
-    bool TakeCards(size_t n) {
-        cards_ += n;
-        if (cards_ <= static_cast<size_t>(MaxCards)) return true;
-        Fail("the table holds more than " + std::to_string(MaxCards) + " cards");
-        return false;
+
+    // How many items of a kind the file holds, checked against the kind's bound; 1 for a
+    // kind saved once.
+    template <class T>
+    int Count(const FieldList<T>& list) {
+        if (!list.countKey) return 1;
+        const rt::Value* n = Get(list.countKey);
+        const FieldSpec spec{list.countKey, nullptr, FieldType::Whole, 0,
+                             static_cast<double>(list.most)};
+        return n && Check(spec, list.countKey, *n) ? static_cast<int>(n->num) : 0;
     }
+    // Every saved item of a kind, checked.
+    template <class T>
+    std::vector<Saved> Items(const FieldList<T>& list) {
+        return Items(list, Count(list));
+    }
+    template <class T>
+    std::vector<Saved> Items(const FieldList<T>& list, int count) {
+        std::vector<Saved> items;
+        for (int i = 0; i < count && Ok(); ++i) {
+            Saved item(list.fields.size());
+            for (size_t k = 0; k < list.fields.size() && Ok(); ++k) {
+                const FieldSpec& f = list.fields[k];
+                if (!f.key) continue;
+                const std::string key = ScrFieldKey(f.key, list.countKey ? i : -1);
+                if (const rt::Value* v = Get(key); v && Check(f, key, *v)) item[k] = *v;
+            }
+            items.push_back(std::move(item));
+        }
+        return Ok() ? items : std::vector<Saved>{};
+    }
+    // Counts n more cards on the table; the file is refused past MostCards.
+    void TakeCards(size_t n) {
+        cards_ += n;
+        if (cards_ > static_cast<size_t>(MostCards))
+            Fail("the table holds more than " + std::to_string(MostCards) + " cards");
+    }
+    // Bounds that depend on what was read before: the hands' seats.
+    FieldContext context;
 
   private:
     const rt::Value* Get(const std::string& key) {
@@ -117,6 +105,11 @@ class Reader {
         if (!v) Fail("\"" + key + "\" is missing");
         return v;
     }
+    bool Check(const FieldSpec& f, const std::string& key, const rt::Value& v) {
+        Fail(ScrCheckField(f, key, v, context));
+        if (Ok() && f.type == FieldType::Cards) TakeCards(v.list.size());
+        return Ok();
+    }
 
     const rt::DsMap& map_;
     std::string why_;
@@ -124,93 +117,27 @@ class Reader {
 };
 
 // The table as the file describes it, read whole before anything on the table changes.
-struct SavedCard {
-    int ImgNum = 0, Facing = 0;
-    double x = 0, y = 0, angle = 0, depth = 0;
-};
-struct SavedDeck {
-    int Facing = 0, Locked = 0;
-    double x = 0, y = 0, angle = 0;
-    std::vector<double> Cards;
-};
-struct SavedHand {
-    int Pin = -1, HandNumber = 0, Facing = 0;
-    int64_t ControlId = 0;
-    std::string HandName;
-    std::vector<double> Cards;
-};
-struct SavedPlayer {
-    int Hand = 0, Port = -1, Deal = 0;
-    double Id = 0, Ping = 0, Score = 0;
-    std::string Name, Addr;
-};
 struct SavedTable {
-    std::vector<SavedCard> Cards;
-    std::vector<SavedDeck> Decks;
-    std::vector<SavedHand> Hands;
-    std::vector<SavedPlayer> Players;
-    double TableW = 0, TableH = 0, ViewW = 0, ViewH = 0;
+    std::vector<Saved> Cards, Decks, Hands, Players, Sizes;
 };
 
 std::string ReadTable(const rt::DsMap& map, SavedTable& t) {
     Reader r(map);
-    const int cards = r.Count("CardCount", MaxCards);
-    r.TakeCards(static_cast<size_t>(cards));
-    for (int i = 0; i < cards && r.Ok(); ++i) {
-        SavedCard c;
-        c.ImgNum = r.Whole(Key("CardNum", i), 0, JokerHigh);
-        c.Facing = r.Whole(Key("CardFacing", i), 0, 1);
-        c.x = r.Number(Key("CardX", i), -MaxCoord, MaxCoord, false);
-        c.y = r.Number(Key("CardY", i), -MaxCoord, MaxCoord, false);
-        c.angle = r.Number(Key("CardAngle", i), -MaxAngle, MaxAngle, false);
-        c.depth = r.Number(Key("CardDepth", i), -MaxCoord, MaxCoord, false);
-        t.Cards.push_back(c);
+    t.Cards = r.Items(ObjCardFields);
+    // Loose cards count against the table's cards as the lists of decks and hands do.
+    r.TakeCards(t.Cards.size());
+    t.Decks = r.Items(ObjDeckFields);
+    r.context.hands = r.Count(ObjHandFields);
+    t.Hands = r.Items(ObjHandFields, r.context.hands);
+    // Seats are numbered 1 to the number of hands, each once.
+    std::vector<bool> seatTaken(t.Hands.size() + 1, false);
+    for (const Saved& h : t.Hands) {
+        const int seat = static_cast<int>(ScrFieldValue(ObjHandFields, h, "HandNum").num);
+        if (seatTaken[seat]) r.Fail("two hands sit in seat " + std::to_string(seat));
+        seatTaken[seat] = true;
     }
-    const int decks = r.Count("DeckCount", MaxCards);
-    for (int i = 0; i < decks && r.Ok(); ++i) {
-        SavedDeck d;
-        d.Facing = r.Whole(Key("DeckFacing", i), 0, 1);
-        d.x = r.Number(Key("DeckX", i), -MaxCoord, MaxCoord, false);
-        d.y = r.Number(Key("DeckY", i), -MaxCoord, MaxCoord, false);
-        d.angle = r.Number(Key("DeckAngle", i), -MaxAngle, MaxAngle, false);
-        d.Locked = r.Whole(Key("DeckLocked", i), 0, 1);
-        d.Cards = r.Cards(Key("DeckList", i));
-        t.Decks.push_back(std::move(d));
-    }
-    const int hands = r.Count("HandCount", MaxHands);
-    std::vector<bool> seatTaken(static_cast<size_t>(hands) + 1, false);
-    for (int i = 0; i < hands && r.Ok(); ++i) {
-        SavedHand h;
-        h.Pin = r.Whole(Key("HandPin", i), -1, 9999);
-        h.ControlId = static_cast<int64_t>(r.Number(Key("HandControl", i), 0, MaxPlayerId, true));
-        h.HandName = r.Text(Key("HandName", i));
-        // Seats are numbered 1 to the number of hands, each once.
-        h.HandNumber = r.Whole(Key("HandNum", i), 1, hands);
-        if (r.Ok() && seatTaken[h.HandNumber])
-            r.Fail("two hands sit in seat " + std::to_string(h.HandNumber));
-        if (r.Ok()) seatTaken[h.HandNumber] = true;
-        h.Facing = r.Whole(Key("HandFacing", i), 0, 1);
-        h.Cards = r.Cards(Key("HandList", i));
-        t.Hands.push_back(std::move(h));
-    }
-    const int rows = r.Count("GridCount", MaxPlayers);
-    for (int i = 0; i < rows && r.Ok(); ++i) {
-        SavedPlayer p;
-        // -1: still waiting for an answer; 0: no seat; else one of the hands above.
-        p.Hand = r.Whole(Key("PGridHand", i), -1, hands);
-        p.Id = r.Number(Key("PGridId", i), 0, MaxPlayerId, true);
-        p.Name = r.Text(Key("PGridName", i));
-        p.Addr = r.Text(Key("PGridAddr", i));
-        p.Port = r.Whole(Key("PGridPort", i), -1, 65535);
-        p.Deal = r.Whole(Key("PGridDeal", i), 0, 1);
-        p.Ping = r.Number(Key("PGridPing", i), -1e12, 1e12, false);
-        p.Score = r.Number(Key("PGridScore", i), -2147483648.0, 2147483647.0, true);
-        t.Players.push_back(std::move(p));
-    }
-    t.TableW = r.Number("TableW", MinTableSide, MaxTableSide, false);
-    t.TableH = r.Number("TableH", MinTableSide, MaxTableSide, false);
-    t.ViewW = r.Number("ViewW", MinViewSide, MaxViewSide, false);
-    t.ViewH = r.Number("ViewH", MinViewSide, MaxViewSide, false);
+    t.Players = r.Items(PlayerRowFields);
+    t.Sizes = r.Items(TableFields);
     return r.Why();
 }
 
@@ -219,27 +146,21 @@ void FreshTable(Game& g) {
 }
 
 void BuildTable(Game& g, const SavedTable& t) {
-    for (const SavedCard& s : t.Cards) {
-        ObjCard& c = g.Create<ObjCard>(s.x, s.y);
-        c.ImgNum = s.ImgNum;
-        c.angle = s.angle;
-        c.Facing = s.Facing;
-        c.depth = s.depth;
+    for (const Saved& s : t.Cards) {
+        ObjCard& c = g.Create<ObjCard>(ScrFieldValue(ObjCardFields, s, "CardX").num,
+                                       ScrFieldValue(ObjCardFields, s, "CardY").num);
+        ScrSetFields(c, ObjCardFields, s);
     }
-    for (const SavedDeck& s : t.Decks) {
-        ObjDeck& d = ScrCreateDeck(g, s.x, s.y, s.Cards);
-        d.angle = s.angle;
-        d.Facing = s.Facing;
-        d.Locked = s.Locked;
+    for (const Saved& s : t.Decks) {
+        ObjDeck& d = ScrCreateDeck(g, ScrFieldValue(ObjDeckFields, s, "DeckX").num,
+                                   ScrFieldValue(ObjDeckFields, s, "DeckY").num,
+                                   ScrFieldValue(ObjDeckFields, s, "DeckList").list);
+        ScrSetFields(d, ObjDeckFields, s);
     }
-    for (const SavedHand& s : t.Hands) {
+    for (const Saved& s : t.Hands) {
         ObjHand& h = g.Create<ObjHand>(g.WinW / 2.0, g.WinH / 2.0);
-        h.Pin = s.Pin;
-        h.ControlId = s.ControlId;
-        h.HandName = s.HandName;
-        h.HandNumber = s.HandNumber;
-        h.Facing = s.Facing;
-        for (double num : s.Cards) {
+        ScrSetFields(h, ObjHandFields, s);
+        for (double num : ScrFieldValue(ObjHandFields, s, "HandList").list) {
             ObjHandCard& c = g.Create<ObjHandCard>(h.x, h.y);
             c.ImgNum = static_cast<int>(num);
             c.angle = h.angle;
@@ -254,23 +175,18 @@ void BuildTable(Game& g, const SavedTable& t) {
 
     // Players still waiting for this device's answer were never seated: they drop out and
     // the rows after them close up. Nobody is connected after a restart.
+    auto waiting = [](const Saved& p) {
+        return ScrFieldValue(PlayerRowFields, p, "PGridHand").num == -1;
+    };
+    const int seated = static_cast<int>(t.Players.size() -
+                                        std::count_if(t.Players.begin(), t.Players.end(), waiting));
+    g.PGrid.Resize(9, std::max(seated, 1));
     int row = 0;
-    for (const SavedPlayer& p : t.Players)
-        if (p.Hand != -1) ++row;
-    g.PGrid.Resize(9, std::max(row, 1));
-    row = 0;
-    for (const SavedPlayer& p : t.Players) {
-        if (p.Hand == -1) continue;
-        g.PGrid.Set(PCol::Hand, row, p.Hand);
-        g.PGrid.Set(PCol::Id, row, p.Id);
-        g.PGrid.Set(PCol::Name, row, p.Name);
-        g.PGrid.Set(PCol::Addr, row, p.Addr);
-        g.PGrid.Set(PCol::Port, row, p.Port);
-        g.PGrid.Set(PCol::Deal, row, p.Deal);
-        g.PGrid.Set(PCol::ClientMsgNum, row, 0);
-        g.PGrid.Set(PCol::Ping, row, p.Ping);
-        g.PGrid.Set(PCol::Score, row, p.Score);
-        ++row;
+    for (const Saved& p : t.Players) {
+        if (waiting(p)) continue;
+        PlayerRow r{&g.PGrid, row++};
+        ScrSetFields(r, PlayerRowFields, p);
+        r.Set(PCol::ClientMsgNum, 0);
     }
     bool mine = false;
     for (int y = 0; y < row; ++y)
@@ -278,12 +194,17 @@ void BuildTable(Game& g, const SavedTable& t) {
     if (!mine) ScrPlayerRowReset(g);
     g.MyHand = static_cast<int>(g.PGrid.Get(PCol::Hand, 0).Number());
 
-    g.TableW = t.TableW;
-    g.TableH = t.TableH;
+    const Saved& size = t.Sizes.front();
+    const double tableW = ScrFieldValue(TableFields, size, "TableW").num;
+    const double tableH = ScrFieldValue(TableFields, size, "TableH").num;
+    const double viewW = ScrFieldValue(TableFields, size, "ViewW").num;
+    const double viewH = ScrFieldValue(TableFields, size, "ViewH").num;
+    g.TableW = tableW;
+    g.TableH = tableH;
     const double widen =
-        std::max(1.0, ClosestViewPart * std::max(t.TableW, t.TableH) / std::min(t.ViewW, t.ViewH));
-    g.TableView.w = t.ViewW * widen;
-    g.TableView.h = t.ViewH * widen;
+        std::max(1.0, ClosestViewPart * std::max(tableW, tableH) / std::min(viewW, viewH));
+    g.TableView.w = viewW * widen;
+    g.TableView.h = viewH * widen;
     g.TableView.x = (g.TableW - g.TableView.w) / 2;
     g.TableView.y = (g.TableH - g.TableView.h) / 2;
     g.TableView.angle = 0;
@@ -314,72 +235,33 @@ rt::DsMap ScrTableToMap(Game& g) {
     rt::DsMap m;
     // Things carried at this moment are held in window pixels: they are kept where they
     // would lie on the table.
-    auto rest = [&](const ObjCardDeckParent& c, double& x, double& y, double& angle) {
-        x = c.x;
-        y = c.y;
-        angle = c.angle;
+    auto rest = [&](const ObjCardDeckParent& c, const char* x, const char* y, const char* angle,
+                    int i) {
         if (c.State != CardState::Carried) return;
         const auto t = ScrGetViewPos(g, c.x, c.y);
-        x = t[0];
-        y = t[1];
-        angle = c.angle - g.TableView.angle;
+        m.Set(ScrFieldKey(x, i), t[0]);
+        m.Set(ScrFieldKey(y, i), t[1]);
+        m.Set(ScrFieldKey(angle, i), c.angle - g.TableView.angle);
     };
     int i = 0;
     for (const ObjCard* c : g.All<ObjCard>()) {
-        double x = 0, y = 0, a = 0;
-        rest(*c, x, y, a);
-        m.Set(Key("CardNum", i), c->ImgNum);
-        m.Set(Key("CardFacing", i), c->Facing);
-        m.Set(Key("CardX", i), x);
-        m.Set(Key("CardY", i), y);
-        m.Set(Key("CardAngle", i), a);
-        m.Set(Key("CardDepth", i), c->depth);
-        ++i;
+        ScrSaveFields(m, ObjCardFields, g, *c, i);
+        rest(*c, "CardX", "CardY", "CardAngle", i++);
     }
-    m.Set("CardCount", i);
+    m.Set(ObjCardFields.countKey, i);
     i = 0;
     for (const ObjDeck* d : g.All<ObjDeck>()) {
-        double x = 0, y = 0, a = 0;
-        rest(*d, x, y, a);
-        m.Set(Key("DeckFacing", i), d->Facing);
-        m.Set(Key("DeckX", i), x);
-        m.Set(Key("DeckY", i), y);
-        m.Set(Key("DeckAngle", i), a);
-        m.Set(Key("DeckLocked", i), d->Locked);
-        m.Set(Key("DeckList", i), d->CardList.Items());
-        ++i;
+        ScrSaveFields(m, ObjDeckFields, g, *d, i);
+        rest(*d, "DeckX", "DeckY", "DeckAngle", i++);
     }
-    m.Set("DeckCount", i);
+    m.Set(ObjDeckFields.countKey, i);
     i = 0;
-    for (const ObjHand* h : g.All<ObjHand>()) {
-        std::vector<double> cards;
-        for (rt::InstId id : h->CardList)
-            if (const ObjHandCard* c = g.Find<ObjHandCard>(id)) cards.push_back(c->ImgNum);
-        m.Set(Key("HandPin", i), h->Pin);
-        m.Set(Key("HandControl", i), h->ControlId);
-        m.Set(Key("HandName", i), h->HandName);
-        m.Set(Key("HandNum", i), h->HandNumber);
-        m.Set(Key("HandFacing", i), h->Facing);
-        m.Set(Key("HandList", i), std::move(cards));
-        ++i;
-    }
-    m.Set("HandCount", i);
-    const rt::Grid& p = g.PGrid;
-    for (int y = 0; y < p.Height(); ++y) {
-        m.Set(Key("PGridHand", y), p.Get(PCol::Hand, y));
-        m.Set(Key("PGridId", y), p.Get(PCol::Id, y));
-        m.Set(Key("PGridName", y), p.Get(PCol::Name, y).Text());
-        m.Set(Key("PGridAddr", y), p.Get(PCol::Addr, y).Text());
-        m.Set(Key("PGridPort", y), p.Get(PCol::Port, y));
-        m.Set(Key("PGridDeal", y), p.Get(PCol::Deal, y));
-        m.Set(Key("PGridPing", y), p.Get(PCol::Ping, y));
-        m.Set(Key("PGridScore", y), p.Get(PCol::Score, y));
-    }
-    m.Set("GridCount", p.Height());
-    m.Set("TableW", g.TableW);
-    m.Set("TableH", g.TableH);
-    m.Set("ViewW", g.TableView.w);
-    m.Set("ViewH", g.TableView.h);
+    for (const ObjHand* h : g.All<ObjHand>()) ScrSaveFields(m, ObjHandFields, g, *h, i++);
+    m.Set(ObjHandFields.countKey, i);
+    for (int y = 0; y < g.PGrid.Height(); ++y)
+        ScrSaveFields(m, PlayerRowFields, g, PlayerRow{&g.PGrid, y}, y);
+    m.Set(PlayerRowFields.countKey, g.PGrid.Height());
+    ScrSaveFields(m, TableFields, g, g, -1);
     return m;
 }
 
@@ -391,9 +273,8 @@ std::string ScrCheckTableMap(const rt::DsMap& map) {
 void ScrSaveTable(Game& g) {
     // Only the table room has a table to keep: a tap on the title leaves the file alone.
     if (g.Room() != RoomTable || g.NetType == 3 || g.AutosaveHeld == 1) return;
-    std::string error;
-    if (!g.Files.SaveMap(AutosaveFile, ScrTableToMap(g), &error))
-        g.Report("Could not save the table: " + error);
+    // The map is a snapshot: the writer thread saves it while the frames go on.
+    g.SaveLater(AutosaveFile, "the table", ScrTableToMap(g));
 }
 
 TableLoad ScrLoadTable(Game& g) {
@@ -402,6 +283,8 @@ TableLoad ScrLoadTable(Game& g) {
     g.TableRedraw = true;
     ScrGuiDrawEnable(g, 1);
 
+    // A save still on its way is the table to restore.
+    g.FlushSaves();
     rt::MapFileLoad load = g.Files.LoadMap(AutosaveFile);
     g.AutosaveHeld = 0;
     SavedTable saved;

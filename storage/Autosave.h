@@ -11,7 +11,8 @@ std::vector<double> ScrShuffledPack(Game& g);
 // The file that keeps the table between runs.
 constexpr const char* AutosaveFile = "Autosave.Tavlio";
 // Writes the whole table to "Autosave.Tavlio", replacing the previous file (a whole new
-// file each time: a save cut off at any point leaves the previous one). A client writes
+// file each time: a save cut off at any point leaves the previous one). The frame takes a
+// snapshot of the table and the writer thread writes it (Game::SaveLater). A client writes
 // nothing: its table mirrors the host's.
 void ScrSaveTable(Game& g);
 // What became of the saved table: rebuilt; none there (a fresh pack); refused and kept
@@ -20,7 +21,8 @@ enum class TableLoad { Restored, Fresh, KeptAside, LeftInPlace };
 // Clears the table and rebuilds it from "Autosave.Tavlio", or, when there is none, starts a
 // fresh table: one shuffled full pack at the centre of the view. A file that cannot be
 // read, or whose keys are missing or out of range, is reported, set aside next to where it
-// was (never overwritten) and the table starts fresh; nothing of it is half-applied.
+// was (never overwritten) and the table starts fresh; nothing of it is half-applied. A save
+// still on its way to the file is waited for first.
 TableLoad ScrLoadTable(Game& g);
 
 // The map ScrSaveTable writes, for the current table.

@@ -241,20 +241,11 @@ void ObjDeck::Alarm(Game& g, int n) {
 }
 
 void ObjCard::Describe(std::string& out) const {
-    ScrDumpField(out, "card", ImgNum);
-    ScrDumpField(out, "facing", Facing);
-    ScrDumpField(out, "state", State);
+    ScrDumpFields(out, ObjCardFields, *this);
 }
 
 void ObjDeck::Describe(std::string& out) const {
-    // The whole list, bottom first: a shuffle or a sort shows in the account.
-    std::string list;
-    for (double c : CardList)
-        list += (list.empty() ? "" : ",") + std::to_string(static_cast<int>(c));
-    ScrDumpField(out, "cards", Size());
-    ScrDumpField(out, "facing", Facing);
-    ScrDumpField(out, "state", State);
-    ScrDumpField(out, "list", list);
+    ScrDumpFields(out, ObjDeckFields, *this);
 }
 
 // ---- hand cards in flight ----

@@ -15,6 +15,7 @@
 #include <array>
 #include <vector>
 
+#include "game/Fields.h"
 #include "game/Game.h"
 #include "game/Tween.h"
 #include "runtime/DsList.h"
@@ -169,6 +170,40 @@ struct ObjShuffle : rt::Instance {
     // A turn of the device ends the animation.
     void Reorient(Game& g, int w, int h) override;
 };
+
+// What a loose card keeps in a saved table and shows in the state dump. Its position is
+// given to the card as it is made; a carried card is saved where it would lie on the table.
+inline constexpr Field<ObjCard> ObjCardFieldArray[] = {
+    MemberField<ObjCard, &ObjCard::ImgNum>({"CardNum", "card", FieldType::Whole, 0, JokerHigh}),
+    MemberField<ObjCard, &ObjCard::Facing>({"CardFacing", "facing", FieldType::Whole, 0, 1}),
+    MemberField<ObjCard, &ObjCard::State>({nullptr, "state", FieldType::Whole}),
+    MemberField<ObjCard, &ObjCard::x>({"CardX", nullptr, FieldType::Number, -MostCoord, MostCoord},
+                                      false),
+    MemberField<ObjCard, &ObjCard::y>({"CardY", nullptr, FieldType::Number, -MostCoord, MostCoord},
+                                      false),
+    MemberField<ObjCard, &ObjCard::angle>(
+        {"CardAngle", nullptr, FieldType::Number, -MostAngle, MostAngle}),
+    MemberField<ObjCard, &ObjCard::depth>(
+        {"CardDepth", nullptr, FieldType::Number, -MostCoord, MostCoord}),
+};
+inline constexpr FieldList<ObjCard> ObjCardFields{"CardCount", MostCards, ObjCardFieldArray};
+
+// What a deck keeps and shows. Its position and its cards are given to it as it is made.
+inline constexpr Field<ObjDeck> ObjDeckFieldArray[] = {
+    {{nullptr, "cards", FieldType::Whole}, [](const ObjDeck& d) { return rt::Value(d.Size()); }},
+    MemberField<ObjDeck, &ObjDeck::Facing>({"DeckFacing", "facing", FieldType::Whole, 0, 1}),
+    MemberField<ObjDeck, &ObjDeck::State>({nullptr, "state", FieldType::Whole}),
+    {{"DeckList", "list", FieldType::Cards},
+     [](const ObjDeck& d) { return rt::Value(d.CardList.Items()); }},
+    MemberField<ObjDeck, &ObjDeck::x>({"DeckX", nullptr, FieldType::Number, -MostCoord, MostCoord},
+                                      false),
+    MemberField<ObjDeck, &ObjDeck::y>({"DeckY", nullptr, FieldType::Number, -MostCoord, MostCoord},
+                                      false),
+    MemberField<ObjDeck, &ObjDeck::angle>(
+        {"DeckAngle", nullptr, FieldType::Number, -MostAngle, MostAngle}),
+    MemberField<ObjDeck, &ObjDeck::Locked>({"DeckLocked", nullptr, FieldType::Whole, 0, 1}),
+};
+inline constexpr FieldList<ObjDeck> ObjDeckFields{"DeckCount", MostCards, ObjDeckFieldArray};
 
 // Whether a hand card shows its face: by its hand's face rule (with no hand, only when
 // "HandView" is 1).

@@ -327,12 +327,14 @@ void ObjHand::Reorient(Game& g, int w, int h) {
 }
 
 void ObjHand::Describe(std::string& out) const {
-    ScrDumpField(out, "seat", HandNumber);
-    ScrDumpField(out, "name", HandName);
-    ScrDumpField(out, "cards", CardList.Size());
-    ScrDumpField(out, "facing", Facing);
-    ScrDumpField(out, "pin", Pin);
-    ScrDumpField(out, "state", State);
+    ScrDumpFields(out, ObjHandFields, *this);
+}
+
+std::vector<double> ScrHandCardNumbers(const Game& g, const ObjHand& h) {
+    std::vector<double> cards;
+    for (rt::InstId id : h.CardList)
+        if (const ObjHandCard* c = g.Find<ObjHandCard>(id)) cards.push_back(c->ImgNum);
+    return cards;
 }
 
 // ---- drawing while things are carried ----

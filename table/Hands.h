@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/Game.h"
 #include "game/Tween.h"
@@ -52,6 +53,26 @@ struct ObjHand : Tweenable {
     // The step d of the layout: 0.05 x the hand image's drawn width.
     double StepLen(const Game& g) const;
 };
+
+// What a hand keeps in a saved table and shows in the state dump. Its cards are saved as
+// their card numbers, index 0 first, and made again as hand cards when it is restored.
+std::vector<double> ScrHandCardNumbers(const Game& g, const ObjHand& h);
+inline constexpr Field<ObjHand> ObjHandFieldArray[] = {
+    MemberField<ObjHand, &ObjHand::HandNumber>({"HandNum", "seat", FieldType::Seat}),
+    MemberField<ObjHand, &ObjHand::HandName>({"HandName", "name", FieldType::Text, 0, MostTextLen}),
+    {{nullptr, "cards", FieldType::Whole},
+     [](const ObjHand& h) { return rt::Value(h.CardList.Size()); }},
+    MemberField<ObjHand, &ObjHand::Facing>({"HandFacing", "facing", FieldType::Whole, 0, 1}),
+    MemberField<ObjHand, &ObjHand::Pin>({"HandPin", "pin", FieldType::Whole, -1, 9999}),
+    MemberField<ObjHand, &ObjHand::State>({nullptr, "state", FieldType::Whole}),
+    MemberField<ObjHand, &ObjHand::ControlId>(
+        {"HandControl", nullptr, FieldType::Whole, 0, HighestPlayerId}),
+    // The cards are other instances: only the game can find them.
+    {{"HandList", nullptr, FieldType::Cards},
+     nullptr,
+     [](const Game& g, const ObjHand& h) { return rt::Value(ScrHandCardNumbers(g, h)); }},
+};
+inline constexpr FieldList<ObjHand> ObjHandFields{"HandCount", MostHands, ObjHandFieldArray};
 
 // Where one seat goes along the screen's edges.
 struct HandPlace {

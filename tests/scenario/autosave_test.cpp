@@ -224,6 +224,7 @@ TEST(Restart, ADamagedSaveAtStartUpIsKeptAsideAndAFreshPackLaidOut) {
     a.GoToEmptyTable();
     a.G().Create<ObjCard>(300, 300).ImgNum = 17;
     ScrSaveTable(a.G());
+    a.G().FlushSaves();
     std::vector<uint8_t> bytes = a.G().Files.Load(AutosaveFile).value_or(std::vector<uint8_t>{});
     ASSERT_GT(bytes.size(), 40u);
     bytes.resize(bytes.size() / 2);
@@ -273,12 +274,19 @@ TEST(Restart, ADamagedSaveAtStartUpIsKeptAsideAndAFreshPackLaidOut) {
     EXPECT_TRUE(c.G().Reports.empty());
 }
 
-// The same table with every selection undone: selection is not kept across a restart.
-Seen Unselected(Seen s) {
-    for (std::string& line : s.lines) {
-        const size_t at = line.find(" state=");
-        if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
+// Lines of the table with what a restart does not keep taken out: selection, and whether a
+// thing is hidden behind the animation of its last move.
+std::vector<std::string> Unselected(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        for (const char* field : {" state=", " visible="}) {
+            const size_t at = line.find(field);
+            if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
+        }
     }
+    return lines;
+}
+Seen Unselected(Seen s) {
+    s.lines = Unselected(std::move(s.lines));
     return s;
 }
 
@@ -359,24 +367,34 @@ const char* const PlayScript =
 // A later start: the title tapped, nothing done at the table.
 const char* const LookScript = "30 down 0 360 640\n32 up 0\n";
 
+// The app run twice on one folder, the first run ending long after its drop or in the very
+// frame of it (its exit waits for the save): the second run shows the table it left.
 TEST(Restart, TheAppRunTwiceOnOneFolderShowsTheTableItLeft) {
-    const std::string dir = MakeTempFolder("twice");
-    WriteText(dir + "/play.txt", PlayScript);
-    WriteText(dir + "/look.txt", LookScript);
-    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
-                                       "200", "--dump", dir + "/first.dump"}),
-              0);
-    ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "8", "--script", dir + "/look.txt", "--frames",
-                                       "120", "--dump", dir + "/second.dump"}),
-              0);
-    const std::vector<std::string> first = TableLines(ReadText(dir + "/first.dump"));
-    const std::vector<std::string> second = TableLines(ReadText(dir + "/second.dump"));
-    const auto cards = std::count_if(first.begin(), first.end(), [](const std::string& l) {
-        return l.rfind("ObjCard ", 0) == 0;
-    });
-    EXPECT_EQ(cards, 1) << "the first run drops one card off the pack";
-    EXPECT_EQ(second, first);
-    RemoveTree(dir);
+    const struct {
+        const char* what;
+        const char* frames;
+    } cases[] = {{"ended long after the drop", "200"},
+                 {"ended in the frame of the drop, the last of 125", "125"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = MakeTempFolder("twice");
+        WriteText(dir + "/play.txt", PlayScript);
+        WriteText(dir + "/look.txt", LookScript);
+        ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "7", "--script", dir + "/play.txt", "--frames",
+                                           c.frames, "--dump", dir + "/first.dump"}),
+                  0);
+        ASSERT_EQ(RunAppOn(dir + "/data", {"--seed", "8", "--script", dir + "/look.txt", "--frames",
+                                           "120", "--dump", dir + "/second.dump"}),
+                  0);
+        const std::vector<std::string> first = TableLines(ReadText(dir + "/first.dump"));
+        const std::vector<std::string> second = TableLines(ReadText(dir + "/second.dump"));
+        const auto cards = std::count_if(first.begin(), first.end(), [](const std::string& l) {
+            return l.rfind("ObjCard ", 0) == 0;
+        });
+        EXPECT_EQ(cards, 1) << "the first run drops one card off the pack";
+        EXPECT_EQ(Unselected(second), Unselected(first));
+        RemoveTree(dir);
+    }
 }
 
 // After the drop the app keeps tapping the bare table, so that it saves again and again,

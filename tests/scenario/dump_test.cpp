@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/Dump.h"
+#include "table/Cards.h"
+#include "table/Hands.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
@@ -56,6 +58,39 @@ TEST(StateDump, ShowsTheRoomTheWindowTheViewAndEveryObjectInCreationOrder) {
     EXPECT_EQ(lines[1], "window w=1280 h=720 orient=0");
     EXPECT_EQ(lines[2], "view x=72 y=229.5 w=720 h=405 angle=-90");
     for (const std::string& l : lines) EXPECT_EQ(l.find("ObjCounter"), std::string::npos) << l;
+}
+
+// Cards, decks and hands each show the fields a replay compares, after the common ones.
+TEST(StateDump, TheTablesThingsShowTheirOwnFields) {
+    TestDevice d;
+    d.GoToEmptyTable();
+    Game& g = d.G();
+    ObjCard& c = g.Create<ObjCard>(100, 200);
+    c.ImgNum = 38;
+    c.Facing = 1;
+    ScrCreateDeck(g, 300, 200, {51, 0, 13});
+    ObjHand& h = ScrAddHand(g, 22, "Bo");
+    h.Pin = 1234;
+    const struct {
+        const char* kind;
+        const char* fields;
+    } want[] = {{"ObjCard ", " card=38 facing=1 state=1"},
+                {"ObjDeck ", " cards=3 facing=0 state=1 list=51,0,13"},
+                {"ObjHand ", " seat=1 name=Bo cards=0 facing=0 pin=1234 state=1"}};
+    const std::vector<std::string> lines = Lines(ScrDumpState(g));
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.kind);
+        int found = 0;
+        for (const std::string& l : lines) {
+            if (l.rfind(w.kind, 0) != 0) continue;
+            ++found;
+            const std::string tail = w.fields;
+            ASSERT_GE(l.size(), tail.size());
+            EXPECT_EQ(l.substr(l.size() - tail.size()), tail) << l;
+            EXPECT_NE(l.find(" visible="), std::string::npos) << "after the common fields";
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 TEST(StateDump, NumbersAreRoundedSoThatLastBitsDoNotShow) {

@@ -561,6 +561,36 @@ TEST(Settings, ValuesOutOfRangeAreReplacedAndTheTableStillComesBack) {
     }
 }
 
+// Values at the ends of their ranges are the player's own: they are kept, untold.
+TEST(Settings, ValuesInRangeAreKeptAsTheyAre) {
+    TestDeviceOptions o;
+    o.settings = {{"MyName", "Twenty characters ok"},
+                  {"HandLayout", 0},
+                  {"TempId", 4294967295.0},
+                  {"TableLock", 0},
+                  {"HandView", 1},
+                  {"GotId", 0},
+                  {"Jokers", 1},
+                  {"Tutorial", 4}};
+    for (const double id : {1.0, 4294967295.0}) {
+        SCOPED_TRACE(id);
+        o.settings[2].second = id;
+        TestDevice d(o);
+        ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+        for (const auto& [key, value] : o.settings)
+            EXPECT_EQ(*d.G().MapSettings.Get(key), value) << key;
+        EXPECT_TRUE(d.G().Reports.empty()) << d.G().Reports.front();
+    }
+    // A server id that was accepted becomes the id in use.
+    o.settings.push_back({"MyId", 4294967295.0});
+    o.settings.push_back({"GotId", 1});
+    TestDevice d(o);
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    EXPECT_EQ(d.G().Setting("TempId"), 4294967295.0);
+    EXPECT_EQ(d.G().Setting("GotId"), 1);
+    EXPECT_TRUE(d.G().Reports.empty());
+}
+
 // What a save cut off by a kill leaves behind (the hidden temporary files of the atomic
 // writes) is removed at the next start; every other file stays, hidden ones included.
 TEST(StartUp, TemporaryFilesOfCutOffSavesAreRemovedAtStart) {

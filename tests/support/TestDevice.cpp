@@ -67,7 +67,12 @@ TestDevice::~TestDevice() {
 }
 
 void TestDevice::Frames(int n) {
-    for (int i = 0; i < n && !game_->Ended(); ++i) game_->RunFrame();
+    // Each frame ends with its saves on disk, so that what a test reads from the files is
+    // what the frame left, whatever the writer thread's pace.
+    for (int i = 0; i < n && !game_->Ended(); ++i) {
+        game_->RunFrame();
+        game_->FlushSaves();
+    }
 }
 
 bool TestDevice::RunUntilRoom(rt::RoomId room, int maxFrames) {

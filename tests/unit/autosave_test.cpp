@@ -77,6 +77,12 @@ class Autosave : public ::testing::Test {
         ScrSaveTable(g());
         ScrLoadTable(g());
     }
+    // One card, one deck of three and one hand of two: a table the edits below start from.
+    void OneOfEach() {
+        Card(100, 100, 8);
+        ScrCreateDeck(g(), 200, 200, {1, 2, 3});
+        HandWith(Me(), "Me", {4, 5});
+    }
     // A valid saved table of one card, one deck and one hand, changed by edit.
     void WriteEdited(const std::function<void(rt::DsMap&)>& edit) {
         rt::DsMap m = ScrTableToMap(g());
@@ -162,6 +168,7 @@ TEST_F(Autosave, AnEmptyTableComesBackEmptyWithItsPlayersAndView) {
     g().TableView.w = vw;
     g().TableView.h = vh;
     ScrSaveTable(g());
+    g().FlushSaves();
     const rt::MapFileLoad saved = g().Files.LoadMap(AutosaveFile);
     ASSERT_EQ(saved.status, rt::MapFileStatus::Ok);
     for (const char* key : {"CardCount", "DeckCount", "HandCount"})
@@ -398,6 +405,7 @@ TEST_F(Autosave, ThingsCarriedWhileSavingAreKeptWhereTheyWouldLieOnTheTable) {
     ScrSelectCardMove(g(), c, 0);
     ASSERT_EQ(c.State, CardState::Carried);
     ScrSaveTable(g());
+    g().FlushSaves();
     const rt::DsMap m = g().Files.LoadMap(AutosaveFile).map;
     EXPECT_NEAR(m.Real("CardX0"), 400, 1e-6);
     EXPECT_NEAR(m.Real("CardY0"), 420, 1e-6);
@@ -407,14 +415,17 @@ TEST_F(Autosave, ThingsCarriedWhileSavingAreKeptWhereTheyWouldLieOnTheTable) {
 TEST_F(Autosave, AClientNeverWritesTheFile) {
     Card(100, 100, 1);
     ScrSaveTable(g());
+    g().FlushSaves();
     const std::vector<uint8_t> before = FileBytes(File());
     ASSERT_FALSE(before.empty());
     Card(200, 200, 2);
     g().NetType = 3;
     ScrSaveTable(g());
+    g().FlushSaves();
     EXPECT_EQ(FileBytes(File()), before);
     g().NetType = 2;
     ScrSaveTable(g());
+    g().FlushSaves();
     EXPECT_NE(FileBytes(File()), before) << "a host saves";
 }
 
@@ -423,6 +434,7 @@ TEST_F(Autosave, WithoutAFileTheTableIsOneShuffledFullPackAtTheViewsCentre) {
         SCOPED_TRACE(jokers);
         Card(10, 10, 3);
         ScrSaveTable(g());
+        g().FlushSaves();
         fs::remove(File());
         g().MapSettings.Set("Jokers", jokers);
         g().TableView.x += 55;
@@ -446,9 +458,7 @@ TEST_F(Autosave, WithoutAFileTheTableIsOneShuffledFullPackAtTheViewsCentre) {
 // reported, kept aside byte for byte, and the table starts with a fresh pack; the next save
 // writes a new file and leaves the one kept aside alone.
 TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
-    Card(100, 100, 8);
-    ScrCreateDeck(g(), 200, 200, {1, 2, 3});
-    HandWith(Me(), "Me", {4, 5});
+    OneOfEach();
     struct Case {
         const char* what;
         std::function<void(rt::DsMap&)> edit;  // null: raw bytes below instead
@@ -526,24 +536,66 @@ TEST_F(Autosave, ADamagedFileIsReportedKeptAsideAndATableLaidOutAfresh) {
         EXPECT_TRUE(kept) << "the refused bytes are kept as they were";
 
         ScrSaveTable(g());
+        g().FlushSaves();
         EXPECT_EQ(g().Files.LoadMap(AutosaveFile).status, rt::MapFileStatus::Ok);
         EXPECT_EQ(SetAside(d.Folder()).size(), asideBefore);
 
         // Back to the table the cases edit.
         for (ObjCardHandParent* x : g().All<ObjCardHandParent>()) g().Destroy(*x);
-        Card(100, 100, 8);
-        ScrCreateDeck(g(), 200, 200, {1, 2, 3});
-        HandWith(Me(), "Me", {4, 5});
+        OneOfEach();
     }
+}
+
+// Each kind's saved numbers take the ends of their range and refuse what lies just beyond:
+// the restore holds every field to the bounds its kind describes.
+TEST_F(Autosave, EverySavedNumberTakesTheEndsOfItsRangeAndNothingBeyond) {
+    OneOfEach();
+    struct Kind {
+        const char* name;
+        std::vector<FieldSpec> fields;
+    };
+    auto specs = [](const auto& list) {
+        std::vector<FieldSpec> out;
+        for (const auto& f : list.fields) out.push_back(f);
+        return out;
+    };
+    const Kind kinds[] = {{"card", specs(ObjCardFields)},
+                          {"deck", specs(ObjDeckFields)},
+                          {"hand", specs(ObjHandFields)},
+                          {"player", specs(PlayerRowFields)}};
+    const rt::DsMap good = ScrTableToMap(g());
+    int checked = 0;
+    for (const Kind& k : kinds) {
+        for (const FieldSpec& f : k.fields) {
+            if (!f.key || (f.type != FieldType::Number && f.type != FieldType::Whole)) continue;
+            const std::string key = std::string(f.key) + "0";
+            SCOPED_TRACE(key);
+            ASSERT_NE(good.Get(key), nullptr);
+            const bool whole = f.type == FieldType::Whole;
+            const double below = whole ? f.lo - 1 : std::nextafter(f.lo, -INFINITY);
+            const double above = whole ? f.hi + 1 : std::nextafter(f.hi, INFINITY);
+            for (const auto& [value, ok] : {std::pair{f.lo, true}, std::pair{f.hi, true},
+                                            std::pair{below, false}, std::pair{above, false}}) {
+                rt::DsMap m = good;
+                m.Set(key, value);
+                EXPECT_EQ(ScrCheckTableMap(m).empty(), ok) << value << ": " << ScrCheckTableMap(m);
+            }
+            if (whole && f.lo < f.hi) {
+                rt::DsMap m = good;
+                m.Set(key, f.lo + 0.5);
+                EXPECT_FALSE(ScrCheckTableMap(m).empty()) << "a whole number between two";
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 15);
 }
 
 // Random edits of a saved table, one key at a time: every file either builds a table
 // whose cards, seats and sizes are all in range, or is refused with a report and a fresh
 // pack; nothing in between and never a crash.
 TEST_F(Autosave, ARandomlyEditedFileBuildsAWholeTableOrNone) {
-    Card(100, 100, 8);
-    ScrCreateDeck(g(), 200, 200, {1, 2, 3});
-    HandWith(Me(), "Me", {4, 5});
+    OneOfEach();
     HandWith(22, "Bo", {6});
     const rt::DsMap good = ScrTableToMap(g());
     std::vector<std::string> keys;
