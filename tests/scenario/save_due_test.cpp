@@ -47,6 +47,11 @@ TEST(SaveOnRelease, OnlyAReleaseThatChangedWhatIsKeptWritesTheTable) {
     ScrCreateDeck(g, cx, cy, {4, 5, 6});
     d.Frames(1);
     const fs::path file = fs::path(d.Folder()) / AutosaveFile;
+    // Whether the autosave is on the disk, once the writer has written what it was handed.
+    auto written = [&] {
+        g.FlushSaves();
+        return fs::exists(file);
+    };
     const float bareX = static_cast<float>(0.2 * g.WinW), bareY = static_cast<float>(0.8 * g.WinH);
 
     // A card pulled off the deck and laid beside it: written.
@@ -55,21 +60,21 @@ TEST(SaveOnRelease, OnlyAReleaseThatChangedWhatIsKeptWritesTheTable) {
     d.DragTable(deck->x, deck->y, cx + 150, cy);
     d.Frames(2);
     ASSERT_EQ(g.Count<ObjCard>(), 1);
-    ASSERT_TRUE(fs::exists(file));
+    ASSERT_TRUE(written());
 
     // Releases that change nothing the save keeps leave the file alone (here: gone).
     fs::remove(file);
     d.Tap(bareX, bareY);
-    EXPECT_FALSE(fs::exists(file)) << "a tap on the bare table";
+    EXPECT_FALSE(written()) << "a tap on the bare table";
     d.Drag(bareX, bareY, bareX + 80, bareY - 60);
     d.Frames(1);
-    EXPECT_FALSE(fs::exists(file)) << "a pan of the table";
+    EXPECT_FALSE(written()) << "a pan of the table";
 
     // A zoom (the fingers on the bare table) is written by the time the next release ends.
     d.Pinch(bareX + 100, bareY - 100, 50, 90);
     d.Frames(1);
     d.Tap(bareX, bareY);
-    ASSERT_TRUE(fs::exists(file)) << "a zoom";
+    ASSERT_TRUE(written()) << "a zoom";
     const double zoomedW = g.TableView.w;
     EXPECT_NEAR(StartOnCopyOf(d).viewW, zoomedW, 1e-6 * zoomedW);
 
@@ -80,7 +85,7 @@ TEST(SaveOnRelease, OnlyAReleaseThatChangedWhatIsKeptWritesTheTable) {
     const double toX = card->x - 60, toY = card->y + 90;
     d.DragTable(card->x, card->y, toX, toY);
     d.Frames(2);
-    ASSERT_TRUE(fs::exists(file)) << "the release of a drop";
+    ASSERT_TRUE(written()) << "the release of a drop";
     card = g.First<ObjCard>();
     ASSERT_NE(card, nullptr);
     const FoundAtStart found = StartOnCopyOf(d);
