@@ -82,12 +82,21 @@ void ScrSelectGuiSurface(Game& g, rt::Instance& self) {
     if (row <= 0 || g.PGrid.Get(PCol::Deal, row).Number() == 1) ScrCreateDelete(g);
 }
 
-void ScrCarryLand(Game& g, ObjCardDeckParent& self) {
+CarriedOnTable ScrCarriedOnTable(const Game& g, const rt::Instance& self) {
     const auto t = ScrGetViewPos(g, self.x, self.y);
-    self.x = t[0];
-    self.y = t[1];
+    return {t[0], t[1], self.angle - g.TableView.angle};
+}
+
+double ScrCarriedAngle(const Game& g, double TableAngle) {
+    return TableAngle + g.TableView.angle;
+}
+
+void ScrCarryLand(Game& g, ObjCardDeckParent& self) {
+    const CarriedOnTable t = ScrCarriedOnTable(g, self);
+    self.x = t.x;
+    self.y = t.y;
     self.xscale = self.yscale = 1;
-    self.angle -= g.TableView.angle;
+    self.angle = t.angle;
     g.TableRedraw = true;
 }
 

@@ -21,6 +21,14 @@ void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset);
 // The way back: a carried thing's pose in table units again (position through the view,
 // scale 1, the view's angle taken off).
 void ScrCarryLand(Game& g, ObjCardDeckParent& self);
+// Where a carried thing would lie on the table, read without landing it: its place through
+// the view and its angle with the view's taken off.
+struct CarriedOnTable {
+    double x = 0, y = 0, angle = 0;
+};
+CarriedOnTable ScrCarriedOnTable(const Game& g, const rt::Instance& self);
+// The angle a carried thing shows in the window for a table angle.
+double ScrCarriedAngle(const Game& g, double TableAngle);
 // Runs for the card or deck that starts being carried: hands the carried things to the
 // screen layer (the layer's end becomes the pointer's object) and brings the trash target
 // for a player who may delete.
