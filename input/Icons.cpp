@@ -52,31 +52,6 @@ void PlaceIcon(Game& g, double x, double y, const rt::Instance& target, double v
     ScrIconPlace(g, i, target.id, vx, vy, Animate);
 }
 
-// A card or deck takes its screen look for the placement of its icons, and its table look
-// back afterwards.
-struct ScreenPose {
-    ScreenPose(Game& g, rt::Instance& o)
-        : obj(o), x(o.x), y(o.y), xs(o.xscale), ys(o.yscale), a(o.angle) {
-        const auto p = ScrGetWinPos(g, o.x, o.y);
-        const double s = g.WinW / g.TableView.w;
-        o.x = p[0];
-        o.y = p[1];
-        o.xscale = o.yscale = s;
-        o.angle = a + g.TableView.angle;
-    }
-    ~ScreenPose() {
-        obj.x = x;
-        obj.y = y;
-        obj.xscale = xs;
-        obj.yscale = ys;
-        obj.angle = a;
-    }
-    ScreenPose(const ScreenPose&) = delete;
-    ScreenPose& operator=(const ScreenPose&) = delete;
-    rt::Instance& obj;
-    double x, y, xs, ys, a;
-};
-
 void DeckIcons(Game& g, ObjDeck& deck, int Animate) {
     if (!ScrDeckMayMove(g)) return;
     ScreenPose pose(g, deck);

@@ -231,20 +231,10 @@ void LongPressGrowth(Game& g, rt::InstId target) {
     ObjCardDeckParent* c = g.Find<ObjCardDeckParent>(target);
     if (!c) return;
     // For the animation only the thing takes its screen look.
-    const double x = c->x, y = c->y, xs = c->xscale, ys = c->yscale, a = c->angle;
-    const auto pos = ScrGetWinPos(g, x, y);
-    const double s = g.WinW / g.TableView.w;
-    c->x = pos[0];
-    c->y = pos[1];
-    c->xscale = c->yscale = s;
-    c->angle = a + g.TableView.angle;
+    ScreenPose pose(g, *c);
+    const double s = c->xscale;
     ScrSetTween(g, *c, bg, rt::EaseKind::QuartIn, Game::Frames(0.1),
                 {{TweenProp::Scale, s, 1.2 * s}});
-    c->x = x;
-    c->y = y;
-    c->xscale = xs;
-    c->yscale = ys;
-    c->angle = a;
 }
 
 }  // namespace
