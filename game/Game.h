@@ -186,6 +186,12 @@ struct Game : rt::Runtime {
     // What a numbered message does once it is taken in order, by code; the replication of
     // the table fills these in. Arguments: the bytes, their count, the sender's player id.
     std::map<int, std::function<void(Game&, const uint8_t*, size_t, int64_t)>> NetTakers;
+    // A move changed the table since it was last written: the end of the next release
+    // writes it. Beside the things on the table the save keeps the view's size and the
+    // player table; their sizes and cells as last written tell when they changed.
+    bool TableSaveDue = false;
+    double SavedViewW = -1, SavedViewH = -1;
+    rt::Grid SavedPGrid;
 
     // The size of the table room in table units (its larger side sets the view sizing).
     static constexpr double TableRoomW = 4000, TableRoomH = 4000;

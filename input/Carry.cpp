@@ -82,12 +82,39 @@ void ScrSelectGuiSurface(Game& g, rt::Instance& self) {
     if (row <= 0 || g.PGrid.Get(PCol::Deal, row).Number() == 1) ScrCreateDelete(g);
 }
 
-void ScrCarryLand(Game& g, ObjCardDeckParent& self) {
+CarriedOnTable ScrCarriedOnTable(const Game& g, const rt::Instance& self) {
     const auto t = ScrGetViewPos(g, self.x, self.y);
-    self.x = t[0];
-    self.y = t[1];
+    return {t[0], t[1], self.angle - g.TableView.angle};
+}
+
+double ScrCarriedAngle(const Game& g, double TableAngle) {
+    return TableAngle + g.TableView.angle;
+}
+
+ScreenPose::ScreenPose(Game& g, rt::Instance& o) : ScreenPose(g, o, ScrGetWinPos(g, o.x, o.y)) {}
+
+ScreenPose::ScreenPose(Game& g, rt::Instance& o, std::array<double, 2> At)
+    : obj_(o), x_(o.x), y_(o.y), xs_(o.xscale), ys_(o.yscale), a_(o.angle) {
+    o.x = At[0];
+    o.y = At[1];
+    o.xscale = o.yscale = g.WinW / g.TableView.w;
+    o.angle = ScrCarriedAngle(g, a_);
+}
+
+ScreenPose::~ScreenPose() {
+    obj_.x = x_;
+    obj_.y = y_;
+    obj_.xscale = xs_;
+    obj_.yscale = ys_;
+    obj_.angle = a_;
+}
+
+void ScrCarryLand(Game& g, ObjCardDeckParent& self) {
+    const CarriedOnTable t = ScrCarriedOnTable(g, self);
+    self.x = t.x;
+    self.y = t.y;
     self.xscale = self.yscale = 1;
-    self.angle -= g.TableView.angle;
+    self.angle = t.angle;
     g.TableRedraw = true;
 }
 
@@ -98,6 +125,23 @@ void ScrCarryFollow(Game& g, double rx, double ry) {
         if (c->State != CardState::Carried) continue;
         c->x = c->InitX + g.ZoomX;
         c->y = c->InitY + g.ZoomY;
+    }
+}
+
+void ScrCarryTurnWith(Game& g, double dir) {
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
+        if (c->State == CardState::Carried) c->angle = dir - c->InitAngle;
+}
+
+void ScrCarryTurnAbout(Game& g, double dir, double turn, double ShiftX, double ShiftY) {
+    ScrCarryTurnWith(g, dir);
+    const double a = turn * DegToRad, ca = std::cos(a), sa = std::sin(a);
+    const double cx = g.WinW / 2.0, cy = g.WinH / 2.0;
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
+        if (c->State != CardState::Carried) continue;
+        const double vx = c->InitX - cx, vy = c->InitY - cy;
+        c->x = cx + ShiftX + vx * ca + vy * sa;
+        c->y = cy + ShiftY + vy * ca - vx * sa;
     }
 }
 

@@ -21,6 +21,29 @@ void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset);
 // The way back: a carried thing's pose in table units again (position through the view,
 // scale 1, the view's angle taken off).
 void ScrCarryLand(Game& g, ObjCardDeckParent& self);
+// Where a carried thing would lie on the table, read without landing it: its place through
+// the view and its angle with the view's taken off.
+struct CarriedOnTable {
+    double x = 0, y = 0, angle = 0;
+};
+CarriedOnTable ScrCarriedOnTable(const Game& g, const rt::Instance& self);
+// The angle a carried thing shows in the window for a table angle.
+double ScrCarriedAngle(const Game& g, double TableAngle);
+// A thing on the table takes the look it would have carried, for as long as this lives
+// (to start an animation in window pixels, or to place icons by it): at its window place,
+// or at the window point At, at the window's scale, turned with the view. Its table look comes back after.
+class ScreenPose {
+  public:
+    ScreenPose(Game& g, rt::Instance& o);
+    ScreenPose(Game& g, rt::Instance& o, std::array<double, 2> At);
+    ~ScreenPose();
+    ScreenPose(const ScreenPose&) = delete;
+    ScreenPose& operator=(const ScreenPose&) = delete;
+
+  private:
+    rt::Instance& obj_;
+    double x_, y_, xs_, ys_, a_;
+};
 // Runs for the card or deck that starts being carried: hands the carried things to the
 // screen layer (the layer's end becomes the pointer's object) and brings the trash target
 // for a player who may delete.
@@ -28,6 +51,13 @@ void ScrSelectGuiSurface(Game& g, rt::Instance& self);
 // Every carried thing follows the finger at (rx, ry): its pick-up place plus the finger's
 // way since the press, which is also the offset of the screen-layer image.
 void ScrCarryFollow(Game& g, double rx, double ry);
+// Every carried thing turns with the two fingers' line, now in direction `dir` (degrees):
+// each keeps the angle to the line it had when the turn began (InitAngle).
+void ScrCarryTurnWith(Game& g, double dir);
+// The carried set follows the two fingers: each thing turns with their line as in
+// ScrCarryTurnWith, and the set turns by `turn` degrees about the window's centre and moves
+// by (ShiftX, ShiftY) pixels from where it was picked up.
+void ScrCarryTurnAbout(Game& g, double dir, double turn, double ShiftX, double ShiftY);
 // Takes cards off a deck that is dragged while Pressed or Selected: the selection window
 // (the top card when Pressed) becomes carried cards, the first one the pointer's object.
 // MousePos in table units, MouseRawX/Y in screen pixels. An empty deck is carried itself.

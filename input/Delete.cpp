@@ -5,6 +5,7 @@
 
 #include "game/Dump.h"
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Deselect.h"
 #include "input/Select.h"
 #include "table/Cards.h"
@@ -61,7 +62,7 @@ void BringCarriedInside(Game& g) {
     for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
         if (c->State != CardState::Carried) continue;
         const double angle = c->angle;
-        c->angle = ScrAngleGrid(angle - g.TableView.angle) + g.TableView.angle;
+        c->angle = ScrCarriedAngle(g, ScrAngleGrid(ScrCarriedOnTable(g, *c).angle));
         const std::array<double, 4> box = ScrOutlineBox(g, *c, 1);
         c->angle = angle;
         const double dx = shift(box[0], box[2], W), dy = shift(box[1], box[3], H);
@@ -141,7 +142,7 @@ void ScrDelete(Game& g, ObjDelete& self) {
 
 void ScrDefineDeleteScripts(Game& g) {
     ScrPopupScript(g, DeleteYesScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
-        if (auto* trash = dynamic_cast<ObjDelete*>(&self)) ScrDelete(gg, *trash);
+        if (ObjDelete* trash = gg.Find<ObjDelete>(self.id)) ScrDelete(gg, *trash);
     });
     ScrPopupScript(g, DeleteNoScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
         BringCarriedInside(gg);

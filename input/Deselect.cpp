@@ -133,18 +133,9 @@ void ScrDeselectTween(Game& g, ObjCardDeckParent& self, std::array<double, 2> Co
     if (ox == px && oy == py) return;
     // The proxy flies in window pixels: it copies the screen look, which the thing then
     // gives back for its table look.
-    const double x = self.x, y = self.y, xs = self.xscale, ys = self.yscale, a = self.angle;
-    self.x = ox;
-    self.y = oy;
-    self.xscale = self.yscale = g.WinW / g.TableView.w;
-    self.angle = a + g.TableView.angle;
+    ScreenPose pose(g, self, {ox, oy});
     ScrSetTween(g, self, ScrCardSprites(g).SprCardBackBg, rt::EaseKind::QuartIn,
                 rt::Runtime::Frames(MoveSeconds), {{TweenProp::X, ox, px}, {TweenProp::Y, oy, py}});
-    self.x = x;
-    self.y = y;
-    self.xscale = xs;
-    self.yscale = ys;
-    self.angle = a;
 }
 
 namespace {

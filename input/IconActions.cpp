@@ -14,13 +14,13 @@
 
 namespace {
 
-void FlipOne(Game& g, rt::Instance& target) {
+void FlipOne(Game& g, rt::InstId target) {
     int facing = -1;
-    if (const ObjCardDeckParent* c = dynamic_cast<ObjCardDeckParent*>(&target))
+    if (const ObjCardDeckParent* c = g.Find<ObjCardDeckParent>(target))
         facing = c->Facing;
-    else if (const ObjHand* h = dynamic_cast<ObjHand*>(&target))
+    else if (const ObjHand* h = g.Find<ObjHand>(target))
         facing = h->Facing;
-    if (facing >= 0) ScrApplyMove(g, MoveFlip{target.id, facing});
+    if (facing >= 0) ScrApplyMove(g, MoveFlip{target, facing});
 }
 
 // Mixes up (Sort -1) or sorts the target deck or hand.
@@ -46,11 +46,11 @@ void TurnInto(Game& g, ObjIconParent& icon) {
 }  // namespace
 
 void ObjIconFlip::Action(Game& g) {
-    if (rt::Instance* t = g.Find<rt::Instance>(MyObj)) {
-        FlipOne(g, *t);
+    if (g.Find<rt::Instance>(MyObj)) {
+        FlipOne(g, MyObj);
     } else {
         for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
-            if (c->State != CardState::Idle) FlipOne(g, *c);
+            if (c->State != CardState::Idle) FlipOne(g, c->id);
     }
     g.TableRedraw = true;
 }

@@ -52,31 +52,6 @@ void PlaceIcon(Game& g, double x, double y, const rt::Instance& target, double v
     ScrIconPlace(g, i, target.id, vx, vy, Animate);
 }
 
-// A card or deck takes its screen look for the placement of its icons, and its table look
-// back afterwards.
-struct ScreenPose {
-    ScreenPose(Game& g, rt::Instance& o)
-        : obj(o), x(o.x), y(o.y), xs(o.xscale), ys(o.yscale), a(o.angle) {
-        const auto p = ScrGetWinPos(g, o.x, o.y);
-        const double s = g.WinW / g.TableView.w;
-        o.x = p[0];
-        o.y = p[1];
-        o.xscale = o.yscale = s;
-        o.angle = a + g.TableView.angle;
-    }
-    ~ScreenPose() {
-        obj.x = x;
-        obj.y = y;
-        obj.xscale = xs;
-        obj.yscale = ys;
-        obj.angle = a;
-    }
-    ScreenPose(const ScreenPose&) = delete;
-    ScreenPose& operator=(const ScreenPose&) = delete;
-    rt::Instance& obj;
-    double x, y, xs, ys, a;
-};
-
 void DeckIcons(Game& g, ObjDeck& deck, int Animate) {
     if (!ScrDeckMayMove(g)) return;
     ScreenPose pose(g, deck);
@@ -145,7 +120,7 @@ void HandIcons(Game& g, ObjHand& hand, int Animate) {
 // What the icons are for: none, one card or deck, several, or a hand.
 struct Selection {
     enum Kind { None, One, Several } kind = None;
-    rt::Instance* one = nullptr;
+    rt::InstId one = rt::None;
 };
 
 Selection CurrentSelection(Game& g) {
@@ -154,10 +129,10 @@ Selection CurrentSelection(Game& g) {
         if (c->State == CardState::Idle) continue;
         if (s.kind == Selection::None) {
             s.kind = Selection::One;
-            s.one = c;
+            s.one = c->id;
         } else {
             s.kind = Selection::Several;
-            s.one = nullptr;
+            s.one = rt::None;
         }
     }
     auto shown = [&g](rt::InstId hand) {
@@ -167,12 +142,12 @@ Selection CurrentSelection(Game& g) {
     for (ObjHandCard* c : g.All<ObjHandCard>())
         if (c->State != CardState::Idle && shown(c->MyHand)) {
             s.kind = Selection::One;
-            s.one = g.Find<ObjHand>(c->MyHand);
+            s.one = c->MyHand;
         }
     for (ObjHand* h : g.All<ObjHand>())
         if (h->State != CardState::Idle && h->depth != 0) {
             s.kind = Selection::One;
-            s.one = h;
+            s.one = h->id;
         }
     return s;
 }
@@ -229,7 +204,7 @@ void ScrIconPlace(Game& g, ObjIconParent& icon, rt::InstId MyObj, double VecX, d
 
 void ScrIconsCardCreate(Game& g) {
     const Selection S = CurrentSelection(g);
-    const rt::InstId target = S.kind == Selection::One ? S.one->id : rt::None;
+    const rt::InstId target = S.kind == Selection::One ? S.one : rt::None;
 
     // The same selection keeps its icons without the pop-in. An icon whose target has gone
     // belongs to nothing selected now: the new icons pop in.
@@ -257,12 +232,12 @@ void ScrIconsCardCreate(Game& g) {
         return;
     }
     if (S.kind != Selection::One) return;
-    if (ObjDeck* deck = dynamic_cast<ObjDeck*>(S.one)) {
+    if (ObjDeck* deck = g.Find<ObjDeck>(S.one)) {
         DeckIcons(g, *deck, Animate);
-    } else if (ObjCard* card = dynamic_cast<ObjCard*>(S.one)) {
+    } else if (ObjCard* card = g.Find<ObjCard>(S.one)) {
         ScreenPose pose(g, *card);
         PlaceIcon<ObjIconFlip>(g, card->x, card->y, *card, 1, 0, Animate);
-    } else if (ObjHand* hand = dynamic_cast<ObjHand*>(S.one)) {
+    } else if (ObjHand* hand = g.Find<ObjHand>(S.one)) {
         HandIcons(g, *hand, Animate);
     }
 }

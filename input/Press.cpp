@@ -116,7 +116,7 @@ void HoldCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
     FollowPointer(g, rx, ry);
     rt::Instance* focus = g.Find<rt::Instance>(end.FocusObj);
     if (!focus) return;
-    if (ObjCard* card = dynamic_cast<ObjCard*>(focus))
+    if (const ObjCard* card = g.Find<ObjCard>(end.FocusObj))
         ScrSelectDeckHover(g, *focus, card->MyDeck, rx, ry);
     else
         ScrSelectCardHover(g, *focus, rt::None, rx, ry);
@@ -220,31 +220,21 @@ void HoldHandCard(Game& g, ObjHandCard& card, std::array<double, 2> MousePos, do
 
 // The growth that tells the long press is in force: a card or deck grows at its screen pose
 // from the table's screen scale to 1.2 times it; a hand card from its scale to 1.4 times.
-void LongPressGrowth(Game& g, rt::Instance& target) {
+void LongPressGrowth(Game& g, rt::InstId target) {
     const int bg = ScrCardSprites(g).SprCardBackBg;
-    if (ObjHandCard* hc = dynamic_cast<ObjHandCard*>(&target)) {
+    if (ObjHandCard* hc = g.Find<ObjHandCard>(target)) {
         const double s = hc->xscale;
         ScrSetTween(g, *hc, bg, rt::EaseKind::QuartIn, Game::Frames(0.2),
                     {{TweenProp::Scale, s, 1.4 * s}});
         return;
     }
-    ObjCardDeckParent* c = dynamic_cast<ObjCardDeckParent*>(&target);
+    ObjCardDeckParent* c = g.Find<ObjCardDeckParent>(target);
     if (!c) return;
     // For the animation only the thing takes its screen look.
-    const double x = c->x, y = c->y, xs = c->xscale, ys = c->yscale, a = c->angle;
-    const auto pos = ScrGetWinPos(g, x, y);
-    const double s = g.WinW / g.TableView.w;
-    c->x = pos[0];
-    c->y = pos[1];
-    c->xscale = c->yscale = s;
-    c->angle = a + g.TableView.angle;
+    ScreenPose pose(g, *c);
+    const double s = c->xscale;
     ScrSetTween(g, *c, bg, rt::EaseKind::QuartIn, Game::Frames(0.1),
                 {{TweenProp::Scale, s, 1.2 * s}});
-    c->x = x;
-    c->y = y;
-    c->xscale = xs;
-    c->yscale = ys;
-    c->angle = a;
 }
 
 }  // namespace
@@ -276,14 +266,10 @@ void ScrSelectCard(Game& g, ObjCardHandParent& self, int NewState) {
     bool changed = self.State != NewState || self.blend != g.SelectCol;
     self.State = NewState;
     self.blend = g.SelectCol;
-    if (ObjDeck* d = dynamic_cast<ObjDeck*>(&self)) {
-        changed = changed || d->SelectStart != d->Size() - 1 || d->SelectSize != 1;
-        d->SelectStart = d->Size() - 1;
-        d->SelectSize = 1;
-    }
+    changed = self.ChooseTopOnly() || changed;
     // Asked again every frame of a long press: only a change costs a redraw.
     if (!changed) return;
-    if (dynamic_cast<ObjHandCard*>(&self) || self.State == CardState::Carried)
+    if (self.OnScreenLayer())
         ScrGuiDrawEnable(g, 1);
     else
         g.TableRedraw = true;
@@ -316,7 +302,7 @@ int ScrSelectCardLong(Game& g, std::array<double, 2> MousePos, double MouseRawX,
 
     if (g.SelectTimer == Time) {
         g.P.PlaySound("SndButton");
-        if (rt::Instance* target = g.Find<rt::Instance>(g.MouseSelect)) LongPressGrowth(g, *target);
+        LongPressGrowth(g, g.MouseSelect);
     }
     return 1;
 }

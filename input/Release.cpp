@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "game/View.h"
+#include "input/Carry.h"
 #include "input/Delete.h"
 #include "input/Deselect.h"
 #include "input/Icons.h"
@@ -72,9 +73,9 @@ void ReleaseCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
     if (snap.Target) {
         ObjCard& lead = *snap.Lead;
         const double sx = lead.x, sy = lead.y;
-        const double a = lead.angle - g.TableView.angle;
-        const auto p = ScrGetViewPos(g, sx, sy);
-        const auto q = ScrSnapPlace(g, *snap.Target, p[0], p[1], snap.Best);
+        const CarriedOnTable on = ScrCarriedOnTable(g, lead);
+        const double a = on.angle;
+        const auto q = ScrSnapPlace(g, *snap.Target, on.x, on.y, snap.Best);
         if (snap.Best < SnapExact)
             snap.Target->alarm[CardTimerStacked] = Game::Frames(StackNoticeSeconds);
         // The whole group moves with its lead and keeps its shape; those lying as the lead
@@ -82,8 +83,8 @@ void ReleaseCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
         for (ObjCardDeckParent* c : carried) {
             c->x += q[0] - sx;
             c->y += q[1] - sy;
-            if (std::abs(ScrAngleDiff(c->angle - g.TableView.angle, a)) < 1e-9)
-                c->angle = snap.Target->angle + g.TableView.angle;
+            if (std::abs(ScrAngleDiff(ScrCarriedOnTable(g, *c).angle, a)) < 1e-9)
+                c->angle = ScrCarriedAngle(g, snap.Target->angle);
         }
     }
 
@@ -155,6 +156,20 @@ void ReleaseHandCard(Game& g, ObjHandCard& card) {
     g.P.PlaySound("SndSelect");
 }
 
+// Writes the table when a move changed it since the last write, or when the view's size or
+// the player table, which the save keeps too, changed; a release that changed nothing
+// leaves the file as it is.
+void SaveWhenDue(Game& g) {
+    const bool others = g.TableView.w != g.SavedViewW || g.TableView.h != g.SavedViewH ||
+                        !(g.PGrid == g.SavedPGrid);
+    if (!g.TableSaveDue && !others) return;
+    ScrSaveTable(g);
+    g.TableSaveDue = false;
+    g.SavedViewW = g.TableView.w;
+    g.SavedViewH = g.TableView.h;
+    g.SavedPGrid = g.PGrid;
+}
+
 }  // namespace
 
 bool ScrSnapAngleMatch(double a, double b) {
@@ -169,8 +184,9 @@ SnapTarget ScrSnapSearch(Game& g) {
         if (t->State != CardState::Carried) lying.push_back(t);
     for (ObjCard* lead : g.All<ObjCard>()) {
         if (lead->State != CardState::Carried) continue;
-        const auto p = ScrGetViewPos(g, lead->x, lead->y);
-        const double a = lead->angle - g.TableView.angle;
+        const CarriedOnTable on = ScrCarriedOnTable(g, *lead);
+        const std::array<double, 2> p{on.x, on.y};
+        const double a = on.angle;
         bool bounded = false;
         int bound = 0;
         // A later candidate must be nearer than every match so far, and above the earlier
@@ -271,7 +287,7 @@ void ScrMouseReleaseEnd(Game& g, int HandleHand) {
                 h->depth = HandDepthNormal;
                 ScrHandLayout(g, *h);
             }
-    ScrSaveTable(g);
+    SaveWhenDue(g);
 
     g.MouseSelect = rt::None;
     g.SelectTimer = 0;

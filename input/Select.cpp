@@ -40,9 +40,10 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
         if (c->State != CardState::Carried) onTable.push_back(c);
     if (rt::Instance* hit = ScrInsPosAmong(g, onTable, MousePos[0], MousePos[1], 1, rt::None, 1)) {
-        const ObjDeck* deck = dynamic_cast<const ObjDeck*>(hit);
+        // Every candidate is a card or a deck.
+        const auto* thing = static_cast<const ObjCardDeckParent*>(hit);
         if (row < 0 || g.PGrid.Get(PCol::Deal, row).Number() == 1 || g.Setting("TableLock") == 0 ||
-            (deck && deck->Locked == 0))
+            thing->TouchableUnderLock())
             g.MouseSelect = hit->id;
     }
 
@@ -69,7 +70,7 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     if (ObjGuiParent* b = ScrInsPos<ObjGuiParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0)) {
         g.MouseSelect = b->id;
         // The back button can be pressed whatever is open.
-        if (dynamic_cast<ObjBack*>(b)) return;
+        if (b->AlwaysTouchable()) return;
     }
 
     // While a pop-up is shown nothing under it can be touched.

@@ -110,15 +110,7 @@ void TurnCarried(Game& g, const FingerLine& l) {
     g.ZoomAngle = ScrAngleDiff(g.InitAngle, l.dir);
     g.ZoomX = l.mx - g.InitX;
     g.ZoomY = l.my - g.InitY;
-    const double a = g.ZoomAngle * DegToRad, ca = std::cos(a), sa = std::sin(a);
-    const double cx = g.WinW / 2.0, cy = g.WinH / 2.0;
-    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) {
-        if (c->State != CardState::Carried) continue;
-        const double vx = c->InitX - cx, vy = c->InitY - cy;
-        c->angle = l.dir - c->InitAngle;
-        c->x = cx + g.ZoomX + vx * ca + vy * sa;
-        c->y = cy + g.ZoomY + vy * ca - vx * sa;
-    }
+    ScrCarryTurnAbout(g, l.dir, g.ZoomAngle, g.ZoomX, g.ZoomY);
 }
 
 void PressTable(Game& g, ObjTable& table, const FingerLine& l) {
@@ -278,9 +270,7 @@ void ObjCardDeckParent::Press2(Game& g, const rt::TwoPointers&) {
 }
 
 void ObjCardDeckParent::Hold2(Game& g, const rt::TwoPointers& p) {
-    const FingerLine l = LineOf(p);
-    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
-        if (c->State == CardState::Carried) c->angle = l.dir - c->InitAngle;
+    ScrCarryTurnWith(g, LineOf(p).dir);
 }
 
 void ObjCardDeckParent::Release2(Game& g, const rt::TwoPointers&) {

@@ -304,6 +304,9 @@ void ObjGame::RoomStart(Game& g) {
     g.PGrid.Resize(9, 1);
     g.PGrid.Set(PCol::Hand, 0, 0);
     ScrTellTableLoad(g, ScrLoadTable(g));
+    // A table just laid out or read is written at the first release, as after a move: a
+    // fresh pack is then the one the next start finds.
+    g.TableSaveDue = true;
     ScrCreateSignal(g, g.WinW, g.WinH);
     if (g.Setting("Tutorial") == 0) {
         ScrPresetLayouts(g);

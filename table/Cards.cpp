@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "game/Dump.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
-#include "ui/Popup.h"
 
 namespace {
 
@@ -118,12 +118,18 @@ void ObjCard::ProxyLook(Game& g, ObjTween& p) const {
 void ObjCard::Alarm(Game& g, int n) {
     if (n != CardTimerStacked) return;
     // Two cards were dropped on one place: say so once, over the card.
-    for (const ObjNotify* shown : g.All<ObjNotify>())
-        if (!shown->DrawText.empty() && shown->DrawText[0] == StackedNoticeFirstLine) return;
+    if (ScrNoticeShown(g, StackedNoticeFirstLine)) return;
     std::array<double, 2> at{x, y};
     if (State != CardState::Carried) at = ScrGetWinPos(g, x, y);
     ScrNotify(g, at[0], at[1], StackedNoticeText, g.GuiScale * 300, g.GuiScale * 150, 0, -1,
               g.Frames(2));
+}
+
+bool ObjDeck::ChooseTopOnly() {
+    const bool changed = SelectStart != Size() - 1 || SelectSize != 1;
+    SelectStart = Size() - 1;
+    SelectSize = 1;
+    return changed;
 }
 
 void ObjDeck::Create(Game& g) {

@@ -49,6 +49,14 @@ struct ObjCardHandParent : Tweenable {
     int Facing = 0;  // 1 = face up
     // The card number shown, or -1 for a deck.
     virtual int CardNumber() const { return -1; }
+    // Whether it is drawn on the screen layer now rather than in the table image: a hand
+    // card always, a card or deck while it is carried.
+    virtual bool OnScreenLayer() const { return State == CardState::Carried; }
+    // Narrows what a press chooses of it to its top card (a deck's selection window);
+    // returns whether that changed anything.
+    virtual bool ChooseTopOnly() { return false; }
+    // Whether it can be touched while the table is locked for the player.
+    virtual bool TouchableUnderLock() const { return false; }
 };
 
 struct ObjCardDeckParent : ObjCardHandParent {
@@ -116,6 +124,8 @@ struct ObjDeck : ObjCardDeckParent {
     // The finger's gesture on it (input/ answers it).
     void Hold(Game& g, const rt::PointerAt& p) override;
     bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    bool ChooseTopOnly() override;
+    bool TouchableUnderLock() const override { return Locked == 0; }
     int Size() const { return CardList.Size(); }
     int Top() const { return static_cast<int>(CardList.Get(CardList.Size() - 1, 0)); }
 };
@@ -140,6 +150,7 @@ struct ObjHandCard : ObjCardHandParent {
     // In flight: a blank face if its hand shows faces, the back if not.
     void ProxyLook(Game& g, ObjTween& p) const override;
     int CardNumber() const override { return ImgNum; }
+    bool OnScreenLayer() const override { return true; }
     // The finger's gesture on it (input/ answers it).
     bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
     void Hold(Game& g, const rt::PointerAt& p) override;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "game/Talk.h"
 #include "game/View.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/Move.h"
-#include "ui/Popup.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr const char* DealScript = "ScrDeal";
 
 void ScrDefineDealScripts(Game& g) {
     ScrPopupScript(g, DealScript, [](Game& gg, rt::Instance& self, const rt::Value& arg) {
-        if (auto* deck = dynamic_cast<ObjDeck*>(&self))
+        if (ObjDeck* deck = gg.Find<ObjDeck>(self.id))
             ScrDeal(gg, *deck, static_cast<int>(arg.Number()));
     });
 }

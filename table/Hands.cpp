@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "game/Dump.h"
+#include "game/NameLabel.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
 #include "table/HandCards.h"
 #include "table/Move.h"
-#include "ui/Input.h"
-#include "ui/Popup.h"
 
 namespace {
 

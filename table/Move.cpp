@@ -179,6 +179,7 @@ void ScrApplyMove(Game& g, const Move& made) {
         c->IntoHand = rt::None;
     }
     std::visit([&g](const auto& v) { Change(g, v); }, m);
+    g.TableSaveDue = true;
     ScrSendMove(g, m, ScrMoveRoute(g));
     Remove(g, m);
 }

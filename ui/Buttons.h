@@ -23,6 +23,7 @@ constexpr int BackPressed = 6;
 // The back button. Any state but BackAtRest shows its pressed look.
 struct ObjBack : ObjGuiParent {
     int State = BackAtRest;
+    bool AlwaysTouchable() const override { return true; }
     bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
     bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     void Create(Game& g) override;

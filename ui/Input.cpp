@@ -106,7 +106,7 @@ void ObjInput::Create(Game& g) {
     // The screen buttons step aside while typing (a menu stays: its button awaits the answer),
     // all but the back button, which cancels the input by touch.
     for (ObjGuiParent* b : g.All<ObjGuiParent>())
-        if (!dynamic_cast<ObjBack*>(b)) g.Destroy(*b);
+        if (!b->AlwaysTouchable()) g.Destroy(*b);
     depth = DepthInput;
     sprite = g.SpriteIndex("SprPixel");
     alpha = 0.95;

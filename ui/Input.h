@@ -1,15 +1,17 @@
 #pragma once
-// Typing a name, a message or a PIN. A caller asks with ScrGetInput and names one of its
-// timers; the input screen collects the text with the on-screen keyboard (KeyboardExt 1)
-// or the text-entry dialog (KeyboardExt 0); when the entry ends the cleaned text is put
-// into ReturnText and the caller's timer fires one frame later. An empty answer means the
-// user cancelled.
+// Typing a name, a message or a PIN. A caller asks with ScrGetInput (game/Talk.h) and names
+// one of its timers; the input screen collects the text with the on-screen keyboard
+// (KeyboardExt 1) or the text-entry dialog (KeyboardExt 0); when the entry ends the cleaned
+// text is put into ReturnText and the caller's timer fires one frame later. An empty answer
+// means the user cancelled.
 //
-// Also here: the hand-name label ObjName.
+// Also drawn here: the hand-name label ObjName (game/NameLabel.h).
 
 #include <string>
 
 #include "game/Game.h"
+#include "game/NameLabel.h"
+#include "game/Talk.h"
 #include "runtime/Instance.h"
 
 // Whether text input uses the on-screen keyboard: on iOS, and on Android from API level
@@ -19,16 +21,6 @@ int ScrKeyboardExtRule(const std::string& system, int apiLevel, bool testRunner)
 // Every character that is not a digit or an ASCII letter becomes a space; spaces at the
 // start are dropped; inner and trailing spaces stay.
 std::string ScrCleanInput(const std::string& text);
-
-// The PIN rule: an empty answer counts as "0000"; otherwise it must be exactly 4 digits.
-// Returns false (ask again) when the answer breaks the rule; else Pin is 0..9999.
-bool ScrPinFromAnswer(const std::string& answer, int& Pin);
-
-// Asks for a text in the context of `caller`. Nothing happens while the caller's timer
-// MyObjAlarm is still running.
-void ScrGetInput(Game& g, rt::Instance& caller, const std::string& DefText, int MyObjAlarm,
-                 int MaxLen, int Numeric, const std::string& Instructions,
-                 const std::string& Prefill = "");
 
 // Cancels an open text input (the Back key): its caller receives "". False when none is open.
 bool ScrInputBack(Game& g);
@@ -58,20 +50,3 @@ struct ObjInput : rt::Instance {
     void End(Game& g);
     bool ended_ = false;
 };
-
-// The label that shows a hand's name; it fades in and out when the table is touched.
-struct ObjName : rt::Instance {
-    rt::InstId HandObj = rt::None;
-    double Alpha = 0;
-    double AlphaAdd = 0.1;
-    double TextH = 0;
-    double TextW = 0;
-
-    void Create(Game& g) override;
-    void Alarm(Game& g, int n) override;
-    void Step(Game& g) override;
-    void DrawTop(Game& g) override;
-    void Describe(std::string& out) const override;
-};
-// Creates the name label of the hand `hand`.
-ObjName& ScrCreateName(Game& g, rt::InstId hand, double x, double y);

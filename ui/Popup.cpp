@@ -161,7 +161,7 @@ void ScrPopUp(Game& g, PopupKind kind, const rt::Value& MyObj, const rt::Value& 
 
 void ScrPopupAnswer(Game& g, ObjPopupParent& p, bool yes) {
     if (!p.Alive()) return;
-    const bool question = dynamic_cast<ObjQuestion*>(&p) != nullptr;
+    const bool question = p.AnswerLines() > 0;
     const rt::Value script = !question || yes ? p.ScrYes : p.ScrNo;
     const rt::Value target = p.MyObj, arg = p.MyArg;
     // Gone from every search before its script runs, so that a script raising a new pop-up
@@ -174,7 +174,7 @@ void ScrPopupAnswer(Game& g, ObjPopupParent& p, bool yes) {
 
 bool ScrPopupRelease(Game& g, ObjPopupParent& p, double x, double y) {
     if (!p.Alive()) return false;
-    const bool question = dynamic_cast<ObjQuestion*>(&p) != nullptr;
+    const bool question = p.AnswerLines() > 0;
     if (question && y < p.y) return false;  // the upper half holds the question itself
     g.P.PlaySound("SndButton");
     ScrPopupAnswer(g, p, x > g.WinW / 2.0);
@@ -418,4 +418,10 @@ void ObjMsg::Describe(std::string& out) const {
 void ObjNotify::Describe(std::string& out) const {
     ScrDumpField(out, "text", Joined(DrawText));
     ScrDumpField(out, "life", LifeTime);
+}
+
+bool ScrNoticeShown(Game& g, const std::string& FirstLine) {
+    for (const ObjNotify* shown : g.All<ObjNotify>())
+        if (!shown->DrawText.empty() && shown->DrawText[0] == FirstLine) return true;
+    return false;
 }

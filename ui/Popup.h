@@ -2,30 +2,17 @@
 // Talking to the user: modal pop-ups (a message or a yes/no question) shown one at a time,
 // the queue of messages waiting behind the badge, drifting notices, and the hint arrows.
 //
-// An answer runs a named script in the context of an instance (or of every instance of a
-// kind) with one argument. Scripts and kinds are named so that a queued entry fits into the
-// cells of `MsgGrid`:
-//   MyObj   a number = an instance id (rt::None = nobody); a text = a kind named with
-//           ScrPopupKind<T>(g, name), meaning each of its instances;
-//   ScrYes, ScrNo  a text = a script defined with ScrPopupScript(g, name, fn); -1 = none.
+// The calls that create them, and how an answer names its script, are in game/Talk.h.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "game/Game.h"
+#include "game/Talk.h"
 #include "game/Tween.h"
 #include "runtime/Instance.h"
 #include "runtime/Value.h"
-
-// An answer script: runs in the context of `self` with the pop-up's argument.
-using PopupScriptFn = std::function<void(Game& g, rt::Instance& self, const rt::Value& arg)>;
-
-// No answer script.
-inline const rt::Value NoScript{-1};
-
-// Defines (or replaces) the answer script called `name`.
-void ScrPopupScript(Game& g, const std::string& name, PopupScriptFn fn);
 
 // Names the kind T so that a pop-up can run its answer for each instance of T. Returns the
 // value to pass as MyObj.
@@ -42,6 +29,8 @@ rt::Value ScrPopupKind(Game& g, const std::string& name) {
 // ---- the screen buttons that a text input clears away (menu button, badge; not Back) ----
 struct ObjGuiParent : Tweenable {
     bool InTableImage() const override { return false; }
+    // Whether it stays touchable whatever is open (a pop-up, a text input): the back button.
+    virtual bool AlwaysTouchable() const { return false; }
 };
 
 // ---- pop-ups ----
@@ -90,12 +79,6 @@ struct ObjQuestion : ObjPopupParent {
     int AnswerLines() const override { return 1; }
     void DrawTop(Game& g) override;
 };
-
-enum class PopupKind { Question, Popup };
-
-// Creates a pop-up above the screen; it slides in once every older pop-up is answered.
-void ScrPopUp(Game& g, PopupKind kind, const rt::Value& MyObj, const rt::Value& ScrYes,
-              const rt::Value& ScrNo, const rt::Value& MyArg, const std::string& Text);
 
 // Answers a pop-up: yes = "Yes" (a message always takes its ScrYes). Runs the answer
 // script, brings back the badge when messages wait, and removes the pop-up.
@@ -158,11 +141,6 @@ struct ObjNotify : rt::Instance {
     // axis it is too large for).
     void KeepInside(double w, double h);
 };
-// A notice box of Width x Height pixels centred on (X, Y), moved in just enough to lie
-// wholly inside the window, drifting (SpeedX, SpeedY) pixels a frame (and stopping at the
-// window's edge), for LifeTime frames.
-ObjNotify& ScrNotify(Game& g, double X, double Y, const std::string& Text, double Width,
-                     double Height, double SpeedX, double SpeedY, int LifeTime);
 
 // ---- hint arrows, created in pairs ----
 struct ObjArrow : rt::Instance {

@@ -212,6 +212,33 @@ TEST_F(TwoFinger, StillHoldLiftsTheSelectionAndTurnsIt) {
     }
 }
 
+// Lifted by a still hold, the carried cards go with the fingers' midpoint as it moves, on
+// both axes and in its direction, as well as turning with the fingers.
+TEST_F(TwoFinger, TheLiftedSelectionFollowsTheFingersMidpoint) {
+    d.ViewTable(g().TableW / 2, g().TableH / 2, 600);
+    const double cx = g().TableW / 2, cy = g().TableH / 2;
+    ObjCard& a = Card(cx - 120, cy - 200, 1);
+    ObjCard& b = Card(cx + 60, cy - 150, 2);
+    d.Frames(1);
+    d.TapTable(a.x, a.y);
+    d.TapTable(b.x, b.y);
+    d.TwoFingersDown(Mx(), My() + 200, 100, 0);
+    d.Frames(Game::Frames(StillTwoFingerSeconds) + 1);
+    ASSERT_EQ(a.State, CardState::Carried);
+    const std::array<double, 2> wasA{a.x, a.y}, wasB{b.x, b.y};
+
+    const float dx = 90, dy = -60;
+    d.TwoFingersTo(Mx() + dx, My() + 200 + dy, 100, 0);
+    d.Release(1);
+    d.Release(0);
+    ASSERT_EQ(a.State, CardState::Idle);
+    const auto nowA = d.OnScreen(a.x, a.y), nowB = d.OnScreen(b.x, b.y);
+    EXPECT_NEAR(nowA[0], wasA[0] + dx, 1.5);
+    EXPECT_NEAR(nowA[1], wasA[1] + dy, 1.5);
+    EXPECT_NEAR(nowB[0], wasB[0] + dx, 1.5);
+    EXPECT_NEAR(nowB[1], wasB[1] + dy, 1.5);
+}
+
 // A finger that panned the table first: the pan is kept when the second finger comes.
 TEST_F(TwoFinger, SecondFingerAfterAPanKeepsThePan) {
     d.ViewTable(g().TableW / 2, g().TableH / 2, 600);

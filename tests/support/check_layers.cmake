@@ -1,5 +1,5 @@
 # Checks that includes point down the layers only: the subsystems never include shell/,
-# the table model (table/) includes nothing of input/, the state of one device (game/)
+# the table model (table/) includes nothing of input/ or ui/, the state of one device (game/)
 # includes no subsystem, runtime/ knows nothing above it,
 # and only platform/ and app/ see SDL.
 set(subsystems table input net ui storage)
@@ -23,7 +23,7 @@ foreach(s ${subsystems})
   check_folder(${s} "\"shell/" "a subsystem includes the shell above it")
 endforeach()
 check_folder(game "\"(shell|table|input|net|ui|storage)/" "the device state includes a subsystem")
-check_folder(table "\"input/" "the table model includes the input above it")
+check_folder(table "\"(input|ui)/" "the table model includes the input or the screen above it")
 check_folder(runtime "\"(game|shell|table|input|net|ui|storage|platform|app)/"
              "the runtime includes a layer above it")
 foreach(folder runtime game shell ${subsystems})
