@@ -66,15 +66,25 @@ const Game::HandSprites& ScrHandSprites(Game& g) {
 }
 
 HandCardPose ScrFanPose(int i, int n, double hx, double hy, double ha,
-                        const std::array<double, 4>& L) {
+                        const std::array<double, 4>& L, double RowRise) {
     // Every row uses the centring of the first: a full row or a short hand is centred, the
     // last partial row of a larger hand starts at the right end like a full row.
     const double M = std::min(n, 6) / 2.0 - 0.5;
     const int k = i / 6;
     const double c = (i % 6) - M;
     const double drop = std::abs(c - 1);
-    return {hx - c * L[0] + 1.5 * k * L[2] - drop * L[2],
-            hy - c * L[1] + 1.5 * k * L[3] - drop * L[3], ha + 10 * c};
+    // The rise goes across the hand, inwards from its edge: along the step of d (L[2], L[3]).
+    const double d = std::hypot(L[2], L[3]);
+    const double inX = d > 0 ? L[2] / d : 0, inY = d > 0 ? L[3] / d : 0;
+    return {hx - c * L[0] + 1.5 * k * L[2] - drop * L[2] + k * RowRise * inX,
+            hy - c * L[1] + 1.5 * k * L[3] - drop * L[3] + k * RowRise * inY, ha + 10 * c};
+}
+
+double ScrFanRowRise(double h) {
+    // The index (rank over suit) ends 0.27 of the card's height below its top; the newer
+    // row's tilted edges stand up to a few pixels higher than its own top at the card's
+    // corner, so 0.3 h shows the older rows' indices as fully as the front row's own.
+    return 0.3 * h;
 }
 
 FullViewGrid ScrFullViewGrid(int n, double W, double H, double w, double h, double BackBottom) {
@@ -115,11 +125,14 @@ void ScrHandLayout(Game& g, ObjHand& self) {
     if (self.depth == 0) {
         ScrFullCardView(g, self);
     } else {
+        double w = 0, h = 0;
+        CardSize(g, w, h);
+        const double rise = ScrFanRowRise(h);
         for (int i = n - 1; i >= 0; --i) {
             ObjHandCard* c = g.Find<ObjHandCard>(self.CardList.Get(i, rt::None));
             if (!c) continue;
             const double px = c->x, py = c->y, pa = c->angle;
-            const HandCardPose p = ScrFanPose(i, n, self.x, self.y, self.angle, self.LenDir);
+            const HandCardPose p = ScrFanPose(i, n, self.x, self.y, self.angle, self.LenDir, rise);
             c->Facing = self.Facing;
             c->visible = true;
             c->depth = i;

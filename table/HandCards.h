@@ -13,12 +13,16 @@
 const Game::HandSprites& ScrHandSprites(Game& g);
 
 // Where card i of n goes in a fan along a hand at (hx, hy) turned by ha, with the hand's
-// layout steps L (LenDir).
+// layout steps L (LenDir). Each older row of six stands RowRise pixels further in from the
+// edge than the 1.5 d of the steps alone, so that its corner indices clear the row before it.
 struct HandCardPose {
     double x = 0, y = 0, angle = 0;
 };
 HandCardPose ScrFanPose(int i, int n, double hx, double hy, double ha,
-                        const std::array<double, 4>& L);
+                        const std::array<double, 4>& L, double RowRise);
+// How far each older row of a fan stands further in, for hand cards h pixels high: enough
+// for the rank and suit in the top-left corner to show above the newer row's edge.
+double ScrFanRowRise(double h);
 
 // The full view's grid for n cards on a W x H screen with cards w x h pixels drawn: F cards
 // a row spaced X apart, rows spaced Y apart, starting at (x0, y0). BackBottom is the lowest

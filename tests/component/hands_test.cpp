@@ -325,7 +325,11 @@ TEST_F(Hands, FansOfThreeAndEightCardsAlongTheBottom) {
         EXPECT_NEAR(eight[i]->angle, 10 * c, 1e-9) << i;
         EXPECT_EQ(eight[i]->depth, i);
     }
-    EXPECT_NEAR(eight[0]->y - eight[6]->y, 1.5 * d2 / 2, 1e-9);  // the older row 1.5 d higher
+    // The older row stands 1.5 d and 0.3 of a card's drawn height higher.
+    const double cardH = g().SpriteH(ScrHandSprites(g()).SprCardBlank) * eight[0]->yscale;
+    ASSERT_GT(cardH, 0);
+    EXPECT_NEAR(eight[0]->y - eight[6]->y, 1.5 * d2 / 2 + 0.3 * cardH, 1e-9);
+    EXPECT_NEAR(eight[6]->x, eight[0]->x, 1e-9);
 }
 
 TEST_F(Hands, SortingBySuitPutsTheLowestNumberFirstAndDropsGoneCards) {

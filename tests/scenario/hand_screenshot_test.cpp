@@ -84,11 +84,13 @@ TEST(HandScreenshot, EightCardsFanAlongTheBottomLegibleAndUnclipped) {
     const int W = g.WinW, H = g.WinH;
     // Where the fan puts each card, by index (0 = the newest, drawn on top): rows of six,
     // 2 d apart along the bottom edge with d = 5 pixels, the newest on the right, tilted
-    // 10 degrees a step, dropping d a step away from c = 1; the older row 1.5 d higher.
+    // 10 degrees a step, dropping d a step away from c = 1; the older row 1.5 d plus 0.3 of
+    // a card's height (42 pixels) higher, so that its corner indices show.
     std::vector<Drawn> cards;
     for (int i = 0; i < 8; ++i) {
         const double c = (i % 6) - 2.5, k = i / 6;
-        cards.push_back({W / 2.0 - 10 * c, H - 7.5 * k + 5 * std::abs(c - 1), 10 * c, 50, 70});
+        cards.push_back(
+            {W / 2.0 - 10 * c, H - (7.5 + 42) * k + 5 * std::abs(c - 1), 10 * c, 50, 70});
     }
     ASSERT_EQ(cards.size(), 8u);
     ASSERT_DOUBLE_EQ(g.GuiScale, 1);  // cards drawn 100 x 140 on a phone
@@ -230,6 +232,106 @@ TEST(HandScreenshot, WhileACardIsCarriedTheHandsStayWhereTheyAre) {
     EXPECT_EQ(g.HandsOnSurface, 1);
     EXPECT_TRUE(IsCardWhite(d.Pixel(px, py))) << "the hand went with the finger";
     EXPECT_TRUE(IsTable(d.Pixel(px + 200, py))) << "a copy of the hand went with the finger";
+}
+
+// The hand card as it is drawn: its pose and half sides in window pixels.
+Drawn DrawnCard(Game& g, const ObjHandCard& c) {
+    const int blank = ScrHandSprites(g).SprCardBlank;
+    return {c.x, c.y, c.angle, g.SpriteW(blank) * std::abs(c.xscale) / 2,
+            g.SpriteH(blank) * std::abs(c.yscale) / 2};
+}
+
+// Four players' hands of 7 to 12 cards, one on each edge, upright and turned: the older row
+// is red and the front row black, so red ink in an older card's top-left corner can only be
+// that card's own index showing past the front row.
+TEST(HandScreenshot, OlderRowsShowTheirCornerIndicesOnEveryEdge) {
+    struct Screen {
+        int w, h;
+        const char* name;
+    };
+    for (const Screen sc : {Screen{720, 1280, "upright"}, Screen{1280, 720, "turned"}})
+        for (int n = 7; n <= 12; ++n) {
+            SCOPED_TRACE(std::string(sc.name) + ", " + std::to_string(n) + " cards");
+            TestDeviceOptions o;
+            o.dpi = 320;
+            o.w = sc.w;
+            o.h = sc.h;
+            o.settings = {{"HandView", 1}};  // every hand shows its faces on this device
+            TestDevice d(o);
+            d.GoToTable();
+            d.DismissTutorial();
+            Game& g = d.G();
+            for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) g.Destroy(*c);
+            for (int id : {22, 33, 44}) g.PGrid.Set(PCol::Id, g.PGrid.AddRow(), id);
+            std::vector<rt::InstId> hands{
+                ScrAddHand(g, static_cast<int64_t>(g.Setting("TempId")), "Me").id,
+                ScrAddHand(g, 22, "Bo").id, ScrAddHand(g, 33, "Cy").id, ScrAddHand(g, 44, "Di").id};
+            d.Frames(40);  // the hands slide into their places
+            for (rt::InstId hid : hands) {
+                ObjHand* h = g.Find<ObjHand>(hid);
+                ASSERT_NE(h, nullptr);
+                // Dealt first, so oldest: red twos to fours (suits 1 and 3); then six black
+                // twos to fours (suits 0 and 2).
+                for (int j = 0; j < n; ++j) {
+                    const int older = n - 6;
+                    const int num = j < older ? (j % 2 ? 39 : 13) + 1 + j / 2
+                                              : (j % 2 ? 26 : 0) + 1 + (j - older) / 2;
+                    ObjCard& c = g.Create<ObjCard>(g.TableW / 2, g.TableH / 2);
+                    c.ImgNum = num;
+                    ScrCard2Hand(g, c, *h);
+                }
+                ScrHandLayout(g, *h);
+            }
+            d.Frames(180);  // the cards fly into the hands, one after another
+            if (n == 12) {
+                ASSERT_TRUE(
+                    d.Screenshot(ArtefactPath(std::string("hands_of_12_") + sc.name + ".png")));
+            }
+            const int W = g.WinW, H = g.WinH;
+            ASSERT_EQ(W, sc.w);
+            for (rt::InstId hid : hands) {
+                ObjHand* h = g.Find<ObjHand>(hid);
+                ASSERT_NE(h, nullptr);
+                ASSERT_EQ(h->CardList.Size(), n);
+                SCOPED_TRACE("hand at angle " + std::to_string(h->angle));
+                std::vector<Drawn> cards;
+                for (int i = 0; i < n; ++i) {
+                    const ObjHandCard* c = g.Find<ObjHandCard>(h->CardList.Get(i, rt::None));
+                    ASSERT_NE(c, nullptr);
+                    cards.push_back(DrawnCard(g, *c));
+                }
+                // The corner index (rank over suit), in the card's own frame: 3 to 21
+                // pixels in from its left edge, 8 to 38 down from its top (100 x 140 card).
+                for (int i = 0; i < n; ++i) {
+                    const Drawn& me = cards[i];
+                    const bool olderRow = i >= 6;
+                    int seen = 0, mine = 0, other = 0;
+                    for (double fx = 0.03; fx <= 0.21; fx += 0.01)
+                        for (double fy = 0.06; fy <= 0.27; fy += 0.01) {
+                            const auto p = me.At(-me.hw + fx * 2 * me.hw, -me.hh + fy * 2 * me.hh);
+                            // Nothing of the index leaves the window.
+                            ASSERT_TRUE(p[0] >= 0 && p[0] < W && p[1] >= 0 && p[1] < H)
+                                << "card " << i << " at " << p[0] << "," << p[1];
+                            // Newer cards of the card's own row lie over part of its corner as
+                            // they do in the front row; only the rest must show the card.
+                            bool hidden = false;
+                            for (int j = olderRow ? 6 : 0; j < i && !hidden; ++j)
+                                hidden = cards[j].Covers(p[0], p[1], 0);
+                            if (hidden) continue;
+                            ++seen;
+                            const Rgb c =
+                                Split(d.Pixel(static_cast<int>(p[0]), static_cast<int>(p[1])));
+                            const bool red = c.r > 150 && c.g < 100 && c.b < 110;
+                            const bool black = std::max({c.r, c.g, c.b}) < 90;
+                            mine += olderRow ? red : black;
+                            other += olderRow ? black : red;
+                        }
+                    EXPECT_GT(seen, 150) << "card " << i;
+                    EXPECT_GT(mine, 30) << "card " << i << "'s index does not show";
+                    EXPECT_GT(mine, 2 * other) << "card " << i;
+                }
+            }
+        }
 }
 
 }  // namespace

@@ -80,8 +80,10 @@ TEST(HandPlaces, TheTopEdgeHoldsAsManyAsFitButLeavesTheSidesTheirSeats) {
                                                 "hidden-right"}));
 }
 
-// A bottom hand (angle 0) with step d = 5: LenDir = (2d, 0, 0, -d).
+// A bottom hand (angle 0) with step d = 5: LenDir = (2d, 0, 0, -d); older rows of six
+// stand a further 42 pixels in from the edge.
 const std::array<double, 4> Bottom{10, 0, 0, -5};
+constexpr double Rise = 42;
 
 TEST(HandFan, ThreeCardsCentredWithTheMiddleOneHighest) {
     const double hx = 360, hy = 1280;
@@ -90,30 +92,34 @@ TEST(HandFan, ThreeCardsCentredWithTheMiddleOneHighest) {
         double c;
     };
     for (const Case k : {Case{0, -1}, Case{1, 0}, Case{2, 1}}) {
-        const HandCardPose p = ScrFanPose(k.i, 3, hx, hy, 0, Bottom);
+        const HandCardPose p = ScrFanPose(k.i, 3, hx, hy, 0, Bottom, Rise);
         EXPECT_DOUBLE_EQ(p.x, hx - 10 * k.c) << k.i;
         EXPECT_DOUBLE_EQ(p.angle, 10 * k.c) << k.i;
         EXPECT_DOUBLE_EQ(p.y, hy + 5 * std::abs(k.c - 1)) << k.i;
     }
     // The newest card (index 0) is rightmost; the card at c = 1 (index 2) the highest.
-    EXPECT_GT(ScrFanPose(0, 3, hx, hy, 0, Bottom).x, ScrFanPose(1, 3, hx, hy, 0, Bottom).x);
-    EXPECT_LT(ScrFanPose(2, 3, hx, hy, 0, Bottom).y, ScrFanPose(1, 3, hx, hy, 0, Bottom).y);
+    EXPECT_GT(ScrFanPose(0, 3, hx, hy, 0, Bottom, Rise).x,
+              ScrFanPose(1, 3, hx, hy, 0, Bottom, Rise).x);
+    EXPECT_LT(ScrFanPose(2, 3, hx, hy, 0, Bottom, Rise).y,
+              ScrFanPose(1, 3, hx, hy, 0, Bottom, Rise).y);
 }
 
-TEST(HandFan, EightCardsMakeAFullFrontRowAndAnUncentredSecondRow) {
+TEST(HandFan, EightCardsMakeAFullFrontRowAndAnUncentredSecondRowFurtherIn) {
     const double hx = 360, hy = 1280;
     for (int i = 0; i < 8; ++i) {
-        const HandCardPose p = ScrFanPose(i, 8, hx, hy, 0, Bottom);
+        const HandCardPose p = ScrFanPose(i, 8, hx, hy, 0, Bottom, Rise);
         const double c = (i % 6) - 2.5;
-        const double rowLift = i >= 6 ? 1.5 * 5 : 0;
+        const double rowLift = i >= 6 ? 1.5 * 5 + Rise : 0;
         EXPECT_DOUBLE_EQ(p.x, hx - 10 * c) << i;
         EXPECT_DOUBLE_EQ(p.y, hy - rowLift + 5 * std::abs(c - 1)) << i;
         EXPECT_DOUBLE_EQ(p.angle, 10 * c) << i;
     }
     // The second row starts at the right end like a full row: index 6 stands over index 0.
-    EXPECT_DOUBLE_EQ(ScrFanPose(6, 8, hx, hy, 0, Bottom).x, ScrFanPose(0, 8, hx, hy, 0, Bottom).x);
-    EXPECT_DOUBLE_EQ(ScrFanPose(0, 8, hx, hy, 0, Bottom).y - ScrFanPose(6, 8, hx, hy, 0, Bottom).y,
-                     7.5);
+    EXPECT_DOUBLE_EQ(ScrFanPose(6, 8, hx, hy, 0, Bottom, Rise).x,
+                     ScrFanPose(0, 8, hx, hy, 0, Bottom, Rise).x);
+    EXPECT_DOUBLE_EQ(
+        ScrFanPose(0, 8, hx, hy, 0, Bottom, Rise).y - ScrFanPose(6, 8, hx, hy, 0, Bottom, Rise).y,
+        7.5 + Rise);
 }
 
 TEST(HandFan, SideHandsFanAlongTheirEdge) {
@@ -121,12 +127,17 @@ TEST(HandFan, SideHandsFanAlongTheirEdge) {
     const double d = 5, a = 270 * M_PI / 180, b = 360 * M_PI / 180;
     const std::array<double, 4> L{2 * d * std::cos(a), -2 * d * std::sin(a), d * std::cos(b),
                                   -d * std::sin(b)};
-    const HandCardPose newest = ScrFanPose(0, 3, 0, 640, 270, L);
-    const HandCardPose oldest = ScrFanPose(2, 3, 0, 640, 270, L);
+    const HandCardPose newest = ScrFanPose(0, 3, 0, 640, 270, L, Rise);
+    const HandCardPose oldest = ScrFanPose(2, 3, 0, 640, 270, L, Rise);
     EXPECT_NEAR(newest.y - oldest.y, 2 * 2 * d, 1e-9);  // spread along the edge
     EXPECT_NEAR(oldest.x, 0, 1e-9);                     // c = 1 stands furthest in
     EXPECT_LT(newest.x, oldest.x);
     EXPECT_DOUBLE_EQ(newest.angle, 260);
+    // An older row stands further in, to the right of the left edge, level with its slot.
+    const HandCardPose front = ScrFanPose(0, 7, 0, 640, 270, L, Rise);
+    const HandCardPose older = ScrFanPose(6, 7, 0, 640, 270, L, Rise);
+    EXPECT_NEAR(older.x - front.x, 1.5 * d + Rise, 1e-9);
+    EXPECT_NEAR(older.y, front.y, 1e-9);
 }
 
 TEST(FullView, TwentyCardsInRowsOfSix) {
