@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "game/View.h"
@@ -29,15 +33,54 @@ void RemoveTree(const std::string& path) {
     fs::remove_all(path, ec);
 }
 
+namespace {
+
+// The first port the kernel hands out on its own (to sockets bound to port 0, as the
+// test peers and the rendezvous server are): blocks stay below it so that no such
+// socket can land inside a device's block.
+int FirstEphemeralPort() {
+    int lo = 32768, hi = 60999;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%d %d", &lo, &hi) != 2) lo = 32768;
+        std::fclose(f);
+    }
+    return lo;
+}
+
+// Takes block `base` for this process: a lock on a file named after it, held until the
+// process ends, so that no other test process hands out the same block while this one
+// has checked it free but not yet bound it.
+bool LockBlock(int base) {
+    static std::set<int> mine;
+    if (mine.count(base)) return true;
+    const fs::path dir = fs::temp_directory_path() / "tavlio-test-ports";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string path = (dir / std::to_string(base)).string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    mine.insert(base);  // the descriptor stays open: the lock lasts the process
+    return true;
+}
+
+}  // namespace
+
 int FreePortBlock() {
+    constexpr int lowest = 20000, size = 8;
+    const int highest = std::max(lowest + 64 * size, FirstEphemeralPort() - size);
+    const int blocks = (highest - lowest) / size;
     // Start where this process's id points, so that test processes begin apart.
-    static int next = 20000 + (static_cast<int>(::getpid()) * 8) % 30000;
-    for (int tries = 0; tries < 2000; ++tries) {
-        const int base = next;
-        next += 8;
-        if (next > 60000) next = 20000;
+    static int next = static_cast<int>(::getpid()) % blocks;
+    for (int tries = 0; tries < blocks; ++tries) {
+        const int base = lowest + next * size;
+        next = (next + 1) % blocks;
+        if (!LockBlock(base)) continue;
         bool free = true;
-        for (int i = 0; i < 8 && free; ++i) {
+        for (int i = 0; i < size && free; ++i) {
             rt::UdpSocket s;
             free = s.Bind("0.0.0.0", static_cast<uint16_t>(base + i));
         }

@@ -130,8 +130,10 @@ class TestDevice {
 // Steps every device one frame at a time, in turn, n times.
 void StepAll(std::initializer_list<TestDevice*> devices, int n = 1);
 
-// The first port of a block of 8 consecutive loopback UDP ports that were all free a
-// moment ago, outside the app's own range, so that tests running at once do not meet.
+// The first port of a block of 8 consecutive UDP ports that were all free a moment ago,
+// outside the app's own range and below the ports the kernel hands out by itself, and
+// that no other test process is handed while this one lives, so that tests running at
+// once do not meet.
 int FreePortBlock();
 
 // A fresh empty temporary folder; removed by RemoveTree.
