@@ -3,14 +3,6 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 
-void ScrSendEverything(Game& g, int64_t ClientId) {
-    (void)g, (void)ClientId;
-}
-
-void ScrSendHandCreate(Game& g, int Pin, const std::string& Name) {
-    (void)g, (void)Pin, (void)Name;
-}
-
 void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId) {
     (void)g, (void)ClientId;
     // The origins travel once with the cards; without peers they are simply reset.
