@@ -11,6 +11,7 @@
 #include "game/NameLabel.h"
 #include "net/PlayerTable.h"
 #include "table/Hands.h"
+#include "tests/support/MenuDriver.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Input.h"
 #include "ui/MenuButtons.h"
@@ -18,12 +19,6 @@
 #include "ui/Popup.h"
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "#" : "") + lines[i];
-    return out;
-}
 
 // A player at the table who has seen every tutorial panel, with a name or without.
 class Seats : public ::testing::Test {
@@ -41,53 +36,15 @@ class Seats : public ::testing::Test {
     }
     Game& g() { return d.G(); }
 
-    void OpenMenu() {
-        d.Key(rt::KeyMenu);
-        d.Frames(Game::Frames(2));
-    }
-    // A tap on the open menu's first button of kind T, where the player sees it.
+    void OpenMenu() { m.OpenMenu(); }
     template <class T>
     void Tap() {
-        T* b = g().First<T>();
-        ASSERT_NE(b, nullptr) << typeid(T).name() << " is not in the menu";
-        d.Tap(b->x, static_cast<float>(b->y));
-        d.Frames(2);
+        m.Tap<T>();
     }
-    // A tap on the button of the open menu that is labelled `label`.
-    void TapLabelled(const std::string& label) {
-        for (ObjMenuParent* b : ScrMenuButtons(g())) {
-            std::string shown;
-            if (auto* p = dynamic_cast<ObjButtonPHand*>(b)) shown = p->HandName;
-            if (auto* p = dynamic_cast<ObjButtonPlayer*>(b)) shown = p->Name;
-            if (shown != label) continue;
-            d.Tap(b->x, static_cast<float>(b->y));
-            d.Frames(2);
-            return;
-        }
-        FAIL() << "no button labelled " << label;
-    }
-    std::vector<std::string> Labels() {
-        std::vector<std::string> out;
-        for (ObjMenuParent* b : ScrMenuButtons(g())) {
-            if (auto* p = dynamic_cast<ObjButtonPHand*>(b))
-                out.push_back(p->HandName);
-            else if (auto* p = dynamic_cast<ObjButtonPlayer*>(b))
-                out.push_back(p->Name);
-            else
-                out.push_back(b->Image());
-        }
-        return out;
-    }
-    // What the text input asks, "" when none is open.
-    std::string Asked() {
-        ObjInput* in = g().First<ObjInput>();
-        return in ? in->Instructions : "";
-    }
-    void Type(const std::string& text) {
-        d.P().TypeText(text);
-        d.P().PressReturn();
-        d.Frames(3);
-    }
+    void TapLabelled(const std::string& label) { m.TapLabelled(label); }
+    std::vector<std::string> Labels() { return m.Labels(); }
+    std::string Asked() { return m.Asked(); }
+    void Type(const std::string& text) { m.Type(text); }
     std::vector<std::string> HandNames() {
         std::vector<std::string> out;
         for (ObjHand* h : g().All<ObjHand>()) out.push_back(h->HandName);
@@ -110,12 +67,10 @@ class Seats : public ::testing::Test {
         Type("1234");
         Type("4321");
     }
-    std::string Question() {
-        ObjPopupParent* q = ScrPopupShown(g());
-        return q ? Joined(q->MyText) : "";
-    }
+    std::string Question() { return m.Shown(); }
 
     TestDevice d;
+    MenuDriver m{d};
 };
 
 }  // namespace
