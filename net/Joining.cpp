@@ -13,6 +13,7 @@
 #include "runtime/Wire.h"
 #include "storage/Autosave.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 
@@ -392,6 +393,21 @@ void ScrRcvDisconnect(Game& g) {
 void ScrSendDisconnect(Game& g, const std::string& addr, int port) {
     if (g.NetType != NetRole::Host) return;
     SendCode(g, NetCode::Disconnect, addr, port);
+}
+
+void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int HandNum) {
+    if (g.NetType != NetRole::Host || PlayerId == static_cast<int64_t>(g.Setting("TempId")))
+        return;
+    if (ObjHand* h = ScrFindHand(g, HandNum)) g.Destroy(*h);
+    // A player with a row of his own is told and forgotten; an extra player sharing another
+    // device has only the seat.
+    const int row = ScrGridRemoteRow(g, PlayerId);
+    if (row >= 1 && g.PGrid.Get(PCol::Name, row).Text() == Name) {
+        ScrSendDisconnect(g, RowAddr(g, row), RowPort(g, row));
+        if (g.PGrid.Height() > 1) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, row);
+    }
+    ScrHandsArrange(g);
+    ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
 }
 
 void ScrDisconnectHost(Game& g) {
