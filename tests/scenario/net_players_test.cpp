@@ -23,7 +23,24 @@
 
 namespace {
 
-using NetPlayers = NetSessionTest;
+class NetPlayers : public NetSessionTest {
+  protected:
+    // Ann hosts (playing a seat of her own when `hostSeat`), and Bo and Cy join her by her
+    // casts. With a host's seat every newcomer gets one of its own.
+    void ThreePlayers(bool hostSeat) {
+        host_ = &Device("Ann", 1);
+        HostOnline(*host_);
+        if (hostSeat) ScrAddHand(host_->G(), NetOwnId(host_->G()), "Ann");
+        bo_ = &Device("Bo", 2);
+        JoinAccepted(*host_, *bo_);
+        cy_ = &Device("Cy", 3);
+        JoinAccepted(*host_, *cy_);
+        Run(1);
+    }
+    TestDevice* host_ = nullptr;
+    TestDevice* bo_ = nullptr;
+    TestDevice* cy_ = nullptr;
+};
 
 // The numbered messages a device takes, in the order it takes them: code and number.
 using Taken = std::vector<std::pair<int, uint32_t>>;
@@ -172,13 +189,8 @@ std::string OpenNewestMessage(TestDevice& d) {
 }  // namespace
 
 TEST_F(NetPlayers, ATextMessageReachesEveryOtherPlayerInItsShownFormButNotItsAuthor) {
-    TestDevice& host = Device("Ann", 1);
-    HostOnline(host);
-    TestDevice& bo = Device("Bo", 2);
-    JoinAccepted(host, bo);
-    TestDevice& cy = Device("Cy", 3);
-    JoinAccepted(host, cy);
-    Run(1);
+    ThreePlayers(false);
+    TestDevice &host = *host_, &bo = *bo_, &cy = *cy_;
 
     const struct {
         TestDevice* author;
@@ -209,13 +221,8 @@ TEST_F(NetPlayers, ATextMessageReachesEveryOtherPlayerInItsShownFormButNotItsAut
 }
 
 TEST_F(NetPlayers, AMessageUnderAnotherPlayersNameGoesNoFurtherThanTheHost) {
-    TestDevice& host = Device("Ann", 1);
-    HostOnline(host);
-    TestDevice& bo = Device("Bo", 2);
-    JoinAccepted(host, bo);
-    TestDevice& cy = Device("Cy", 3);
-    JoinAccepted(host, cy);
-    Run(1);
+    ThreePlayers(false);
+    TestDevice &host = *host_, &bo = *bo_, &cy = *cy_;
     // A device that writes under Cy's id: the host knows the sender by its address.
     ScrSendMsg(bo.G(), NetOwnId(cy.G()), "Cy says: give Bo the aces");
     Run(2);
@@ -321,15 +328,9 @@ TEST_F(NetPlayers, TheHostsAnswerToAHandRequestMakesTheSeatOrRefusesIt) {
 // ---- removing a player ----
 
 TEST_F(NetPlayers, TheHostRemovingAPlayerTellsHimAndTheOthersNoLongerListHim) {
-    TestDevice& host = Device("Ann", 1);
-    Game& h = host.G();
-    HostOnline(host);
-    ScrAddHand(h, NetOwnId(h), "Ann");
-    TestDevice& bo = Device("Bo", 2);
-    JoinAccepted(host, bo);
-    TestDevice& cy = Device("Cy", 3);
-    JoinAccepted(host, cy);
-    Run(1);
+    ThreePlayers(true);
+    Game& h = host_->G();
+    TestDevice &bo = *bo_, &cy = *cy_;
     ASSERT_EQ(h.Count<ObjHand>(), 3);
 
     // The manage menu's disconnect button for Bo.
