@@ -82,7 +82,7 @@ TEST(StateDump, TheTablesThingsShowTheirOwnFields) {
         const char* fields;
     } want[] = {{"ObjCard ", " card=38 facing=1 state=1"},
                 {"ObjDeck ", " cards=3 facing=0 state=1 list=51,0,13"},
-                {"ObjHand ", " seat=1 name=Bo cards=0 facing=0 pin=1234 state=1"}};
+                {"ObjHand ", " seat=1 name=Bo cards=0 facing=0 haspin=1 state=1"}};
     const std::vector<std::string> lines = Lines(ScrDumpState(g));
     for (const auto& w : want) {
         SCOPED_TRACE(w.kind);
@@ -97,6 +97,8 @@ TEST(StateDump, TheTablesThingsShowTheirOwnFields) {
         }
         EXPECT_EQ(found, 1);
     }
+    // A seat's PIN is its player's secret: the account says only that there is one.
+    EXPECT_EQ(ScrDumpState(g).find("1234"), std::string::npos);
 }
 
 TEST(StateDump, NumbersAreRoundedSoThatLastBitsDoNotShow) {
