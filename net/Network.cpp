@@ -1,6 +1,7 @@
 #include "net/Network.h"
 
 #include "net/Hosting.h"
+#include "net/RcvCards.h"
 #include "net/Transport.h"
 
 void ObjUdpServ::Create(Game& g) {
@@ -61,7 +62,9 @@ void ObjUdpServ::Network(Game& g, const rt::NetEvent& ev) {
 }
 
 void ScrCreateUdpServ(Game& g) {
-    if (!g.First<ObjUdpServ>()) g.Create<ObjUdpServ>(0, 0);
+    if (g.First<ObjUdpServ>()) return;
+    g.Create<ObjUdpServ>(0, 0);
+    ScrDefineTableTakers(g);
 }
 
 void ScrUdpServTimer(Game& g, int n, int frames) {
