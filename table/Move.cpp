@@ -137,14 +137,25 @@ bool Change(Game&, const MoveSeats&) {
     return true;
 }
 
+bool Change(Game& g, const MoveClear&) {
+    for (ObjHandCard* c : g.All<ObjHandCard>()) g.Destroy(*c);
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) g.Destroy(*c);
+    for (ObjHand* h : g.All<ObjHand>()) {
+        h->CardList.Clear();
+        ScrHandLayout(g, *h);
+    }
+    g.TableRedraw = true;
+    ScrGuiDrawEnable(g, 1);
+    return true;
+}
+
 // Everything on the table gives way to the layout; the hands stay, empty. Kept cards are
 // gone with the rest.
 bool Change(Game& g, const MoveLayout& m) {
-    for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
+    Change(g, MoveClear{});
     g.KeepList.Clear();
     ScrLayCards(g, m.Cards, m.Decks);
     ScrSetTableSize(g, m.TableW, m.TableH, m.ViewW, m.ViewH);
-    ScrGuiDrawEnable(g, 1);
     return true;
 }
 
@@ -239,6 +250,8 @@ std::string ScrMoveText(const Move& m) {
                 out << "hand cards " << v.Hand;
             else if constexpr (std::is_same_v<T, MoveSeats>)
                 out << "seats" << (v.Name.empty() ? "" : " " + v.Name);
+            else if constexpr (std::is_same_v<T, MoveClear>)
+                out << "clear";
             else if constexpr (std::is_same_v<T, MoveLayout>)
                 out << "layout of " << v.Cards.size() << " cards and " << v.Decks.size()
                     << " decks";

@@ -80,6 +80,10 @@ struct MoveSeats {
     double WasTableW = 0, WasTableH = 0;
 };
 
+// Every card, deck and hand card taken off the table; the hands stay, empty. The peers get
+// the whole table again.
+struct MoveClear {};
+
 // The table laid out anew from a saved layout: every loose card, deck and hand card gives way
 // to the layout's cards and decks (items of ObjCardFields and ObjDeckFields), the hands stay,
 // empty, and the table and its view take the layout's sizes. The peers get the whole table
@@ -95,7 +99,7 @@ struct MoveLayout {
 };
 
 using Move = std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
-                          MoveHandCards, MoveSeats, MoveLayout>;
+                          MoveHandCards, MoveSeats, MoveClear, MoveLayout>;
 
 // Who a move goes to once applied.
 enum class MoveRoute { Nobody, Host, AllClients };
