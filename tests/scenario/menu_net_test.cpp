@@ -270,3 +270,81 @@ TEST_F(MenuNet, BackWhileHostingAsksBeforeEndingTheGameAndASecondBackConfirms) {
     EXPECT_EQ(g.NetType, NetRole::Alone);
     EXPECT_EQ(g.Room(), RoomTable) << "the table stays; a further Back leaves it";
 }
+
+namespace {
+
+// Every notice's text on the device, joined by "|".
+std::string Notices(Game& g) {
+    std::string out;
+    for (ObjNotify* n : g.All<ObjNotify>()) {
+        for (size_t i = 0; i < n->DrawText.size(); ++i) out += (i ? "#" : "") + n->DrawText[i];
+        out += "|";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MenuNet, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
+    TestDevice& host = Device("Ann", 1);
+    HostByMenu(host);
+    TestDevice& client = Device("Bo", 2);
+    JoinByMenu(host, client);
+    MenuDriver& m = M(host);
+    Game& g = host.G();
+    Run(1);
+    const int64_t sentBefore = g.MsgNumSend;
+
+    m.OpenMenu();
+    m.Tap<ObjButtonSendMsg>();
+    EXPECT_EQ(m.Asked(), "Enter a message to be#sent to all players.");
+    EXPECT_TRUE(ScrMenuIsOpen(g)) << "the menu waits for the answer";
+    m.Type("");
+    EXPECT_FALSE(ScrMenuIsOpen(g));
+    EXPECT_EQ(g.MsgNumSend, sentBefore) << "nothing sent";
+    EXPECT_EQ(Notices(g).find("Message sent"), std::string::npos);
+
+    m.OpenMenu();
+    m.Tap<ObjButtonSendMsg>();
+    m.Type("  Good luck  ");
+    EXPECT_FALSE(ScrMenuIsOpen(g));
+    EXPECT_NE(Notices(g).find("Message sent"), std::string::npos);
+    ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(client.G()) > 0; }, 3));
+    ScrMsgDequeue(client.G());
+    EXPECT_NE(M(client).Shown().find("Good luck"), std::string::npos) << M(client).Shown();
+    EXPECT_EQ(M(client).Shown().find("  "), std::string::npos) << "sent without the spaces";
+}
+
+TEST_F(MenuNet, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScreen) {
+    TestDevice& host = Device("Ann", 1);
+    HostByMenu(host);
+    TestDevice& client = Device("Bo", 2);
+    JoinByMenu(host, client);
+    MenuDriver& m = M(client);
+    Game& c = client.G();
+
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    EXPECT_FALSE(ScrMenuIsOpen(c)) << "the request is sent and the menu closes";
+    ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
+    ScrMsgDequeue(host.G());
+    EXPECT_EQ(M(host).Shown(), "Allow Bo#to have a hand?");
+    TapPopup(host, true);
+    ASSERT_TRUE(RunUntil([&] { return c.Count<ObjHand>() == 1; }, 3));
+
+    // With a hand of his own, the next press adds a player who shares his screen.
+    Run(0.5);
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    EXPECT_EQ(m.Asked(), "Enter the new player's name");
+    m.Type("Bo");
+    EXPECT_EQ(m.Asked(), "Enter a name that's#not already in use");
+    m.Type("Cy");
+    EXPECT_EQ(m.Asked(), "Cy,#please create a PIN for your hand");
+    m.Type("1234");
+    EXPECT_FALSE(ScrMenuIsOpen(c));
+    EXPECT_EQ(c.SettingText("MyName"), "Cy");
+    ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
+    ScrMsgDequeue(host.G());
+    EXPECT_EQ(M(host).Shown(), "Allow Bo#to add a hand for#Cy ?");
+}
