@@ -14,6 +14,7 @@
 #include "table/Hands.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
+#include "ui/Tutorial.h"
 
 namespace {
 
@@ -117,6 +118,11 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
     if (g.SeverState == 0) {
         g.SeverState = ScrUdpSetup(g);
         if (g.SeverState == 0) return;
+    }
+    // The network panel in front of the first join: the join waits until it goes.
+    if (ScrNetTutorialShown(g)) {
+        self.alarm[NetTimer::JoinStep] = 1;
+        return;
     }
     if (g.SettingText("MyName").empty()) {
         ScrGetInput(g, self, "Max 20 characters", NetTimer::TextAnswer, 20, 0, "Enter your name");
