@@ -13,6 +13,7 @@
 #include "storage/Autosave.h"
 #include "table/Hands.h"
 #include "ui/Input.h"
+#include "ui/MenuButtons.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
 
@@ -134,8 +135,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         ScrNetJoin(g);
         return;
     }
-    g.JoinMenuOpen = true;
-    self.alarm[NetTimer::Discovery] = 1;
+    ScrMenuJoinCreate(g);
 }
 
 void ScrNetJoin(Game& g) {

@@ -11,3 +11,5 @@
 void ScrSendEverything(Game& g, int64_t ClientId);
 // A client asks the host for a hand of this player with this PIN (-1 none) and name.
 void ScrSendHandCreate(Game& g, int Pin, const std::string& Name);
+// A text message from the player ClientId to every player.
+void ScrSendMsg(Game& g, int64_t ClientId, const std::string& Text);
