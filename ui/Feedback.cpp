@@ -76,3 +76,48 @@ void ScrShareStart(Game& g) {
     if (!g.P.StartLogin({})) ScrOpenAddress(g, ScrWebShareAddress(g.Config));
     g.Facebook = 1;
 }
+
+// ---- the feedback menu ----
+
+FeedbackPlaces ScrFeedbackPlaces(int w, int h) {
+    const double W = w, H = h;
+    if (w >= h) {
+        const double left = 0.275 * W, right = W - 0.275 * W;
+        return {{left, 0.3333 * H}, {right, 0.3333 * H}, {left, 0.6666 * H}, {right, 0.6666 * H}};
+    }
+    return {{W / 2, 0.2 * H}, {W / 2, 0.6 * H}, {W / 2, 0.4 * H}, {W / 2, 0.8 * H}};
+}
+
+void ScrMenuFeedback(Game& g) {
+    g.ViewFeedback = 0;
+    ScrMenuOpen(g, false);
+    const FeedbackPlaces p = ScrFeedbackPlaces(g.WinW, g.WinH);
+    ScrMenuAddAt<ObjButtonBugs>(g, p.Bugs.x, p.Bugs.y);
+    ScrMenuAddAt<ObjButtonFacebook>(g, p.Facebook.x, p.Facebook.y);
+    ScrMenuAddAt<ObjButtonRate>(g, p.Rate.x, p.Rate.y);
+    ScrMenuAddAt<ObjButtonTweet>(g, p.Tweet.x, p.Tweet.y);
+}
+
+void ObjButtonBugs::Action(Game& g) {
+    ScrOpenAddress(g, ScrSupportMailAddress(g.Config));
+    Pop(g);
+    ScrMenuClose(g);
+}
+
+void ObjButtonFacebook::Action(Game& g) {
+    Pop(g);
+    ScrShareStart(g);
+    ScrMenuClose(g);
+}
+
+void ObjButtonRate::Action(Game& g) {
+    ScrOpenAddress(g, g.Config.storeLink);
+    Pop(g);
+    ScrMenuClose(g);
+}
+
+void ObjButtonTweet::Action(Game& g) {
+    ScrOpenAddress(g, ScrTweetAddress(g.Config));
+    Pop(g);
+    ScrMenuClose(g);
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/Game.h"
+#include "ui/Menus.h"
 
 // Percent-encodes a value for a query string: letters, digits and - . _ ~ stay.
 std::string ScrUrlEncode(const std::string& text);
@@ -30,3 +31,44 @@ bool ScrOpenAddress(Game& g, const std::string& url);
 // controller opens the share dialog (Facebook := 1); without such a login, the web's share
 // page at once.
 void ScrShareStart(Game& g);
+
+// ---- the feedback menu ----
+// Four buttons in a fixed layout that does not scroll. Each acts on any release, also after a
+// drag, and plays no button sound: it opens its address (the share starts its login), pops
+// and closes the menu.
+
+struct ObjButtonFeedbackParent : ObjMenuParent {
+    bool ActsAfterScroll() const override { return true; }
+    bool PlaysSound() const override { return false; }
+};
+
+// A mail to the support address: "Bugs and Suggestions".
+struct ObjButtonBugs : ObjButtonFeedbackParent {
+    const char* Image() const override { return "SprButtonBugs"; }
+    void Action(Game& g) override;
+};
+
+// The share through the social login.
+struct ObjButtonFacebook : ObjButtonFeedbackParent {
+    const char* Image() const override { return "SprButtonFacebook"; }
+    void Action(Game& g) override;
+};
+
+// The app's page in the store.
+struct ObjButtonRate : ObjButtonFeedbackParent {
+    const char* Image() const override { return "SprButtonRate"; }
+    void Action(Game& g) override;
+};
+
+// A tweet about the app, with the store page as its link.
+struct ObjButtonTweet : ObjButtonFeedbackParent {
+    const char* Image() const override { return "SprButtonTweet"; }
+    void Action(Game& g) override;
+};
+
+// Where the feedback menu's buttons stand on a window of w x h (landscape: w >= h), in the
+// order they are made: bugs, share, rate, tweet.
+struct FeedbackPlaces {
+    MenuPlace Bugs, Facebook, Rate, Tweet;
+};
+FeedbackPlaces ScrFeedbackPlaces(int w, int h);
