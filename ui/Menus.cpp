@@ -389,7 +389,3 @@ void ScrPressBack(Game& g) {
         LeaveTable(g);
     }
 }
-
-void ScrMenuFeedback(Game& g) {
-    g.ViewFeedback = 0;
-}
