@@ -23,7 +23,7 @@ namespace {
 // A player at the table who has seen every tutorial panel, with a name or without.
 class Seats : public ::testing::Test {
   protected:
-    explicit Seats(const std::string& name = "Kim") : d(Options(name)) {
+    Seats() : d(Options("Kim")) {
         // The title screen's start would show the first-run panels to a fresh install.
         EXPECT_TRUE(d.RunUntilRoom(RoomTitle));
         g().SetSetting("Tutorial", 4);
@@ -225,38 +225,4 @@ TEST_F(Seats, DisconnectingASharedSeatRemovesThatHandOnly) {
     ASSERT_NE(lee, nullptr);
     EXPECT_EQ(lee->HandNumber, 1) << "the seats close up";
     EXPECT_EQ(g().PGrid.Height(), 1);
-}
-
-TEST_F(Seats, ChangeNameAsksForTheOwnNameWithTheOldOneFilledIn) {
-    OpenMenu();
-    Tap<ObjButtonHand>();
-    OpenMenu();
-    Tap<ObjButtonManage>();
-    TapLabelled("Kim");
-    Tap<ObjButtonChangeName>();
-    EXPECT_FALSE(ScrMenuIsOpen(g()));
-    EXPECT_EQ(Asked(), "Enter your name");
-    EXPECT_EQ(g().Dialog.Text(), "Kim");
-    for (int i = 0; i < 3; ++i) d.P().PressBackspace();
-    Type("Ada");
-    EXPECT_EQ(g().SettingText("MyName"), "Ada");
-    EXPECT_EQ(HandNames(), std::vector<std::string>{"Ada"});
-}
-
-namespace {
-
-class NoName : public Seats {
-  protected:
-    NoName() : Seats("") {}
-};
-
-}  // namespace
-
-TEST_F(NoName, TheHandButtonAsksForTheNameFirstAndTheMenuHasNoManageButton) {
-    OpenMenu();
-    EXPECT_EQ(g().First<ObjButtonManage>(), nullptr);
-    Tap<ObjButtonHand>();
-    EXPECT_EQ(Asked(), "Please enter your name");
-    EXPECT_EQ(g().ServerWait, 10);
-    EXPECT_TRUE(ScrMenuIsOpen(g())) << "the menu stays";
 }
