@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/NameLabel.h"
@@ -19,8 +18,8 @@
 #include "net/Status.h"
 #include "net/Transport.h"
 #include "table/Hands.h"
-#include "tests/server/ServerProcess.h"
 #include "tests/support/MenuDriver.h"
+#include "tests/support/NetGame.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Input.h"
 #include "ui/MenuButtons.h"
@@ -29,23 +28,11 @@
 
 namespace {
 
-class MenuNet : public ::testing::Test {
+class MenuNet : public NetGame {
   protected:
-    void SetUp() override {
-        state_ = MakeTempFolder("rv");
-        ASSERT_TRUE(server_.Start(
-            {"--bind", "127.0.0.1", "--port", "0", "--state", state_ + "/rendezvous.state"}));
-        base_ = FreePortBlock();
-    }
-    void TearDown() override {
-        drivers_.clear();
-        devices_.clear();
-        server_.Stop(15);
-        RemoveTree(state_);
-    }
-
-    // A returning player with this name at the table with its fresh pack.
-    TestDevice& Device(const std::string& name, uint64_t seed) {
+    // A returning player with this name at the table with its fresh pack, the table locked
+    // as it starts, every tutorial panel seen.
+    TestDevice& Player(const std::string& name, uint64_t seed) {
         TestDeviceOptions o;
         o.seed = seed;
         o.portBase = base_;
@@ -67,21 +54,6 @@ class MenuNet : public ::testing::Test {
         throw std::runtime_error("no such device");
     }
 
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < Game::Frames(seconds); ++i) {
-            if (done()) return true;
-            Run(0);
-        }
-        return done();
-    }
-    // Every device a frame at a time; the server answers in real time.
-    void Run(double seconds) {
-        const int n = std::max(1, Game::Frames(seconds));
-        for (int i = 0; i < n; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            for (auto& d : devices_) d->Frames(1);
-        }
-    }
     // A tap on the pop-up on `d`'s screen: a message anywhere, a question on its answer.
     void TapPopup(TestDevice& d, bool yes) {
         ObjPopupParent* p = ScrPopupShown(d.G());
@@ -134,17 +106,27 @@ class MenuNet : public ::testing::Test {
             3));
     }
 
-    rvtest::ServerProcess server_;
-    std::string state_;
-    int base_ = 0;
-    std::vector<std::unique_ptr<TestDevice>> devices_;
     std::vector<std::unique_ptr<MenuDriver>> drivers_;
+};
+
+// Ann hosts through the menu and Bo has joined her through his.
+class MenuNetJoined : public MenuNet {
+  protected:
+    void SetUp() override {
+        MenuNet::SetUp();
+        ann = &Player("Ann", 1);
+        ASSERT_NO_FATAL_FAILURE(HostByMenu(*ann));
+        bo = &Player("Bo", 2);
+        ASSERT_NO_FATAL_FAILURE(JoinByMenu(*ann, *bo));
+    }
+    TestDevice* ann = nullptr;
+    TestDevice* bo = nullptr;
 };
 
 }  // namespace
 
 TEST_F(MenuNet, TheHostsMenuOffersTheLockPairAndEachPressToggles) {
-    TestDevice& host = Device("Ann", 1);
+    TestDevice& host = Player("Ann", 1);
     HostByMenu(host);
     MenuDriver& m = M(host);
     Game& g = host.G();
@@ -179,9 +161,9 @@ TEST_F(MenuNet, TheHostsMenuOffersTheLockPairAndEachPressToggles) {
 }
 
 TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
-    TestDevice& host = Device("Ann", 1);
+    TestDevice& host = Player("Ann", 1);
     HostByMenu(host);
-    TestDevice& client = Device("Bo", 2);
+    TestDevice& client = Player("Bo", 2);
     MenuDriver& m = M(client);
     Game& c = client.G();
 
@@ -214,11 +196,8 @@ TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
     EXPECT_EQ(c.SpriteIndex("SprButtonRenew"), c.First<ObjButtonJoin>()->sprite);
 }
 
-TEST_F(MenuNet, TheHostSeatsAConnectedPlayerAndGivesHimTheDealerRight) {
-    TestDevice& host = Device("Ann", 1);
-    HostByMenu(host);
-    TestDevice& client = Device("Bo", 2);
-    JoinByMenu(host, client);
+TEST_F(MenuNetJoined, TheHostSeatsAConnectedPlayerAndGivesHimTheDealerRight) {
+    TestDevice& host = *ann;
     MenuDriver& m = M(host);
     Game& g = host.G();
 
@@ -257,7 +236,7 @@ TEST_F(MenuNet, TheHostSeatsAConnectedPlayerAndGivesHimTheDealerRight) {
 }
 
 TEST_F(MenuNet, BackWhileHostingAsksBeforeEndingTheGameAndASecondBackConfirms) {
-    TestDevice& host = Device("Ann", 1);
+    TestDevice& host = Player("Ann", 1);
     HostByMenu(host);
     Game& g = host.G();
     host.Key(rt::KeyBack);
@@ -285,11 +264,9 @@ std::string Notices(Game& g) {
 
 }  // namespace
 
-TEST_F(MenuNet, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
-    TestDevice& host = Device("Ann", 1);
-    HostByMenu(host);
-    TestDevice& client = Device("Bo", 2);
-    JoinByMenu(host, client);
+TEST_F(MenuNetJoined, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
+    TestDevice& host = *ann;
+    TestDevice& client = *bo;
     MenuDriver& m = M(host);
     Game& g = host.G();
     Run(1);
@@ -315,11 +292,9 @@ TEST_F(MenuNet, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
     EXPECT_EQ(M(client).Shown().find("  "), std::string::npos) << "sent without the spaces";
 }
 
-TEST_F(MenuNet, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScreen) {
-    TestDevice& host = Device("Ann", 1);
-    HostByMenu(host);
-    TestDevice& client = Device("Bo", 2);
-    JoinByMenu(host, client);
+TEST_F(MenuNetJoined, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScreen) {
+    TestDevice& host = *ann;
+    TestDevice& client = *bo;
     MenuDriver& m = M(client);
     Game& c = client.G();
 
