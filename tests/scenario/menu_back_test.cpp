@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Hit.h"
 #include "input/Icons.h"
 #include "net/Network.h"
 #include "net/Status.h"
@@ -136,6 +137,13 @@ TEST(MenuBack, EachPressTakesTheFirstThingOpenInItsOrder) {
              if (s.g().First<ObjInput>()) s.m.Type("Kim");
              s.d.Frames(5);
              ASSERT_NE(s.g().First<ObjOnline>(), nullptr);
+             // Meanwhile only Back can be touched: not the menu button.
+             ObjOptions* o = s.g().First<ObjOptions>();
+             ASSERT_NE(o, nullptr);
+             const auto box = ScrOutlineBox(s.g(), *o, 0);
+             s.d.Tap(static_cast<float>((box[0] + box[2]) / 2),
+                     static_cast<float>((box[1] + box[3]) / 2));
+             ASSERT_FALSE(ScrMenuIsOpen(s.g()));
          },
          [](Scene& s) {
              s.d.Frames(Game::Frames(0.6));
