@@ -323,3 +323,40 @@ TEST_F(MenuNetJoined, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScr
     ScrMsgDequeue(host.G());
     EXPECT_EQ(M(host).Shown(), "Allow Bo#to add a hand for#Cy ?");
 }
+
+TEST_F(MenuNet, TheJoinMenusNameButtonsAskForTheOwnAndTheHostsName) {
+    TestDevice& client = Player("Bo", 2);
+    MenuDriver& m = M(client);
+    Game& c = client.G();
+    struct Case {
+        const char* what;
+        bool own;  // the own-name button, else the host-name button
+        std::string asked, filled;
+        int wait;
+    };
+    const Case cases[] = {
+        {"own name", true, "Enter your name", "Bo", 7},
+        {"the host's name", false, "Ask the host for their host name", "", 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m.OpenMenu();
+        m.Tap<ObjButtonJoin>();
+        ASSERT_TRUE(RunUntil([&] { return c.First<ObjButtonName>() != nullptr; }, 3));
+        Run(1.5);
+        if (k.own)
+            m.Tap<ObjButtonName>();
+        else
+            m.Tap<ObjButtonHostName>();
+        EXPECT_FALSE(ScrMenuIsOpen(c));
+        EXPECT_EQ(m.Asked(), k.asked);
+        EXPECT_EQ(c.Dialog.Text(), k.filled);
+        EXPECT_EQ(c.ServerWait, k.wait);
+        // Cancelled: the join flow ends.
+        client.Key(rt::KeyBack);
+        Run(0.2);
+        EXPECT_EQ(c.First<ObjInput>(), nullptr);
+        if (ScrMenuIsOpen(c)) client.Key(rt::KeyMenu);
+        Run(0.7);
+    }
+}

@@ -202,6 +202,7 @@ TEST_F(Seats, EndingTheGameIsAskedFirst) {
     };
     const Case cases[] = {
         {"disconnect everybody", AllPlayers, false},
+        {"disconnect oneself", "Lee", false},
         {"remove one's own hand", "Lee", true},
     };
     for (const Case& c : cases) {
