@@ -312,6 +312,12 @@ TEST_F(MenuNetJoined, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScr
     m.OpenMenu();
     m.Tap<ObjButtonHand>();
     EXPECT_EQ(m.Asked(), "Enter the new player's name");
+    m.Type("");
+    EXPECT_FALSE(ScrMenuIsOpen(c)) << "no name: nobody is added and the menu closes";
+    Run(0.7);
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    EXPECT_EQ(m.Asked(), "Enter the new player's name");
     m.Type("Bo");
     EXPECT_EQ(m.Asked(), "Enter a name that's#not already in use");
     m.Type("Cy");
