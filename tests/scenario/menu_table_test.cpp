@@ -19,6 +19,7 @@
 #include "tests/support/TestDevice.h"
 #include "ui/MenuButtons.h"
 #include "ui/Menus.h"
+#include "ui/Tutorial.h"
 
 namespace {
 
@@ -180,4 +181,34 @@ TEST_F(TableButtons, TheHandViewPairTogglesAndTwiceRestores) {
         ASSERT_TRUE(again.RunUntilRoom(RoomTitle));
         EXPECT_EQ(again.G().Setting("HandView"), s.after);
     }
+}
+
+// The join button of a player who has not seen the network panel shows it in front of the
+// join, once.
+TEST(JoinButton, ShowsTheNetworkPanelOnTheFirstJoinOnly) {
+    TestDeviceOptions o;
+    o.settings = {{"MyName", "Kim"}};
+    TestDevice d(o);
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    d.G().SetSetting("Tutorial", 1);
+    d.GoToTable();
+    MenuDriver m(d);
+    struct Step {
+        bool panel;
+    };
+    for (const Step s : {Step{true}, Step{false}}) {
+        SCOPED_TRACE(s.panel);
+        m.OpenMenu();
+        m.Tap<ObjButtonJoin>();
+        EXPECT_EQ(d.G().First<ObjTutorialNet>() != nullptr, s.panel);
+        if (s.panel) {
+            d.Tap(100, 100);  // seen
+            d.Frames(3);
+        }
+        // The join menu it leads to is closed again.
+        d.Frames(30);
+        if (ScrMenuIsOpen(d.G())) d.Key(rt::KeyMenu);
+        d.Frames(40);
+    }
+    EXPECT_EQ(d.G().Setting("Tutorial"), 2);
 }
