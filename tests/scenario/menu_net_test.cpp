@@ -175,6 +175,7 @@ TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
     EXPECT_DOUBLE_EQ(c.First<ObjButtonName>()->y, s);
     EXPECT_DOUBLE_EQ(c.First<ObjButtonHostName>()->y, 3 * s);
     EXPECT_DOUBLE_EQ(c.First<ObjButtonConnectNow>()->y, c.WinH - s);
+    for (ObjMenuParent* b : ScrMenuButtons(c)) EXPECT_DOUBLE_EQ(b->x, c.WinW / 2.0) << b->Image();
     EXPECT_EQ(c.First<ObjButtonName>()->MyName, "Bo");
     ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(c); }, 3));
     Run(0.7);
