@@ -198,20 +198,14 @@ TEST(FeedbackMenu, TheShareGoesThroughTheSocialLoginWhereThereIsOne) {
 #include <sstream>
 #include <thread>
 
-#include "platform/SdlPlatform.h"
+#include "tests/support/DummyWindow.h"
 
 namespace {
 
 // The window platform hands an address to the desktop's opener as one argument, refuses what
 // is not a plain address, and says so when the desktop has no opener at all.
 TEST(DesktopOpener, AnAddressReachesXdgOpenWholeOrTheAppIsToldItCannot) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    plat::SdlOptions o;
-    o.assetDir = TAVLIO_ASSET_DIR;
-    o.windowW = 360;
-    o.windowH = 640;
-    plat::SdlPlatform p(o);
+    plat::SdlPlatform p(DummyWindowOptions(360, 640));
     const std::string dir = MakeTempFolder("opener");
     const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", dir.c_str(), 1);
