@@ -157,20 +157,6 @@ void ReleaseHandCard(Game& g, ObjHandCard& card) {
     g.P.PlaySound("SndSelect");
 }
 
-// Writes the table when a move changed it since the last write, or when the view's size or
-// the player table, which the save keeps too, changed; a release that changed nothing
-// leaves the file as it is.
-void SaveWhenDue(Game& g) {
-    const bool others = g.TableView.w != g.SavedViewW || g.TableView.h != g.SavedViewH ||
-                        !(g.PGrid == g.SavedPGrid);
-    if (!g.TableSaveDue && !others) return;
-    ScrSaveTable(g);
-    g.TableSaveDue = false;
-    g.SavedViewW = g.TableView.w;
-    g.SavedViewH = g.TableView.h;
-    g.SavedPGrid = g.PGrid;
-}
-
 }  // namespace
 
 bool ScrSnapAngleMatch(double a, double b) {
@@ -288,7 +274,7 @@ void ScrMouseReleaseEnd(Game& g, int HandleHand) {
                 h->depth = HandDepthNormal;
                 ScrHandLayout(g, *h);
             }
-    SaveWhenDue(g);
+    ScrSaveTableWhenDue(g);
 
     g.MouseSelect = rt::None;
     g.SelectTimer = 0;

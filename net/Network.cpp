@@ -1,6 +1,8 @@
 #include "net/Network.h"
 
 #include "net/Hosting.h"
+#include "net/RcvCards.h"
+#include "net/RcvPlayers.h"
 #include "net/Transport.h"
 
 void ObjUdpServ::Create(Game& g) {
@@ -61,6 +63,8 @@ void ObjUdpServ::Network(Game& g, const rt::NetEvent& ev) {
 }
 
 void ScrCreateUdpServ(Game& g) {
+    ScrPlayerTakersSetup(g);
+    ScrDefineTableTakers(g);
     if (!g.First<ObjUdpServ>()) g.Create<ObjUdpServ>(0, 0);
 }
 

@@ -105,6 +105,17 @@ void ScrSaveTable(Game& g) {
     g.SaveLater(AutosaveFile, "the table", ScrTableToMap(g));
 }
 
+void ScrSaveTableWhenDue(Game& g) {
+    const bool others = g.TableView.w != g.SavedViewW || g.TableView.h != g.SavedViewH ||
+                        !(g.PGrid == g.SavedPGrid);
+    if (!g.TableSaveDue && !others) return;
+    ScrSaveTable(g);
+    g.TableSaveDue = false;
+    g.SavedViewW = g.TableView.w;
+    g.SavedViewH = g.TableView.h;
+    g.SavedPGrid = g.PGrid;
+}
+
 TableLoad ScrLoadTable(Game& g) {
     for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
     for (ObjHand* h : g.All<ObjHand>()) g.Destroy(*h);

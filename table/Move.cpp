@@ -29,13 +29,12 @@ void HandReordered(Game& g, ObjHand& hand) {
     ScrHandLayout(g, hand);
 }
 
-// A client's card whose place the host decides: it waits where it lies, plain, from nowhere.
+// A client's card whose place the host decides: it waits where it lies, plain. Where it
+// came from goes with the move to the host, and is forgotten once sent.
 void WaitForHost(Game& g, ObjCard& c) {
     c.depth = -1;
     c.State = CardState::Idle;
     c.blend = rt::White;
-    c.MyDeck = rt::None;
-    c.MyHand = rt::None;
     g.TableRedraw = true;
 }
 
@@ -109,7 +108,6 @@ bool Change(Game& g, const MoveCard& m) {
         case CardIntoDeck:
             if (IsClient(g)) {
                 WaitForHost(g, *c);
-                c->ListIndex = -1;
             } else if (ObjDeck* d = g.Find<ObjDeck>(m.IntoDeck)) {
                 d->CardList.Add(c->ImgNum);
             }
@@ -164,8 +162,13 @@ void Remove(Game& g, const Move& m) {
     if (const MoveCard* c = std::get_if<MoveCard>(&m)) {
         const bool gone = (c->Code == CardGone && c->DestHand == 0) ||
                           (c->Code == CardIntoDeck && !IsClient(g)) || c->Code == CardIntoHand;
-        if (gone)
-            if (ObjCard* card = g.Find<ObjCard>(c->Card)) g.Destroy(*card);
+        ObjCard* card = g.Find<ObjCard>(c->Card);
+        if (card && gone) {
+            g.Destroy(*card);
+        } else if (card && IsClient(g) && c->Code != CardLaid) {
+            card->MyDeck = card->MyHand = rt::None;
+            card->ListIndex = -1;
+        }
     } else if (const MoveDeck* d = std::get_if<MoveDeck>(&m); d && d->Remove == 1) {
         if (ObjDeck* deck = g.Find<ObjDeck>(d->Deck)) g.Destroy(*deck);
         g.TableRedraw = true;
