@@ -75,7 +75,7 @@ std::vector<std::string> TableLines(Game& g) {
 // a deck of five and an empty deck.
 class LayoutFiles : public ::testing::Test {
   protected:
-    LayoutFiles() : d(TableOptions()) {
+    LayoutFiles() : d(TableOptions(360, 640)) {
         d.GoToEmptyTable();
         ObjCard& a = g().Create<ObjCard>(300, 400);
         a.ImgNum = 7;
@@ -178,6 +178,17 @@ TEST_F(LayoutFiles, ADamagedFileIsRefusedWholeKeptAsItIsAndNamedInANotice) {
     // The good one still loads.
     EXPECT_EQ(ScrLoadSetup(g(), "Good"), LayoutLoad::Loaded);
     EXPECT_EQ(g().Count<ObjCard>(), 2);
+}
+
+TEST_F(LayoutFiles, ALoadIsOneMoveThatAHostHandsOnAsTheWholeTable) {
+    ASSERT_TRUE(ScrSaveSetup(g(), "Hosted"));
+    g().NetType = 2;
+    const size_t sent = g().MovesSent.size();
+    EXPECT_EQ(ScrLoadSetup(g(), "Hosted"), LayoutLoad::Loaded);
+    ASSERT_EQ(g().MovesSent.size(), sent + 1);
+    EXPECT_EQ(g().MovesSent.back(), "to all: layout of 2 cards and 2 decks");
+    EXPECT_TRUE(g().TableSaveDue) << "the next release writes the new table";
+    g().NetType = 0;
 }
 
 TEST_F(LayoutFiles, AMissingLayoutChangesNothingAndSaysSo) {
