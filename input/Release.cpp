@@ -15,6 +15,7 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Menus.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -265,8 +266,8 @@ void ScrMouseReleaseEnd(Game& g, int HandleHand) {
     if (trash && !asking) ScrTweenFinish(g, *trash);
     if (!asking) ScrDeselectAllCards(g);
     ScrIconsCardCreate(g);
-    // No menus yet: when they come, the menu background and its buttons become ready here
-    // again after a scroll made them inactive.
+    // A scroll made the menu inactive; it can be pressed again.
+    ScrMenuReady(g);
     if (HandleHand == 1)
         for (ObjHand* h : g.All<ObjHand>())
             if (h->depth == 0) {

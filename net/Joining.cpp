@@ -15,6 +15,7 @@
 #include "table/Hands.h"
 #include "table/Move.h"
 #include "ui/Input.h"
+#include "ui/MenuButtons.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -123,8 +124,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         ScrNetJoin(g);
         return;
     }
-    g.JoinMenuOpen = true;
-    self.alarm[NetTimer::Discovery] = 1;
+    ScrMenuJoinCreate(g);
 }
 
 void ScrNetJoin(Game& g) {
@@ -396,8 +396,7 @@ void ScrSendDisconnect(Game& g, const std::string& addr, int port) {
 }
 
 void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int HandNum) {
-    if (g.NetType != NetRole::Host || PlayerId == static_cast<int64_t>(g.Setting("TempId")))
-        return;
+    if (PlayerId == static_cast<int64_t>(g.Setting("TempId"))) return;
     if (ObjHand* h = ScrFindHand(g, HandNum)) g.Destroy(*h);
     // A player with a row of his own is told and forgotten; an extra player sharing another
     // device has only the seat.

@@ -57,6 +57,8 @@ void Hand(Game& g, const Move& m) {
                     ScrSendHandCreate(g, v.Pin, v.Name);
                 else
                     ScrSendEverything(g, AllClients);
+            } else if constexpr (std::is_same_v<T, MoveClear>) {
+                ScrSendEverything(g, AllClients);
             }
         },
         m);

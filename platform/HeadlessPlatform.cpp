@@ -44,6 +44,8 @@ void HeadlessPlatform::PumpEvents() {
     latch_.Sample();
     keys_ = std::move(pendingKeys_);
     pendingKeys_.clear();
+    wheel_ = pendingWheel_;
+    pendingWheel_ = 0;
     // Back from a pause, the window shows its frame again whatever it holds.
     if (pendingResume_) renderer_->ForceRedraw();
     resumed_ = resumed_ || pendingResume_;

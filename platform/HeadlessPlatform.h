@@ -33,6 +33,8 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     // release before one frame are seen as a down frame and then an up frame.
     void SetPointer(int index, bool down, float x, float y);
     void PressKey(int code) { pendingKeys_.insert(code); }
+    // Mouse wheel notches, positive away from the user, seen in the next frame.
+    void ScrollWheel(float notches) { pendingWheel_ += notches; }
     void PauseAndResume() { pendingResume_ = true; }
     void SetNetworkUp(bool up) { networkUp_ = up; }
     void SetClock(double seconds) { clock_ = seconds; }
@@ -79,6 +81,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     int DeviceOrientation() const override;
     rt::PointerState Pointer(int index) const override;
     bool KeyPressed(int code) const override { return keys_.count(code) > 0; }
+    float Wheel() const override { return wheel_; }
     bool TakeResumed() override;
     void PlaySound(const std::string& name) override { sounds_.push_back(name); }
     void OpenAddress(const std::string& url) override { addresses_.push_back(url); }
@@ -117,6 +120,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     float dpi_ = 160;
     PointerLatch latch_;
     std::set<int> pendingKeys_, keys_;
+    float pendingWheel_ = 0, wheel_ = 0;
     bool pendingResume_ = false, resumed_ = false;
     bool networkUp_ = true;
     bool quit_ = false;

@@ -16,6 +16,9 @@ namespace rt {
 // system's scripts know them by.
 constexpr int KeyMenu = 77;
 constexpr int KeyBack = 8;
+// Page Up and Page Down scroll an open menu on a desktop.
+constexpr int KeyPageUp = 92;
+constexpr int KeyPageDown = 93;
 
 struct Colour {
     uint8_t r = 255, g = 255, b = 255;

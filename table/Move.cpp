@@ -137,6 +137,18 @@ bool Change(Game&, const MoveSeats&) {
     return true;
 }
 
+bool Change(Game& g, const MoveClear&) {
+    for (ObjHandCard* c : g.All<ObjHandCard>()) g.Destroy(*c);
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) g.Destroy(*c);
+    for (ObjHand* h : g.All<ObjHand>()) {
+        h->CardList.Clear();
+        ScrHandLayout(g, *h);
+    }
+    g.TableRedraw = true;
+    ScrGuiDrawEnable(g, 1);
+    return true;
+}
+
 // What is gone from the table once the move has been sent.
 void Remove(Game& g, const Move& m) {
     if (const MoveCard* c = std::get_if<MoveCard>(&m)) {
@@ -209,6 +221,8 @@ std::string ScrMoveText(const Move& m) {
                 out << "hand cards " << v.Hand;
             else if constexpr (std::is_same_v<T, MoveSeats>)
                 out << "seats" << (v.Name.empty() ? "" : " " + v.Name);
+            else if constexpr (std::is_same_v<T, MoveClear>)
+                out << "clear";
         },
         m);
     return out.str();

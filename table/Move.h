@@ -79,8 +79,12 @@ struct MoveSeats {
     double WasTableW = 0, WasTableH = 0;
 };
 
+// Every card, deck and hand card taken off the table; the hands stay, empty. The peers get
+// the whole table again.
+struct MoveClear {};
+
 using Move = std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
-                          MoveHandCards, MoveSeats>;
+                          MoveHandCards, MoveSeats, MoveClear>;
 
 // Who a move goes to once applied.
 enum class MoveRoute { Nobody, Host, AllClients };

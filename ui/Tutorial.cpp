@@ -119,3 +119,13 @@ bool ScrTutorialBack(Game& g) {
     g.Destroy(*t);
     return true;
 }
+
+// The network and hand panels are still to come; until then neither is shown.
+bool ScrShowNetTutorial(Game& g) {
+    (void)g;
+    return false;
+}
+
+void ScrShowPinTutorial(Game& g, rt::InstId HandButton) {
+    (void)g, (void)HandButton;
+}

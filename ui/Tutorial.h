@@ -42,3 +42,11 @@ rt::InstId ScrTutorialOverlay(const Game& g);
 bool ScrTutorialRelease(Game& g, rt::InstId inst);
 // The back key: removes one overlay without touching the setting. False if there is none.
 bool ScrTutorialBack(Game& g);
+
+// The join button: shows the network panel unless it has been seen ("Tutorial" 2 or 4).
+// True when it is shown.
+bool ScrShowNetTutorial(Game& g);
+// The hand button, from its release, in place of its action: shows the hand panel in front
+// of the button being released (MouseSelect, or HandButton when given). The caller checks
+// that the panel is due (a hand bears the player's name and "Tutorial" is below 3).
+void ScrShowPinTutorial(Game& g, rt::InstId HandButton = rt::None);

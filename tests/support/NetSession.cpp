@@ -6,6 +6,7 @@
 #include "net/Hosting.h"
 #include "net/Transport.h"
 #include "ui/Input.h"
+#include "ui/MenuButtons.h"
 #include "ui/Popup.h"
 
 std::string NetJoined(const std::vector<std::string>& lines) {
@@ -108,8 +109,19 @@ void NetSessionTest::JoinAccepted(TestDevice& host, TestDevice& client) {
 }
 
 void NetSessionTest::ConnectByCasts(TestDevice& client) {
+    // The main menu's join button opens the join menu; a host's cast makes its connect-now
+    // button white, and the user taps it once the menu has slid into place.
     ScrNetJoinButton(client.G());
-    ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(client.G()); }, 3));
-    ScrNetConnectNow(client.G());
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return ScrNetConnectNowEnabled(client.G()) &&
+                   client.G().First<ObjButtonConnectNow>() != nullptr;
+        },
+        3));
+    Run(0.7);
+    const ObjButtonConnectNow* now = client.G().First<ObjButtonConnectNow>();
+    ASSERT_NE(now, nullptr);
+    client.Tap(static_cast<float>(now->x), static_cast<float>(now->y));
+    ASSERT_EQ(client.G().First<ObjButtonConnectNow>(), nullptr) << "the join menu closes";
     Run(0.1);
 }
