@@ -178,6 +178,7 @@ bool HeldByLock(Game& g, ObjCard& c, ObjHand*& hand, rt::InstId& target) {
         ScrSetTween(g, c, NoSprBg, rt::EaseKind::QuartIn, rt::Runtime::Frames(FadeSeconds),
                     {{TweenProp::Alpha, 1, 0}});
         ScrCarryLand(g, c);
+        c.State = CardState::Idle;
         ScrCard2Hand(g, c, *from);
         return true;
     }
@@ -201,7 +202,11 @@ void SettleCard(Game& g, ObjCard& c, ObjHand* hand, rt::InstId& target) {
             break;
         case CardState::Carried:
             ScrCarryLand(g, c);
-            if (hand) ScrCard2Hand(g, c, *hand);
+            if (hand) {
+                // Landed, it lies in table units: the hand card starts where it is shown.
+                c.State = CardState::Idle;
+                ScrCard2Hand(g, c, *hand);
+            }
             break;
         default:
             break;
@@ -305,6 +310,8 @@ bool PutCardDown(Game& g, ObjCard& c, ObjDeck* intoDeck, bool waitForHost,
         c.y = intoDeck->y;
         c.angle = intoDeck->angle;
         ScrDeselectTween(g, c, from);
+        // Put down, it is sent where it lies on the table.
+        c.State = CardState::Idle;
         const std::vector<double> was = intoDeck->CardList.Items();
         MoveCard m = ScrCardMove(c, CardIntoDeck);
         m.IntoDeck = intoDeck->id;
@@ -334,10 +341,12 @@ void LayOnTop(Game& g, std::vector<std::pair<ObjCard*, int>>& laid) {
         (void)depth;
         for (ObjCard* other : g.All<ObjCard>()) other->depth += 1;
         c->depth = 1;
-        ScrApplyMove(g, ScrCardMove(*c, CardLaid));
-        c->ListIndex = -1;
+        // Put down, it is sent where it lies on the table, and forgets where it came from
+        // once that has been sent.
         c->State = CardState::Idle;
         Untint(*c);
+        ScrApplyMove(g, ScrCardMove(*c, CardLaid));
+        c->ListIndex = -1;
         c->MyDeck = c->MyHand = rt::None;
     }
     if (!laid.empty()) g.TableRedraw = true;

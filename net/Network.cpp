@@ -1,6 +1,7 @@
 #include "net/Network.h"
 
 #include "net/Hosting.h"
+#include "net/RcvCards.h"
 #include "net/RcvPlayers.h"
 #include "net/Transport.h"
 
@@ -63,6 +64,7 @@ void ObjUdpServ::Network(Game& g, const rt::NetEvent& ev) {
 
 void ScrCreateUdpServ(Game& g) {
     ScrPlayerTakersSetup(g);
+    ScrDefineTableTakers(g);
     if (!g.First<ObjUdpServ>()) g.Create<ObjUdpServ>(0, 0);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Sends of cards and decks to the peers. A device alone sends nothing; these are the places
-// where the replication of the table will send, and do nothing until it exists.
+// Sends of cards and decks to the peers. A device alone sends nothing. A host sends to every
+// client; a client sends to the host, which decides and sends the result on.
 
 #include <cstdint>
 
@@ -13,15 +13,39 @@ struct ObjDeck;
 // The client id that addresses every peer.
 constexpr int64_t AllClients = -1;
 
+// Parts of the card lists: a hand's cards go sixteen to a message, a deck's two hundred.
+constexpr int HandCardsPart = 16, DeckCardsPart = 200;
+// How many parts a list of Count entries takes: every part but the last is full, and the
+// last holds what is left (so an exact multiple ends with an empty part).
+inline int ScrListParts(int Count, int PartSize) {
+    return Count / PartSize + 1;
+}
+
+// A position or angle as it travels: rounded and held to what two bytes carry.
+int16_t ScrNetS16(double v);
+
+// The card or deck that carries this NetId here, or nullptr.
+ObjCard* ScrFindCardNet(Game& g, int64_t NetId);
+ObjDeck* ScrFindDeckNet(Game& g, int64_t NetId);
+
 // A card's move (code) towards a hand (by number, 0 none) or a deck (by NetId, -4 none).
+// The host sends it and then the cards of the hand and the deck it came from; a client adds
+// the card's place in the list it came from and sends it to the host.
 void ScrSendCard(Game& g, ObjCard& self, int64_t ClientId, int Code, int DestHand,
                  int64_t DestDeck);
 // A deck's place and state; Remove 1 = it is gone; DroppedOn = the object it was dropped on.
+// The host sends its cards after it.
 void ScrSendDeck(Game& g, ObjDeck& self, int64_t ClientId, int Remove,
                  rt::InstId DroppedOn = rt::None);
-// A deck's card numbers.
+// A deck's card numbers, bottom first, in parts.
 void ScrSendDeckCards(Game& g, ObjDeck& self, int64_t ClientId);
-// Tells the peers to play the shuffle animation of this deck or hand.
+// The host's answer to a client's card: the cards of the hand and the deck it came from go
+// to everybody, the card's host NetId (HostCard, -4 when none was found or made) to that
+// client alone, and a step-over of that message number to the others.
+void ScrSendCardRcvd(Game& g, int64_t ClientId, int64_t ClientCard, int64_t HostCard,
+                     int SourceHand, int64_t SourceDeck);
+// A client asks the host to shuffle this deck or hand; the host tells the peers to play the
+// deck's shuffle animation.
 void ScrSendShuffle(Game& g, rt::Instance& self);
 // A client asks the host to sort this deck or hand (BySuit 1) or by number (0).
 void ScrSendSort(Game& g, rt::Instance& self, int BySuit);

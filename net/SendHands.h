@@ -1,6 +1,6 @@
 #pragma once
-// Sends of hands and their cards to the peers. A device alone sends nothing; these are the
-// places where the replication of the table will send, and do nothing until it exists.
+// Sends of hands and their cards to the peers. The host owns the hands: it sends them to
+// every client; a client only asks the host to turn one over.
 
 #include <cstdint>
 #include <string>
@@ -10,9 +10,9 @@
 
 struct ObjHand;
 
-// The hand's cards, with their origins (which are then reset).
+// The hand's cards in parts, with their origins (which are then reset).
 void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId);
-// A hand's state (its facing and its list) to one client or to every peer.
+// A hand's state (its number, name, facing, controller and PIN), then its cards.
 void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId);
 // A client asks the host to turn this hand over.
 void ScrSendHandFlip(Game& g, ObjHand& self);

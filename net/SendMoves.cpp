@@ -59,6 +59,9 @@ void Hand(Game& g, const Move& m) {
                     ScrSendEverything(g, AllClients);
             } else if constexpr (std::is_same_v<T, MoveClear>) {
                 ScrSendEverything(g, AllClients);
+            } else if constexpr (std::is_same_v<T, MoveLayout>) {
+                // The host lays out a layout; the clients get the table it makes.
+                if (g.NetType == 2) ScrSendEverything(g, AllClients);
             }
         },
         m);

@@ -177,6 +177,8 @@ inline constexpr Field<ObjCard> ObjCardFieldArray[] = {
     MemberField<ObjCard, &ObjCard::ImgNum>({"CardNum", "card", FieldType::Whole, 0, JokerHigh}),
     MemberField<ObjCard, &ObjCard::Facing>({"CardFacing", "facing", FieldType::Whole, 0, 1}),
     MemberField<ObjCard, &ObjCard::State>({nullptr, "state", FieldType::Whole}),
+    MemberField<ObjCard, &ObjCard::NetId>({nullptr, "netid", FieldType::Whole}),
+    MemberField<ObjCard, &ObjCard::Valid>({nullptr, "valid", FieldType::Whole}),
     MemberField<ObjCard, &ObjCard::x>({"CardX", nullptr, FieldType::Number, -MostCoord, MostCoord},
                                       false),
     MemberField<ObjCard, &ObjCard::y>({"CardY", nullptr, FieldType::Number, -MostCoord, MostCoord},
@@ -193,6 +195,8 @@ inline constexpr Field<ObjDeck> ObjDeckFieldArray[] = {
     {{nullptr, "cards", FieldType::Whole}, [](const ObjDeck& d) { return rt::Value(d.Size()); }},
     MemberField<ObjDeck, &ObjDeck::Facing>({"DeckFacing", "facing", FieldType::Whole, 0, 1}),
     MemberField<ObjDeck, &ObjDeck::State>({nullptr, "state", FieldType::Whole}),
+    MemberField<ObjDeck, &ObjDeck::NetId>({nullptr, "netid", FieldType::Whole}),
+    MemberField<ObjDeck, &ObjDeck::Valid>({nullptr, "valid", FieldType::Whole}),
     {{"DeckList", "list", FieldType::Cards},
      [](const ObjDeck& d) { return rt::Value(d.CardList.Items()); }},
     MemberField<ObjDeck, &ObjDeck::x>({"DeckX", nullptr, FieldType::Number, -MostCoord, MostCoord},
@@ -219,6 +223,10 @@ void ScrDrawCard(Game& g, int ImgNum, bool FaceUp, double x, double y, double xs
 
 // Creates a deck at (x, y) holding the given card numbers, index 0 = bottom.
 ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& Cards);
+
+// Lays saved loose cards and decks (items of ObjCardFields and ObjDeckFields) on the table,
+// in their order: the restore of a saved table and the load of a layout both lay them so.
+void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards, const std::vector<SavedItem>& Decks);
 
 // Sorts card numbers by rank, suits in order within a rank, the jokers 52 then 53 last.
 void ScrSortCardsByNumber(Game& g, rt::DsNumList& List);

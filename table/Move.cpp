@@ -29,13 +29,12 @@ void HandReordered(Game& g, ObjHand& hand) {
     ScrHandLayout(g, hand);
 }
 
-// A client's card whose place the host decides: it waits where it lies, plain, from nowhere.
+// A client's card whose place the host decides: it waits where it lies, plain. Where it
+// came from goes with the move to the host, and is forgotten once sent.
 void WaitForHost(Game& g, ObjCard& c) {
     c.depth = -1;
     c.State = CardState::Idle;
     c.blend = rt::White;
-    c.MyDeck = rt::None;
-    c.MyHand = rt::None;
     g.TableRedraw = true;
 }
 
@@ -109,7 +108,6 @@ bool Change(Game& g, const MoveCard& m) {
         case CardIntoDeck:
             if (IsClient(g)) {
                 WaitForHost(g, *c);
-                c->ListIndex = -1;
             } else if (ObjDeck* d = g.Find<ObjDeck>(m.IntoDeck)) {
                 d->CardList.Add(c->ImgNum);
             }
@@ -149,13 +147,28 @@ bool Change(Game& g, const MoveClear&) {
     return true;
 }
 
+// Everything on the table gives way to the layout; the hands stay, empty. Kept cards are
+// gone with the rest.
+bool Change(Game& g, const MoveLayout& m) {
+    Change(g, MoveClear{});
+    g.KeepList.Clear();
+    ScrLayCards(g, m.Cards, m.Decks);
+    ScrSetTableSize(g, m.TableW, m.TableH, m.ViewW, m.ViewH);
+    return true;
+}
+
 // What is gone from the table once the move has been sent.
 void Remove(Game& g, const Move& m) {
     if (const MoveCard* c = std::get_if<MoveCard>(&m)) {
         const bool gone = (c->Code == CardGone && c->DestHand == 0) ||
                           (c->Code == CardIntoDeck && !IsClient(g)) || c->Code == CardIntoHand;
-        if (gone)
-            if (ObjCard* card = g.Find<ObjCard>(c->Card)) g.Destroy(*card);
+        ObjCard* card = g.Find<ObjCard>(c->Card);
+        if (card && gone) {
+            g.Destroy(*card);
+        } else if (card && IsClient(g) && c->Code != CardLaid) {
+            card->MyDeck = card->MyHand = rt::None;
+            card->ListIndex = -1;
+        }
     } else if (const MoveDeck* d = std::get_if<MoveDeck>(&m); d && d->Remove == 1) {
         if (ObjDeck* deck = g.Find<ObjDeck>(d->Deck)) g.Destroy(*deck);
         g.TableRedraw = true;
@@ -168,6 +181,25 @@ MoveRoute ScrMoveRoute(const Game& g) {
     if (g.NetType == 3) return MoveRoute::Host;
     if (g.NetType == 2) return MoveRoute::AllClients;
     return MoveRoute::Nobody;
+}
+
+MoveLayout ScrLayoutMove(const Game& g, std::vector<SavedItem> Cards, std::vector<SavedItem> Decks,
+                         double TableW, double TableH, double ViewW, double ViewH) {
+    MoveLayout m;
+    m.Cards = std::move(Cards);
+    m.Decks = std::move(Decks);
+    m.TableW = TableW;
+    m.TableH = TableH;
+    m.ViewW = ViewW;
+    m.ViewH = ViewH;
+    for (const ObjCard* c : g.All<ObjCard>()) m.WasCards.push_back(ScrItemValues(ObjCardFields, g, *c));
+    for (const ObjDeck* d : g.All<ObjDeck>()) m.WasDecks.push_back(ScrItemValues(ObjDeckFields, g, *d));
+    for (const ObjHand* h : g.All<ObjHand>()) m.WasHands.emplace_back(h->id, ScrHandCardNumbers(g, *h));
+    m.WasTableW = g.TableW;
+    m.WasTableH = g.TableH;
+    m.WasViewW = g.TableView.w;
+    m.WasViewH = g.TableView.h;
+    return m;
 }
 
 MoveCard ScrCardMove(const ObjCard& card, int Code) {
@@ -223,6 +255,9 @@ std::string ScrMoveText(const Move& m) {
                 out << "seats" << (v.Name.empty() ? "" : " " + v.Name);
             else if constexpr (std::is_same_v<T, MoveClear>)
                 out << "clear";
+            else if constexpr (std::is_same_v<T, MoveLayout>)
+                out << "layout of " << v.Cards.size() << " cards and " << v.Decks.size()
+                    << " decks";
         },
         m);
     return out.str();

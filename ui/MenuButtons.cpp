@@ -19,6 +19,7 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/Move.h"
+#include "ui/LayoutMenu.h"
 #include "ui/Popup.h"
 #include "ui/Text.h"
 #include "ui/Tutorial.h"
@@ -183,8 +184,7 @@ void ScrMenuCreate(Game& g) {
                 ScrMenuAdd<ObjButtonUnlockTable>(g);
             handView();
             ScrMenuAdd<ObjButtonResize>(g);
-            // The layout buttons come last: save, then load and delete while "SaveFiles/"
-            // holds a layout.
+            ScrMenuAddLayoutButtons(g);
             break;
         case NetRole::Client:
             ScrMenuAdd<ObjButtonSendMsg>(g);
@@ -200,8 +200,7 @@ void ScrMenuCreate(Game& g) {
             if (!g.SettingText("MyName").empty()) ScrMenuAdd<ObjButtonManage>(g);
             handView();
             ScrMenuAdd<ObjButtonResize>(g);
-            // The layout buttons come last: save, then load and delete while "SaveFiles/"
-            // holds a layout.
+            ScrMenuAddLayoutButtons(g);
             break;
     }
 }

@@ -37,13 +37,14 @@ namespace fs = std::filesystem;
 
 // The lines of a state dump that describe the table's things, sorted: a restart builds
 // them in another order (cards, then decks, then hands), so the order of the lines is not
-// part of what must come back. The order inside each hand is checked on its own.
+// part of what must come back. The order inside each hand is checked on its own. The
+// network identities are the instances' ids, which a restart gives anew.
 std::vector<std::string> TableLines(const std::string& dump) {
     std::vector<std::string> out;
     std::istringstream in(dump);
     for (std::string line; std::getline(in, line);) {
         for (const char* kind : {"ObjCard ", "ObjDeck ", "ObjHand ", "ObjHandCard "})
-            if (line.rfind(kind, 0) == 0) out.push_back(line);
+            if (line.rfind(kind, 0) == 0) out.push_back(WithoutDumpField(line, " netid="));
         if (line.rfind("table ", 0) == 0) out.push_back(line);
     }
     std::sort(out.begin(), out.end());
@@ -278,10 +279,7 @@ TEST(Restart, ADamagedSaveAtStartUpIsKeptAsideAndAFreshPackLaidOut) {
 // thing is hidden behind the animation of its last move.
 std::vector<std::string> Unselected(std::vector<std::string> lines) {
     for (std::string& line : lines) {
-        for (const char* field : {" state=", " visible="}) {
-            const size_t at = line.find(field);
-            if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
-        }
+        for (const char* field : {" state=", " visible="}) line = WithoutDumpField(line, field);
     }
     return lines;
 }

@@ -74,15 +74,18 @@ TEST(StateDump, TheTablesThingsShowTheirOwnFields) {
     ObjCard& c = g.Create<ObjCard>(100, 200);
     c.ImgNum = 38;
     c.Facing = 1;
-    ScrCreateDeck(g, 300, 200, {51, 0, 13});
+    const ObjDeck& deck = ScrCreateDeck(g, 300, 200, {51, 0, 13});
     ObjHand& h = ScrAddHand(g, 22, "Bo");
     h.Pin = 1234;
+    // Alone, a card's and a deck's network identity is its own id, agreed with nobody else.
     const struct {
         const char* kind;
-        const char* fields;
-    } want[] = {{"ObjCard ", " card=38 facing=1 state=1"},
-                {"ObjDeck ", " cards=3 facing=0 state=1 list=51,0,13"},
-                {"ObjHand ", " seat=1 name=Bo cards=0 facing=0 haspin=1 state=1"}};
+        std::string fields;
+    } want[] = {
+        {"ObjCard ", " card=38 facing=1 state=1 netid=" + std::to_string(c.id) + " valid=1"},
+        {"ObjDeck ",
+         " cards=3 facing=0 state=1 netid=" + std::to_string(deck.id) + " valid=1 list=51,0,13"},
+        {"ObjHand ", " seat=1 name=Bo cards=0 facing=0 haspin=1 state=1"}};
     const std::vector<std::string> lines = Lines(ScrDumpState(g));
     for (const auto& w : want) {
         SCOPED_TRACE(w.kind);

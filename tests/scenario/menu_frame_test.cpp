@@ -62,7 +62,8 @@ TEST_F(MenuFrame, MenuButtonOpensTheMenuAndTheMenuKeyClosesIt) {
     // Alone, without a name or a hand: no manage and no hand-view button.
     EXPECT_EQ(MenuImages(g()),
               (std::vector<std::string>{"SprButtonDeck", "SprButtonHand", "SprButtonHost",
-                                        "SprButtonJoin", "SprButtonClear", "SprButtonResize"}));
+                                        "SprButtonJoin", "SprButtonClear", "SprButtonResize",
+                                        "SprButtonSaveLayout"}));
     const std::vector<std::string> played(d.P().SoundsPlayed().begin() + sounds,
                                           d.P().SoundsPlayed().end());
     EXPECT_NE(std::find(played.begin(), played.end(), "SndMenu"), played.end());
@@ -129,31 +130,31 @@ TEST_F(LongMenu, ADragScrollsWithinBothLimitsAndPressesNothing) {
     const MenuSlots s = ScrMenuSlots(g());
     ASSERT_EQ(s.Columns, 2);
     std::vector<ObjMenuParent*> buttons = ScrMenuButtons(g());
-    ASSERT_EQ(buttons.size(), 6u);
+    ASSERT_EQ(buttons.size(), 7u);
     EXPECT_DOUBLE_EQ(buttons[0]->x, std::round(0.275 * g().WinW));
     EXPECT_DOUBLE_EQ(buttons[1]->x, std::round(0.275 * 2.6364 * g().WinW));
-    EXPECT_DOUBLE_EQ(buttons[5]->y, s.FirstY + 2 * s.SlotH);
-    const double h = buttons[5]->DrawnH(g());
-    const double home = buttons[5]->y;
+    EXPECT_DOUBLE_EQ(buttons.back()->y, s.FirstY + 3 * s.SlotH);
+    const double h = buttons.back()->DrawnH(g());
+    const double home = buttons.back()->y;
     const int decks = g().Count<ObjDeck>();
 
     // Up by far more than the menu is long: the last button stops above the bottom edge.
     ObjMenuParent* grab = buttons[0];
     d.Press(grab->x, static_cast<float>(grab->y));
     d.MoveTo(grab->x, static_cast<float>(grab->y - 60), 6);
-    const double partway = g().Find<ObjMenuParent>(buttons[5]->id)->y;
+    const double partway = g().Find<ObjMenuParent>(buttons.back()->id)->y;
     EXPECT_NEAR(partway, home - 60, 1e-6) << "the buttons follow the finger";
     d.MoveTo(grab->x, -2000, 6);
     d.Release();
     ASSERT_TRUE(ScrMenuIsOpen(g())) << "the deck button under the finger was not pressed";
     buttons = ScrMenuButtons(g());
-    EXPECT_NEAR(buttons[5]->y, g().WinH - MenuEdgeHeights * h, 1e-6);
+    EXPECT_NEAR(buttons.back()->y, g().WinH - MenuEdgeHeights * h, 1e-6);
     EXPECT_EQ(g().Count<ObjDeck>(), decks);
 
     // Down again past the top: the menu stops where it opened.
     d.Drag(buttons[2]->x, static_cast<float>(buttons[2]->y), buttons[2]->x, 3000, 8);
     buttons = ScrMenuButtons(g());
-    EXPECT_NEAR(buttons[5]->y, home, 1e-6);
+    EXPECT_NEAR(buttons.back()->y, home, 1e-6);
     EXPECT_EQ(g().Count<ObjDeck>(), decks);
     EXPECT_TRUE(ScrMenuIsOpen(g()));
 }
@@ -183,18 +184,18 @@ TEST_F(LongMenu, TwentyPixelsStillPressTheButtonAndTwentyOneScroll) {
 TEST_F(LongMenu, TheWheelAndPageKeysScrollWithinTheSameLimits) {
     OpenByKey();
     std::vector<ObjMenuParent*> buttons = ScrMenuButtons(g());
-    const double home = buttons[5]->y, h = buttons[5]->DrawnH(g());
+    const double home = buttons.back()->y, h = buttons.back()->DrawnH(g());
     d.P().ScrollWheel(-1);
     d.Frames(1);
-    const double oneNotch = ScrMenuButtons(g())[5]->y;
+    const double oneNotch = ScrMenuButtons(g()).back()->y;
     EXPECT_LT(oneNotch, home) << "the wheel towards the user brings later buttons up";
     for (int i = 0; i < 30; ++i) d.Key(rt::KeyPageDown);
-    EXPECT_NEAR(ScrMenuButtons(g())[5]->y, g().WinH - MenuEdgeHeights * h, 1e-6);
+    EXPECT_NEAR(ScrMenuButtons(g()).back()->y, g().WinH - MenuEdgeHeights * h, 1e-6);
     for (int i = 0; i < 30; ++i) d.Key(rt::KeyPageUp);
-    EXPECT_NEAR(ScrMenuButtons(g())[5]->y, home, 1e-6);
+    EXPECT_NEAR(ScrMenuButtons(g()).back()->y, home, 1e-6);
     d.P().ScrollWheel(3);
     d.Frames(1);
-    EXPECT_NEAR(ScrMenuButtons(g())[5]->y, home, 1e-6);
+    EXPECT_NEAR(ScrMenuButtons(g()).back()->y, home, 1e-6);
 }
 
 TEST_F(MenuFrame, ATurnOfTheDeviceClosesTheMenu) {

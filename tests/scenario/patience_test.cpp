@@ -19,14 +19,14 @@
 namespace {
 
 // The lines of the state dump that describe cards, decks and the table, sorted (a restart
-// builds them in another order).
+// builds them in another order, and gives them new instance ids, their network identities).
 std::vector<std::string> TableLines(const Game& g) {
     std::vector<std::string> out;
     std::istringstream in(ScrDumpState(g));
     for (std::string line; std::getline(in, line);)
         if (line.rfind("ObjCard ", 0) == 0 || line.rfind("ObjDeck ", 0) == 0 ||
             line.rfind("table ", 0) == 0)
-            out.push_back(line);
+            out.push_back(WithoutDumpField(line, " netid="));
     std::sort(out.begin(), out.end());
     return out;
 }

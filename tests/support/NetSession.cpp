@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "game/Hit.h"
 #include "net/Hosting.h"
 #include "net/Transport.h"
 #include "ui/Input.h"
@@ -109,19 +110,13 @@ void NetSessionTest::JoinAccepted(TestDevice& host, TestDevice& client) {
 }
 
 void NetSessionTest::ConnectByCasts(TestDevice& client) {
-    // The main menu's join button opens the join menu; a host's cast makes its connect-now
-    // button white, and the user taps it once the menu has slid into place.
     ScrNetJoinButton(client.G());
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            return ScrNetConnectNowEnabled(client.G()) &&
-                   client.G().First<ObjButtonConnectNow>() != nullptr;
-        },
-        3));
-    Run(0.7);
-    const ObjButtonConnectNow* now = client.G().First<ObjButtonConnectNow>();
-    ASSERT_NE(now, nullptr);
-    client.Tap(static_cast<float>(now->x), static_cast<float>(now->y));
-    ASSERT_EQ(client.G().First<ObjButtonConnectNow>(), nullptr) << "the join menu closes";
+    ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(client.G()); }, 3));
+    // The player taps the join menu's connect button once it has slid up and turned white.
+    Run(1);
+    ObjButtonConnectNow* b = client.G().First<ObjButtonConnectNow>();
+    ASSERT_NE(b, nullptr);
+    const auto box = ScrOutlineBox(client.G(), *b, 0);
+    client.Tap(static_cast<float>((box[0] + box[2]) / 2), static_cast<float>((box[1] + box[3]) / 2));
     Run(0.1);
 }

@@ -326,3 +326,9 @@ void StepAll(std::initializer_list<TestDevice*> devices, int n) {
     for (int i = 0; i < n; ++i)
         for (TestDevice* d : devices) d->Frames(1);
 }
+
+std::string WithoutDumpField(std::string line, const char* field) {
+    const size_t at = line.find(field);
+    if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
+    return line;
+}

@@ -136,6 +136,11 @@ void StepAll(std::initializer_list<TestDevice*> devices, int n = 1);
 // once do not meet.
 int FreePortBlock();
 
+// A line of the state dump without one of its fields (" netid=" takes out that field and
+// its value): what a comparison leaves out, such as the network identities, which are the
+// instances' own ids and start over at every start.
+std::string WithoutDumpField(std::string line, const char* field);
+
 // A fresh empty temporary folder; removed by RemoveTree.
 std::string MakeTempFolder(const std::string& tag);
 void RemoveTree(const std::string& path);

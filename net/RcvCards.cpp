@@ -1,0 +1,522 @@
+#include "net/RcvCards.h"
+
+#include <vector>
+
+#include "game/View.h"
+#include "input/Carry.h"
+#include "input/Deselect.h"
+#include "input/Icons.h"
+#include "net/PlayerTable.h"
+#include "net/SendCards.h"
+#include "net/SendHands.h"
+#include "net/Transport.h"
+#include "runtime/Wire.h"
+#include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
+#include "table/Move.h"
+
+namespace {
+
+constexpr double MoveSeconds = 0.4;
+constexpr int HighestCard = 53;
+
+bool IsHost(const Game& g) {
+    return g.NetType == NetRole::Host;
+}
+
+// A reader past the code and the message number.
+rt::ByteReader Fields(const uint8_t* buf, size_t size) {
+    rt::ByteReader r(buf, size);
+    uint8_t code = 0;
+    uint32_t num = 0;
+    r.U8(code);
+    r.U32(num);
+    return r;
+}
+
+// The end of every message that changed what is shown: both layers are drawn again and the
+// selection's icons follow what it now is (not while the player's finger is on something).
+void Refresh(Game& g) {
+    g.TableRedraw = true;
+    ScrGuiDrawEnable(g, 1);
+    if (g.MouseSelect == rt::None) ScrIconsCardCreate(g);
+}
+
+// The screen pose of a thing at rest.
+struct ScreenAt {
+    double x, y, angle;
+};
+ScreenAt OnScreen(const Game& g, const ObjCardDeckParent& o) {
+    if (o.State == CardState::Carried) return {o.x, o.y, o.angle};
+    const auto p = ScrGetWinPos(g, o.x, o.y);
+    return {p[0], p[1], o.angle + g.TableView.angle};
+}
+
+// The thing, now at rest where it is to be, flies there from a screen pose.
+void AnimateFrom(Game& g, ObjCardDeckParent& o, ScreenAt from) {
+    const ScreenAt to = OnScreen(g, o);
+    if (std::lround(from.x) == std::lround(to.x) && std::lround(from.y) == std::lround(to.y) &&
+        std::lround(from.angle) == std::lround(to.angle))
+        return;
+    ScreenPose pose(g, o, {to.x, to.y});
+    ScrSetTween(g, o, ScrCardSprites(g).SprCardBackBg, rt::EaseKind::QuartIn,
+                Game::Frames(MoveSeconds),
+                {{TweenProp::X, from.x, to.x},
+                 {TweenProp::Y, from.y, to.y},
+                 {TweenProp::Angle, from.angle, to.angle}});
+}
+
+// The card every other one lies under.
+void BringToTop(Game& g, ObjCard& c) {
+    for (ObjCard* other : g.All<ObjCard>())
+        if (other != &c) other->depth += 1;
+    c.depth = 1;
+}
+
+// ---- the card message ----
+
+struct CardMsg {
+    int64_t NetId = rt::None;
+    int Code = 0;
+    double x = 0, y = 0, angle = 0;
+    int ImgNum = 0;
+    int Facing = 0;
+    int SourceHand = 0;
+    int64_t SourceDeck = rt::None;
+    int DestHand = 0;
+    int64_t DestDeck = rt::None;
+    int ListIndex = -1;  // a client's only
+};
+
+bool ReadCard(const uint8_t* buf, size_t size, bool withIndex, CardMsg& m) {
+    rt::ByteReader r = Fields(buf, size);
+    int32_t id = 0, src = 0, dst = 0;
+    uint8_t code = 0, img = 0, sh = 0, dh = 0;
+    int16_t x = 0, y = 0, a = 0, li = -1;
+    bool facing = false;
+    if (!r.S32(id) || !r.U8(code) || !r.S16(x) || !r.S16(y) || !r.S16(a) || !r.U8(img) ||
+        !r.Bool(facing) || !r.U8(sh) || !r.S32(src) || !r.U8(dh) || !r.S32(dst))
+        return false;
+    if (withIndex && !r.S16(li)) return false;
+    if (img > HighestCard || code > CardIntoHand) return false;
+    m = {id, code, double(x), double(y), double(a), img, facing ? 1 : 0, sh, src, dh, dst, li};
+    return true;
+}
+
+// The host makes a client's card from where the client took it: the hand card at that place
+// in the hand's list, or the entry at that place in one of the host's decks, when it shows
+// the card the client sent. Anything else would make a card twice or lose one.
+ObjCard* MakeFromSource(Game& g, const CardMsg& m) {
+    if (m.SourceHand > 0) {
+        ObjHand* h = ScrFindHand(g, m.SourceHand);
+        if (!h) return nullptr;
+        ObjHandCard* hc = g.Find<ObjHandCard>(h->CardList.Get(m.ListIndex, rt::None));
+        if (!hc || hc->ImgNum != m.ImgNum) return nullptr;
+        return ScrHandCardToTable(g, *hc, *h, CardState::Idle);
+    }
+    if (m.SourceDeck <= 0) return nullptr;
+    ObjDeck* d = ScrFindDeckNet(g, m.SourceDeck);
+    if (!d || m.ListIndex < 0 || m.ListIndex >= d->Size() ||
+        static_cast<int>(d->CardList.Get(m.ListIndex)) != m.ImgNum)
+        return nullptr;
+    d->CardList.Delete(m.ListIndex);
+    ObjCard& c = g.Create<ObjCard>(d->x, d->y);
+    c.ImgNum = m.ImgNum;
+    c.angle = d->angle;
+    c.Facing = d->Facing;
+    c.MyDeck = d->id;
+    c.ListIndex = m.ListIndex;
+    BringToTop(g, c);
+    g.TableRedraw = true;
+    return &c;
+}
+
+bool IsDeletion(const CardMsg& m) {
+    return m.Code == CardGone && m.DestHand == 0 && m.DestDeck == rt::None;
+}
+
+void HostCard(Game& g, const CardMsg& m, int64_t Sender) {
+    ObjCard* c = ScrFindCardNet(g, m.NetId);
+    if (!c) c = MakeFromSource(g, m);
+    ScrSendCardRcvd(g, Sender, m.NetId, c ? c->NetId : rt::None, m.SourceHand, m.SourceDeck);
+    if (!c) return;
+    if (c->State == CardState::Carried) {
+        // The host's player holds it and keeps it; it only turns as the client turned it.
+        c->Facing = m.Facing;
+        c->angle = m.angle + g.TableView.angle;
+        return;
+    }
+    if (IsDeletion(m)) {
+        if (ScrMayDelete(g, Sender))
+            ScrApplyMove(g, ScrCardMove(*c, CardGone));
+        else
+            ScrSendCard(g, *c, AllClients, CardLaid, 0, rt::None);  // it comes back
+        return;
+    }
+    const ScreenAt from = OnScreen(g, *c);
+    c->Facing = m.Facing;
+    if (m.DestHand != 0) {
+        ObjHand* h = ScrFindHand(g, m.DestHand);
+        if (!h) {
+            ScrSendCard(g, *c, AllClients, CardLaid, 0, rt::None);
+            return;
+        }
+        ScrCard2Hand(g, *c, *h);
+        ScrHandLayout(g, *h);
+        ScrApplyMove(g, MoveHandCards{h->id});
+        return;
+    }
+    c->x = m.x;
+    c->y = m.y;
+    c->angle = m.angle;
+    const ObjDeck* into = m.DestDeck > 0 ? ScrFindDeckNet(g, m.DestDeck) : nullptr;
+    const rt::InstId id = c->id;
+    ScrReleaseForPeer(g, id, into ? into->id : rt::None);
+    if (ObjCard* laid = g.Find<ObjCard>(id); laid && !into) AnimateFrom(g, *laid, from);
+}
+
+void ClientCard(Game& g, const CardMsg& m) {
+    ObjCard* c = ScrFindCardNet(g, m.NetId);
+    bool created = false;
+    if (!c && (m.Code == CardLaid || m.Code == CardIntoDeck)) {
+        c = &g.Create<ObjCard>(m.x, m.y);
+        c->angle = m.angle;
+        created = true;
+    }
+    if (!c) return;
+    if (m.Code == CardGone) {
+        g.Destroy(*c);
+        return;
+    }
+    const bool carried = c->State == CardState::Carried;
+    if (carried && m.Code != CardIntoDeck) return;  // its own player holds it
+    c->Valid = 1;
+    c->NetId = m.NetId;
+    c->ImgNum = m.ImgNum;
+    c->Facing = m.Facing;
+    ScreenAt from = OnScreen(g, *c);
+    if (created) {
+        if (const ObjHand* h = ScrFindHand(g, m.SourceHand))
+            from = {h->x, h->y, h->angle};
+        else if (const ObjDeck* d = ScrFindDeckNet(g, m.SourceDeck))
+            from = OnScreen(g, *d);
+    }
+    // The hand's cards follow and take this card's place.
+    if (ScrFindHand(g, m.DestHand)) return;
+    c->x = m.x;
+    c->y = m.y;
+    c->angle = m.angle;
+    if (const ObjDeck* d = ScrFindDeckNet(g, m.DestDeck)) {
+        c->x = d->x;
+        c->y = d->y;
+        c->angle = d->angle;
+    }
+    if (carried) {
+        c->State = CardState::Idle;
+        c->blend = rt::White;
+        c->xscale = c->yscale = 1;
+    }
+    BringToTop(g, *c);
+    AnimateFrom(g, *c, from);
+    g.TableRedraw = true;
+    // The deck's cards follow with this one among them.
+    if (m.Code == CardIntoDeck) g.Destroy(*c);
+}
+
+// ---- the deck message ----
+
+struct DeckMsg {
+    int64_t NetId = rt::None;
+    int Remove = 0;
+    double x = 0, y = 0, angle = 0;
+    int Facing = 0, Locked = 0;
+    int64_t DroppedOn = rt::None;
+};
+
+bool ReadDeck(const uint8_t* buf, size_t size, DeckMsg& m) {
+    rt::ByteReader r = Fields(buf, size);
+    int32_t id = 0, on = 0;
+    bool remove = false, facing = false, locked = false;
+    int16_t x = 0, y = 0, a = 0;
+    if (!r.S32(id) || !r.Bool(remove) || !r.S16(x) || !r.S16(y) || !r.S16(a) || !r.Bool(facing) ||
+        !r.Bool(locked) || !r.S32(on))
+        return false;
+    m = {id, remove ? 1 : 0, double(x), double(y), double(a), facing ? 1 : 0, locked ? 1 : 0, on};
+    return true;
+}
+
+ObjCardDeckParent* FindNet(Game& g, int64_t NetId) {
+    if (NetId == rt::None) return nullptr;
+    if (ObjCard* c = ScrFindCardNet(g, NetId)) return c;
+    return ScrFindDeckNet(g, NetId);
+}
+
+void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
+    ObjDeck* d = ScrFindDeckNet(g, m.NetId);
+    if (!d || d->State == CardState::Carried) return;
+    if (m.Remove == 1) {
+        if (ScrMayDelete(g, Sender))
+            ScrApplyMove(g, MoveDeck{d->id, 1, rt::None, d->CardList.Items()});
+        else
+            ScrSendDeck(g, *d, AllClients, 0);  // it comes back
+        return;
+    }
+    const ScreenAt from = OnScreen(g, *d);
+    d->x = m.x;
+    d->y = m.y;
+    d->angle = m.angle;
+    // The lock is the deck's own state: a client with the lock icon changes it by this
+    // message alone.
+    d->Locked = m.Locked;
+    AnimateFrom(g, *d, from);
+    const ObjCardDeckParent* on = FindNet(g, m.DroppedOn);
+    if (on && on != d) {
+        ScrReleaseForPeer(g, d->id, on->id);
+        return;
+    }
+    ScrApplyMove(g, MoveDeck{d->id, 0, rt::None, d->CardList.Items()});
+}
+
+void ClientDeck(Game& g, const DeckMsg& m) {
+    ObjDeck* d = ScrFindDeckNet(g, m.NetId);
+    bool created = false;
+    if (!d && m.Remove == 0) {
+        d = &g.Create<ObjDeck>(m.x, m.y);
+        d->angle = m.angle;
+        created = true;
+    }
+    if (!d || d->State == CardState::Carried) return;
+    if (m.Remove == 1) {
+        g.Destroy(*d);
+        return;
+    }
+    const ScreenAt from = OnScreen(g, *d);
+    d->NetId = m.NetId;
+    d->x = m.x;
+    d->y = m.y;
+    d->angle = m.angle;
+    d->Facing = m.Facing;
+    d->Locked = m.Locked;
+    if (!created) AnimateFrom(g, *d, from);
+    g.TableRedraw = true;
+}
+
+// A deck by NetId or a hand by number, as shuffles, sorts and flips name them.
+rt::Instance* FindTarget(Game& g, bool IsDeck, int64_t Id) {
+    if (IsDeck) return ScrFindDeckNet(g, Id);
+    return ScrFindHand(g, static_cast<int>(Id));
+}
+
+std::vector<double> OrderOf(Game& g, rt::Instance& t) {
+    std::vector<double> was;
+    if (const ObjDeck* d = g.Find<ObjDeck>(t.id)) return d->CardList.Items();
+    if (const ObjHand* h = g.Find<ObjHand>(t.id))
+        for (rt::InstId id : h->CardList.Items()) was.push_back(static_cast<double>(id));
+    return was;
+}
+
+}  // namespace
+
+bool ScrMayDelete(const Game& g, int64_t PlayerId) {
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(PlayerId));
+    return row == 0 || (row > 0 && g.PGrid.Get(PCol::Deal, row).Number() == 1);
+}
+
+void ScrReleaseForPeer(Game& g, rt::InstId Thing, rt::InstId Target) {
+    ObjCardDeckParent* thing = g.Find<ObjCardDeckParent>(Thing);
+    if (!thing) return;
+    // What the host's player is doing stays as it is: every other thing's state is kept,
+    // and what he carries is put down for the release and picked up again after.
+    struct Aside {
+        rt::InstId id;
+        int State;
+        rt::Colour blend;
+        double x, y, xscale, yscale, angle, InitX, InitY, InitAngle;
+    };
+    std::vector<Aside> aside;
+    for (ObjCardHandParent* o : g.All<ObjCardHandParent>()) {
+        if (o->id == Thing || o->id == Target) continue;
+        Aside a{o->id, o->State, o->blend, o->x, o->y, o->xscale, o->yscale, o->angle, 0, 0, 0};
+        if (auto* cd = dynamic_cast<ObjCardDeckParent*>(o)) {
+            a.InitX = cd->InitX;
+            a.InitY = cd->InitY;
+            a.InitAngle = cd->InitAngle;
+            if (cd->State == CardState::Carried) ScrCarryLand(g, *cd);
+        }
+        o->State = CardState::Idle;
+        aside.push_back(a);
+    }
+    struct HandAside {
+        rt::InstId id;
+        int State;
+        rt::Colour blend;
+    };
+    std::vector<HandAside> hands;
+    for (ObjHand* h : g.All<ObjHand>()) {
+        hands.push_back({h->id, h->State, h->blend});
+        if (h->State == CardState::DropTarget) h->State = CardState::Idle;
+    }
+
+    if (ObjCardDeckParent* t = g.Find<ObjCardDeckParent>(Target)) t->State = CardState::DropTarget;
+    ScrSelectCardMove(g, *thing, 0);
+    ScrDeselectAllCards(g);
+
+    for (const Aside& a : aside) {
+        ObjCardHandParent* o = g.Find<ObjCardHandParent>(a.id);
+        if (!o) continue;
+        o->State = a.State;
+        o->blend = a.blend;
+        auto* cd = dynamic_cast<ObjCardDeckParent*>(o);
+        if (!cd || a.State != CardState::Carried) continue;
+        ScrDestroyMyTweens(g, *cd);
+        cd->x = a.x;
+        cd->y = a.y;
+        cd->xscale = a.xscale;
+        cd->yscale = a.yscale;
+        cd->angle = a.angle;
+        cd->InitX = a.InitX;
+        cd->InitY = a.InitY;
+        cd->InitAngle = a.InitAngle;
+        cd->JoinPass(rt::PassScreen);
+    }
+    for (const HandAside& a : hands)
+        if (ObjHand* h = g.Find<ObjHand>(a.id)) {
+            h->State = a.State;
+            h->blend = a.blend;
+        }
+    g.TableRedraw = true;
+    ScrGuiDrawEnable(g, 1);
+}
+
+void ScrRcvCard(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    CardMsg m;
+    if (!ReadCard(Buffer, Size, IsHost(g), m)) return;
+    if (IsHost(g))
+        HostCard(g, m, Sender);
+    else
+        ClientCard(g, m);
+    Refresh(g);
+}
+
+void ScrRcvCardRcvd(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    (void)Sender;
+    if (IsHost(g)) return;
+    rt::ByteReader r = Fields(Buffer, Size);
+    int32_t mine = 0, host = 0;
+    if (!r.S32(mine) || !r.S32(host)) return;
+    ObjCard* c = ScrFindCardNet(g, mine);
+    if (!c) return;
+    if (host == rt::None)
+        g.Destroy(*c);
+    else
+        c->NetId = host;
+    Refresh(g);
+}
+
+void ScrRcvDeck(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    DeckMsg m;
+    if (!ReadDeck(Buffer, Size, m)) return;
+    if (IsHost(g))
+        HostDeck(g, m, Sender);
+    else
+        ClientDeck(g, m);
+    Refresh(g);
+}
+
+void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    (void)Sender;
+    if (IsHost(g)) return;
+    rt::ByteReader r = Fields(Buffer, Size);
+    int32_t id = 0;
+    uint8_t part = 0, count = 0;
+    if (!r.S32(id) || !r.U8(part) || !r.U8(count)) return;
+    ObjDeck* d = ScrFindDeckNet(g, id);
+    if (!d) return;
+    if (r.Remaining() != count) {
+        // A part that does not hold what it says: everything is asked for again.
+        g.MsgNumRcv = 0;
+        return;
+    }
+    std::vector<double> cards;
+    for (int i = 0; i < count; ++i) {
+        uint8_t n = 0;
+        r.U8(n);
+        if (n > HighestCard) return;
+        cards.push_back(n);
+    }
+    d->Valid = 1;
+    if (part == 1) d->CardList.Clear();
+    for (double n : cards) d->CardList.Add(n);
+    g.TableRedraw = true;
+    Refresh(g);
+}
+
+void ScrRcvShuffle(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    (void)Sender;
+    rt::ByteReader r = Fields(Buffer, Size);
+    bool isDeck = false;
+    int32_t id = 0;
+    if (!r.Bool(isDeck) || !r.S32(id)) return;
+    rt::Instance* t = FindTarget(g, isDeck, id);
+    if (!t) return;
+    if (IsHost(g)) {
+        ScrApplyMove(g, MoveOrder{t->id, -1, OrderOf(g, *t)});
+    } else if (ObjDeck* d = g.Find<ObjDeck>(t->id)) {
+        d->alarm[DeckTimerShuffle] = 1;
+    }
+    Refresh(g);
+}
+
+void ScrRcvSort(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    (void)Sender;
+    if (!IsHost(g)) return;
+    rt::ByteReader r = Fields(Buffer, Size);
+    bool bySuit = false, isDeck = false;
+    int32_t id = 0;
+    if (!r.Bool(bySuit) || !r.Bool(isDeck) || !r.S32(id)) return;
+    rt::Instance* t = FindTarget(g, isDeck, id);
+    if (!t) return;
+    ScrApplyMove(g, MoveOrder{t->id, bySuit ? 1 : 0, OrderOf(g, *t)});
+    Refresh(g);
+}
+
+void ScrRcvFlip(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    (void)Sender;
+    if (!IsHost(g)) return;
+    rt::ByteReader r = Fields(Buffer, Size);
+    bool isDeck = false;
+    if (!r.Bool(isDeck)) return;
+    if (isDeck && Size == 10) {
+        int32_t id = 0;
+        if (!r.S32(id)) return;
+        if (ObjDeck* d = ScrFindDeckNet(g, id)) ScrApplyMove(g, MoveFlip{d->id, d->Facing});
+    } else if (!isDeck && Size == 7) {
+        uint8_t number = 0;
+        if (!r.U8(number)) return;
+        if (ObjHand* h = ScrFindHand(g, number)) ScrApplyMove(g, MoveFlip{h->id, h->Facing});
+    } else {
+        return;
+    }
+    Refresh(g);
+}
+
+void ScrDefineTableTakers(Game& g) {
+    g.NetTakers[NetCode::Deck] = ScrRcvDeck;
+    g.NetTakers[NetCode::DeckCards] = ScrRcvDeckCards;
+    g.NetTakers[NetCode::Card] = ScrRcvCard;
+    g.NetTakers[NetCode::CardReceived] = ScrRcvCardRcvd;
+    g.NetTakers[NetCode::Shuffle] = ScrRcvShuffle;
+    g.NetTakers[NetCode::Sort] = ScrRcvSort;
+    g.NetTakers[NetCode::Flip] = ScrRcvFlip;
+    g.NetTakers[NetCode::HandCards] = ScrRcvHandCards;
+    // A client takes the host's hand states; the host's side of this code is the request
+    // for a hand, whose taker stays as it was registered.
+    auto request = g.NetTakers.count(NetCode::Hand) ? g.NetTakers[NetCode::Hand] : nullptr;
+    g.NetTakers[NetCode::Hand] = [request](Game& gg, const uint8_t* b, size_t n, int64_t s) {
+        if (gg.NetType == NetRole::Client)
+            ScrRcvHand(gg, b, n, s);
+        else if (request)
+            request(gg, b, n, s);
+    };
+}

@@ -1,0 +1,201 @@
+#include "tests/support/NetGame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <thread>
+
+#include "game/Game.h"
+#include "net/Hosting.h"
+#include "net/PlayerTable.h"
+#include "net/SendCards.h"
+#include "net/SendHands.h"
+#include "net/Transport.h"
+#include "table/Cards.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
+#include "table/Move.h"
+#include "ui/Input.h"
+#include "ui/Popup.h"
+
+void NetGame::SetUp() {
+    state_ = MakeTempFolder("rv");
+    ASSERT_TRUE(server_.Start(
+        {"--bind", "127.0.0.1", "--port", "0", "--state", state_ + "/rendezvous.state"}));
+    base_ = FreePortBlock();
+}
+
+void NetGame::TearDown() {
+    devices_.clear();
+    relays_.clear();
+    server_.Stop(15);
+    RemoveTree(state_);
+}
+
+TestDevice& NetGame::Device(const std::string& name, uint64_t seed) {
+    TestDeviceOptions o;
+    o.seed = seed;
+    o.portBase = base_;
+    o.portServ = server_.Port();
+    o.w = 360;
+    o.h = 640;
+    // Everybody may move everything: the table lock is a rule of its own, tested on its own.
+    o.settings = {{"Tutorial", 1}, {"MyName", name}, {"TableLock", 0}};
+    devices_.push_back(std::make_unique<TestDevice>(o));
+    TestDevice& d = *devices_.back();
+    d.GoToEmptyTable();
+    d.ViewTable(d.G().TableW / 2, d.G().TableH / 2, d.G().WinW / 2.0);
+    d.Frames(1);
+    return d;
+}
+
+bool NetGame::RunUntil(const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < Game::Frames(seconds); ++i) {
+        if (done()) return true;
+        Frame();
+    }
+    return done();
+}
+
+void NetGame::Run(double seconds) {
+    for (int i = 0; i < Game::Frames(seconds); ++i) Frame();
+}
+
+void NetGame::Frame() {
+    // The server is another process answering in real time: a frame gives it a moment.
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    for (auto& d : devices_) {
+        for (auto& r : relays_) r->Step();
+        d->Frames(1);
+    }
+}
+
+void NetGame::HostOnline(TestDevice& host) {
+    host_ = &host;
+    Game& g = host.G();
+    ScrNetHostButton(g);
+    ASSERT_TRUE(RunUntil([&] { return g.First<ObjInput>() != nullptr; }, 5));
+    host.P().PressReturn();
+    ASSERT_TRUE(RunUntil([&] { return g.NetType == NetRole::Host; }, 5));
+    ASSERT_TRUE(RunUntil([&] { return ScrPopupShown(g) != nullptr; }, 3));
+    ScrPopupAnswer(g, *ScrPopupShown(g), true);
+    Run(0.1);
+}
+
+void NetGame::Join(TestDevice& host, TestDevice& client, int lossPercent, uint64_t seed,
+                   bool relayed) {
+    Game& c = client.G();
+    int port = host.G().PortNum;
+    if (lossPercent > 0 || relayed) {
+        relays_.push_back(std::make_unique<LossyRelay>(port, seed, lossPercent, lossPercent / 2,
+                                                       lossPercent / 2));
+        port = relays_.back()->NearPort();
+    }
+    c.HostAddress = "127.0.0.1";
+    c.HostPort = port;
+    c.HostName = host.G().SettingText("MyName");
+    ScrNetConnectNow(c);
+    Game& h = host.G();
+    ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(h) > 0; }, 15));
+    ScrMsgDequeue(h);
+    ObjPopupParent* q = ScrPopupShown(h);
+    ASSERT_NE(q, nullptr);
+    ScrPopupAnswer(h, *q, true);
+    ASSERT_TRUE(RunUntil([&] { return c.ServerWait == 0 && c.NetType == NetRole::Client; }, 20));
+    DealerRight(host, client, true);
+}
+
+void NetGame::DealerRight(TestDevice& host, TestDevice& client, bool given) {
+    Game& h = host.G();
+    const int row = ScrGridSearch(h.PGrid, PCol::Id, static_cast<double>(PlayerId(client.G())));
+    ASSERT_GE(row, 1);
+    h.PGrid.Set(PCol::Deal, row, given ? 1 : 0);
+}
+
+bool NetGame::Settled() {
+    if (!host_) return true;
+    Game& h = host_->G();
+    for (auto& d : devices_) {
+        Game& c = d->G();
+        if (&c == &h || c.NetType != NetRole::Client) continue;
+        if (c.MsgNumRcv != h.MsgNumSend) return false;
+        const int row = ScrGridSearch(h.PGrid, PCol::Id, static_cast<double>(PlayerId(c)));
+        if (row < 1 || h.PGrid.Get(PCol::ClientMsgNum, row).Number() != c.MsgNumSend) return false;
+    }
+    return true;
+}
+
+bool NetGame::Settle(double seconds) {
+    if (!RunUntil([&] { return Settled(); }, seconds)) return false;
+    Run(0.6);
+    return Settled();
+}
+
+void SendWholeTable(Game& host) {
+    std::vector<ObjHand*> hands = host.All<ObjHand>();
+    std::sort(hands.begin(), hands.end(),
+              [](const ObjHand* a, const ObjHand* b) { return a->HandNumber < b->HandNumber; });
+    for (ObjHand* h : hands) ScrSendHand(host, *h, AllClients);
+    for (ObjDeck* d : host.All<ObjDeck>()) ScrSendDeck(host, *d, AllClients, 0);
+    std::vector<ObjCard*> cards = host.All<ObjCard>();
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](const ObjCard* a, const ObjCard* b) { return a->depth > b->depth; });
+    for (ObjCard* c : cards) ScrSendCard(host, *c, AllClients, CardLaid, 0, rt::None);
+}
+
+namespace {
+
+std::string Whole(double v) {
+    return std::to_string(static_cast<long long>(std::lround(v)));
+}
+
+std::string List(const std::vector<double>& l) {
+    std::string out;
+    for (size_t i = 0; i < l.size(); ++i) out += (i ? "," : "") + Whole(l[i]);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> TableSeen(Game& g) {
+    std::vector<std::string> out;
+    std::vector<ObjCard*> cards = g.All<ObjCard>();
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](const ObjCard* a, const ObjCard* b) { return a->depth > b->depth; });
+    for (const ObjCard* c : cards)
+        out.push_back("card " + Whole(c->ImgNum) + " facing=" + Whole(c->Facing) + " at " +
+                      Whole(c->x) + "," + Whole(c->y) + " angle=" + Whole(c->angle) +
+                      " netid=" + std::to_string(c->NetId) + " valid=" + Whole(c->Valid));
+    std::vector<std::string> decks;
+    for (const ObjDeck* d : g.All<ObjDeck>())
+        decks.push_back("deck netid=" + std::to_string(d->NetId) + " at " + Whole(d->x) + "," +
+                        Whole(d->y) + " angle=" + Whole(d->angle) + " facing=" +
+                        Whole(d->Facing) + " locked=" + Whole(d->Locked) +
+                        " valid=" + Whole(d->Valid) + " list=" + List(d->CardList.Items()));
+    std::sort(decks.begin(), decks.end());
+    out.insert(out.end(), decks.begin(), decks.end());
+    std::vector<std::string> hands;
+    for (const ObjHand* h : g.All<ObjHand>())
+        hands.push_back("hand " + Whole(h->HandNumber) + " name=" + h->HandName +
+                        " facing=" + Whole(h->Facing) + " control=" +
+                        std::to_string(h->ControlId) + " pin=" + Whole(h->Pin) +
+                        " cards=" + List(ScrHandCardNumbers(g, *h)));
+    std::sort(hands.begin(), hands.end());
+    out.insert(out.end(), hands.begin(), hands.end());
+    return out;
+}
+
+std::vector<int> CardNumbers(Game& g) {
+    std::vector<int> out;
+    for (const ObjCard* c : g.All<ObjCard>()) out.push_back(c->ImgNum);
+    for (const ObjDeck* d : g.All<ObjDeck>())
+        for (double n : d->CardList) out.push_back(static_cast<int>(n));
+    for (const ObjHandCard* c : g.All<ObjHandCard>()) out.push_back(c->ImgNum);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int64_t PlayerId(Game& g) {
+    return static_cast<int64_t>(g.Setting("TempId"));
+}
