@@ -17,6 +17,7 @@
 #include "ui/Input.h"
 #include "ui/MenuButtons.h"
 #include "ui/Popup.h"
+#include "ui/Tutorial.h"
 
 namespace {
 
@@ -113,6 +114,11 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
     if (g.SeverState == 0) {
         g.SeverState = ScrUdpSetup(g);
         if (g.SeverState == 0) return;
+    }
+    // The network panel in front of the first join: the join waits until it goes.
+    if (ScrNetTutorialShown(g)) {
+        self.alarm[NetTimer::JoinStep] = 1;
+        return;
     }
     if (g.SettingText("MyName").empty()) {
         ScrGetInput(g, self, "Max 20 characters", NetTimer::TextAnswer, 20, 0, "Enter your name");

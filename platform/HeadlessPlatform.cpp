@@ -56,6 +56,17 @@ void HeadlessPlatform::PumpEvents() {
     hideKeyboard_ = false;
 }
 
+bool HeadlessPlatform::OpenAddress(const std::string& url) {
+    addresses_.push_back(url);
+    return canOpen_ && rt::AddressOpenable(url);
+}
+
+bool HeadlessPlatform::StartLogin(const std::vector<std::string>& permissions) {
+    if (!socialLogin_) return false;
+    logins_.push_back(permissions);
+    return true;
+}
+
 void HeadlessPlatform::TypeText(const std::string& text) {
     pendingTyped_ += text;
 }

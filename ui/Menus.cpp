@@ -341,7 +341,3 @@ void ScrPressBack(Game& g) {
     } else if (g.Room() == RoomTitle)
         g.End();
 }
-
-void ScrMenuFeedback(Game& g) {
-    g.ViewFeedback = 0;
-}

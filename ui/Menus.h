@@ -173,6 +173,5 @@ void ScrMenuCreate(Game& g);
 // open, in a fixed order; with nothing open it leaves the table for the title screen, and
 // the title screen for the system.
 void ScrPressBack(Game& g);
-// Opens the feedback menu once the table room has started. Still to be built: it only
-// clears the request.
+// Opens the feedback menu once the table room has started (ui/Feedback.cpp).
 void ScrMenuFeedback(Game& g);
