@@ -402,8 +402,7 @@ void ScrSendDisconnect(Game& g, const std::string& addr, int port) {
 }
 
 void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int HandNum) {
-    if (g.NetType != NetRole::Host || PlayerId == static_cast<int64_t>(g.Setting("TempId")))
-        return;
+    if (PlayerId == static_cast<int64_t>(g.Setting("TempId"))) return;
     if (ObjHand* h = ScrFindHand(g, HandNum)) g.Destroy(*h);
     // A player with a row of his own is told and forgotten; an extra player sharing another
     // device has only the seat.
