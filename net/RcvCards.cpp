@@ -286,11 +286,14 @@ void ClientDeck(Game& g, const DeckMsg& m) {
         d->angle = m.angle;
         created = true;
     }
-    if (!d || d->State == CardState::Carried) return;
+    if (!d) return;
+    // A deck the host has removed is gone, also from the hands of a player carrying it:
+    // nothing would ever bring the two tables together again otherwise.
     if (m.Remove == 1) {
         g.Destroy(*d);
         return;
     }
+    if (d->State == CardState::Carried) return;
     const ScreenAt from = OnScreen(g, *d);
     d->NetId = m.NetId;
     d->x = m.x;
