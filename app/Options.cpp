@@ -52,6 +52,9 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
     if (const char* v = env("TAVLIO_SERVER")) server = v;
     if (const char* v = env("TAVLIO_BROADCAST")) o.broadcast = v;
     if (const char* v = env("TAVLIO_ASSETS")) o.assets = v;
+    if (const char* v = env("TAVLIO_SUPPORT_MAIL")) o.supportMail = v;
+    if (const char* v = env("TAVLIO_STORE_PAGE")) o.storePage = v;
+    if (const char* v = env("TAVLIO_SHARE_IMAGE")) o.shareImage = v;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

@@ -25,12 +25,16 @@ struct AppOptions {
     std::string serverAddr;
     int serverPort = 0;
     std::string broadcast;
+    // The feedback menu's addresses (TAVLIO_SUPPORT_MAIL, TAVLIO_STORE_PAGE,
+    // TAVLIO_SHARE_IMAGE); empty = the defaults.
+    std::string supportMail, storePage, shareImage;
 };
 
 extern const char* const AppUsage;
 
 // Reads the arguments (without the program name). The environment (TAVLIO_SERVER,
-// TAVLIO_BROADCAST, TAVLIO_ASSETS) gives defaults that the arguments override. On a bad
+// TAVLIO_BROADCAST, TAVLIO_ASSETS) gives defaults that the arguments override; the feedback
+// menu's addresses come from the environment alone. On a bad
 // argument returns nullopt with the reason in error.
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
                                           const std::function<const char*(const char*)>& env,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "app/AssetDir.h"
 #include "app/Options.h"
@@ -20,6 +21,7 @@
 #include "runtime/MapFile.h"
 #include "runtime/Udp.h"
 #include "shell/Start.h"
+#include "ui/Feedback.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"
 #endif
@@ -94,6 +96,27 @@ int Run(const AppOptions& o) {
     // loopback broadcast.
     if (rt::UdpLoopbackOnly()) config.broadcastAddr = "127.255.255.255";
     if (!o.broadcast.empty()) config.broadcastAddr = o.broadcast;
+    // The feedback menu's addresses are handed to the system's opener: a value that is not
+    // a plain address is refused here, before anything opens it.
+    if (!o.supportMail.empty()) {
+        if (!ScrMailAddressValid(o.supportMail)) {
+            std::fprintf(stderr, "tavlio: TAVLIO_SUPPORT_MAIL is not a mail address: %s\n",
+                         o.supportMail.c_str());
+            return 2;
+        }
+        config.supportMail = o.supportMail;
+    }
+    for (auto [value, name, field] :
+         {std::tuple{&o.storePage, "TAVLIO_STORE_PAGE", &config.storeLink},
+          std::tuple{&o.shareImage, "TAVLIO_SHARE_IMAGE", &config.shareImage}}) {
+        if (value->empty()) continue;
+        if (!ScrWebAddressValid(*value)) {
+            std::fprintf(stderr, "tavlio: %s is not an http:// or https:// address: %s\n", name,
+                         value->c_str());
+            return 2;
+        }
+        *field = *value;
+    }
 
     std::optional<plat::InputScript> script;
     if (!o.script.empty()) {

@@ -51,7 +51,7 @@ class UnpacedWindow final : public rt::Platform {
     float Wheel() const override { return w_.Wheel(); }
     bool TakeResumed() override { return w_.TakeResumed(); }
     void PlaySound(const std::string&) override {}
-    void OpenAddress(const std::string&) override {}
+    bool OpenAddress(const std::string&) override { return false; }
     bool NetworkUp() const override { return true; }
     double Now() const override { return w_.Now(); }
     int StepsDue(int) override { return 1; }

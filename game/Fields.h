@@ -99,6 +99,10 @@ struct FieldList {
     std::span<const Field<T>> fields;
 };
 
+// One saved item of a kind: a value per field of the kind's list, in the list's order (the
+// fields that are not saved hold nothing).
+using SavedItem = std::vector<rt::Value>;
+
 // The saved key of item i of a field ("CardX" and 3: "CardX3"); i < 0: the stem alone.
 inline std::string ScrFieldKey(const char* stem, int i) {
     return i < 0 ? std::string(stem) : stem + std::to_string(i);
@@ -118,6 +122,25 @@ void ScrSaveFields(rt::DsMap& m, const FieldList<T>& list, const Game& g, const 
         if (f.key) m.Set(ScrFieldKey(f.key, i), f.saved ? f.saved(g, self) : f.get(self));
 }
 
+// An instance's saved fields as one item, as a restore reads it back.
+template <class T>
+SavedItem ScrItemValues(const FieldList<T>& list, const Game& g, const T& self) {
+    SavedItem item(list.fields.size());
+    for (size_t k = 0; k < list.fields.size(); ++k) {
+        const Field<T>& f = list.fields[k];
+        if (f.key) item[k] = f.saved ? f.saved(g, self) : f.get(self);
+    }
+    return item;
+}
+
+// The place in an item of the field saved under the stem key; the list's size when none is.
+template <class T>
+size_t ScrFieldIndex(const FieldList<T>& list, const std::string& key) {
+    for (size_t k = 0; k < list.fields.size(); ++k)
+        if (list.fields[k].key && key == list.fields[k].key) return k;
+    return list.fields.size();
+}
+
 // Sets the restored values of the fields that have a setter; values holds one value per
 // field, in the list's order.
 template <class T>
@@ -130,7 +153,6 @@ void ScrSetFields(T& self, const FieldList<T>& list, const std::vector<rt::Value
 template <class T>
 rt::Value ScrFieldValue(const FieldList<T>& list, const std::vector<rt::Value>& values,
                         const std::string& key) {
-    for (size_t k = 0; k < list.fields.size(); ++k)
-        if (list.fields[k].key && key == list.fields[k].key) return values[k];
-    return rt::Value();
+    const size_t k = ScrFieldIndex(list, key);
+    return k < values.size() ? values[k] : rt::Value();
 }

@@ -54,7 +54,11 @@ struct GameConfig {
     // The first UDP port tried; the next five are tried after it and discovery casts go
     // to it and the four after it. Tests that run side by side give each its own block.
     int portBase = 5888;
-    // The app's store page and the share image: settings of the build.
+    // The addresses the feedback menu opens: the maker's support mail, the app's page in the
+    // store (also the link a tweet or a share carries) and the picture a share shows. These
+    // defaults are the only place they are written; TAVLIO_SUPPORT_MAIL, TAVLIO_STORE_PAGE and
+    // TAVLIO_SHARE_IMAGE replace them at start.
+    std::string supportMail = "support@tavlio.app";
     std::string storeLink = "https://tavlio.app/";
     std::string shareImage = "https://tavlio.app/share.png";
 };

@@ -1,5 +1,8 @@
 #include "game/View.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 rt::ViewMap TableMap(const Game& g) {
@@ -29,4 +32,31 @@ void ScrGuiDrawEnable(Game& g, int Mode) {
     } else {
         g.GuiDraw = (Mode > 0) - (Mode < 0);
     }
+}
+
+namespace {
+
+// A view whose shorter side is less than this part of the table's longer side is widened
+// (zoomed out, about its centre) when it is restored: closer than that, every frame draws
+// the table's border tens of thousands of pixels long (a frame of the software renderer
+// takes a second). The pinch never zooms closer than 150 units (3.75% of the largest
+// table); only a window of more than 27:1 starts closer (the start-up view's shorter side
+// is the table's side times the window's short side over 1.2 times its long side).
+constexpr double ClosestViewPart = 0.03;
+
+}  // namespace
+
+void ScrSetTableSize(Game& g, double TableW, double TableH, double ViewW, double ViewH) {
+    g.TableW = TableW;
+    g.TableH = TableH;
+    const double widen =
+        std::max(1.0, ClosestViewPart * std::max(TableW, TableH) / std::min(ViewW, ViewH));
+    g.TableView.w = ViewW * widen;
+    g.TableView.h = ViewH * widen;
+    g.TableView.x = (g.TableW - g.TableView.w) / 2;
+    g.TableView.y = (g.TableH - g.TableView.h) / 2;
+    g.TableView.angle = 0;
+    g.MaxTable = std::max(g.TableW, g.TableH);
+    g.ViewExtra = (std::hypot(g.TableW, g.TableH) - g.MaxTable) / 2;
+    g.Orient = -1;
 }

@@ -37,6 +37,12 @@ bool ObjMsg::Release(Game& g, const rt::PointerAt& p, int&) {
     return true;
 }
 
+bool ObjOptions::Release(Game& g, const rt::PointerAt& p, int&) {
+    g.MouseSelect = rt::None;
+    if (ScrInstanceContains(g, *this, p.x, p.y, 1, 0)) ScrPressMenu(g);
+    return true;
+}
+
 bool ObjBack::Release(Game& g, const rt::PointerAt& p, int&) {
     g.MouseSelect = rt::None;
     State = BackAtRest;

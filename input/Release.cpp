@@ -15,6 +15,7 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
+#include "ui/Menus.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -156,20 +157,6 @@ void ReleaseHandCard(Game& g, ObjHandCard& card) {
     g.P.PlaySound("SndSelect");
 }
 
-// Writes the table when a move changed it since the last write, or when the view's size or
-// the player table, which the save keeps too, changed; a release that changed nothing
-// leaves the file as it is.
-void SaveWhenDue(Game& g) {
-    const bool others = g.TableView.w != g.SavedViewW || g.TableView.h != g.SavedViewH ||
-                        !(g.PGrid == g.SavedPGrid);
-    if (!g.TableSaveDue && !others) return;
-    ScrSaveTable(g);
-    g.TableSaveDue = false;
-    g.SavedViewW = g.TableView.w;
-    g.SavedViewH = g.TableView.h;
-    g.SavedPGrid = g.PGrid;
-}
-
 }  // namespace
 
 bool ScrSnapAngleMatch(double a, double b) {
@@ -279,15 +266,15 @@ void ScrMouseReleaseEnd(Game& g, int HandleHand) {
     if (trash && !asking) ScrTweenFinish(g, *trash);
     if (!asking) ScrDeselectAllCards(g);
     ScrIconsCardCreate(g);
-    // No menus yet: when they come, the menu background and its buttons become ready here
-    // again after a scroll made them inactive.
+    // A scroll made the menu inactive; it can be pressed again.
+    ScrMenuReady(g);
     if (HandleHand == 1)
         for (ObjHand* h : g.All<ObjHand>())
             if (h->depth == 0) {
                 h->depth = HandDepthNormal;
                 ScrHandLayout(g, *h);
             }
-    SaveWhenDue(g);
+    ScrSaveTableWhenDue(g);
 
     g.MouseSelect = rt::None;
     g.SelectTimer = 0;

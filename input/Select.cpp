@@ -12,6 +12,7 @@
 #include "table/Hands.h"
 #include "table/TableLayer.h"
 #include "ui/Buttons.h"
+#include "ui/Menus.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
 
@@ -67,10 +68,21 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
             for (ObjIconResizer* other : g.All<ObjIconResizer>()) g.Destroy(*other);
     }
 
-    if (ObjGuiParent* b = ScrInsPos<ObjGuiParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0)) {
+    ObjGuiParent* b = ScrInsPos<ObjGuiParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0);
+    if (b) {
         g.MouseSelect = b->id;
         // The back button can be pressed whatever is open.
         if (b->AlwaysTouchable()) return;
+    }
+
+    // Nothing below an open menu can be touched: a press lands on a screen button, else on
+    // a menu button, else on the bare backdrop, which scrolls the menu.
+    if (ObjMenuBg* bg = ScrMenuBg(g)) {
+        g.MouseSelect = b ? b->id : rt::None;
+        if (ObjMenuParent* m = ScrInsPos<ObjMenuParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0))
+            g.MouseSelect = m->id;
+        else if (!b)
+            g.MouseSelect = bg->id;
     }
 
     // While a pop-up is shown nothing under it can be touched.

@@ -12,6 +12,7 @@
 #include "storage/Autosave.h"
 #include "table/Hands.h"
 #include "ui/Input.h"
+#include "ui/MenuButtons.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -50,6 +51,25 @@ void GiveUp(Game& g) {
     g.ServerWait = 0;
     ScrNetStop(g);
     ScrRemoveOnline(g);
+}
+
+// The own name typed for the hand button (wait 10: it was pressed with no name set, and goes
+// on with the name) or for the change-name button (any other wait). Cancelled, the flow ends
+// and the menu closes.
+void OwnNameAnswer(Game& g, int wait, const std::string& answer) {
+    if (answer.empty()) {
+        GiveUp(g);
+        ScrMenuClose(g);
+        return;
+    }
+    if (wait == 10) {
+        g.ServerWait = 0;
+        g.MapSettings.Set("MyName", answer);
+        ScrHandButtonAgain(g);
+        return;
+    }
+    TakeOwnName(g, answer);
+    if (g.NetType == NetRole::Host) ScrSendEverything(g, -1);
 }
 
 }  // namespace
@@ -306,12 +326,7 @@ void ScrTextAnswer(Game& g, ObjUdpServ& self) {
             self.alarm[NetTimer::JoinStep] = 1;
             break;
         default:
-            if (empty) {
-                GiveUp(g);
-            } else {
-                TakeOwnName(g, answer);
-                if (g.NetType == NetRole::Host) ScrSendEverything(g, -1);
-            }
+            OwnNameAnswer(g, g.ServerWait, answer);
             break;
     }
     g.SaveSettings();

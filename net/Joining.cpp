@@ -7,13 +7,17 @@
 #include "net/Network.h"
 #include "net/PlayerTable.h"
 #include "net/SendHands.h"
+#include "net/SendPlayers.h"
 #include "net/Status.h"
 #include "net/Transport.h"
 #include "runtime/Wire.h"
 #include "storage/Autosave.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "ui/Input.h"
+#include "ui/MenuButtons.h"
 #include "ui/Popup.h"
+#include "ui/Tutorial.h"
 
 namespace {
 
@@ -69,13 +73,6 @@ bool IsDottedQuad(const std::string& addr) {
     return parts == 3 && digits > 0;
 }
 
-// The row of an id from row 1 on, or -1.
-int RemoteRow(const Game& g, int64_t id) {
-    for (int row = 1; row < g.PGrid.Height(); ++row)
-        if (RowId(g, row) == id) return row;
-    return -1;
-}
-
 }  // namespace
 
 // ---- discovery ----
@@ -118,6 +115,11 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         g.SeverState = ScrUdpSetup(g);
         if (g.SeverState == 0) return;
     }
+    // The network panel in front of the first join: the join waits until it goes.
+    if (ScrNetTutorialShown(g)) {
+        self.alarm[NetTimer::JoinStep] = 1;
+        return;
+    }
     if (g.SettingText("MyName").empty()) {
         ScrGetInput(g, self, "Max 20 characters", NetTimer::TextAnswer, 20, 0, "Enter your name");
         g.ServerWait = 7;
@@ -128,8 +130,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         ScrNetJoin(g);
         return;
     }
-    g.JoinMenuOpen = true;
-    self.alarm[NetTimer::Discovery] = 1;
+    ScrMenuJoinCreate(g);
 }
 
 void ScrNetJoin(Game& g) {
@@ -247,7 +248,7 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     for (int row = 0; row < g.PGrid.Height(); ++row)
         if (RowId(g, row) != id && g.PGrid.Get(PCol::Name, row).Text() == name) clash = true;
     if (clash) {
-        const int own = RemoteRow(g, id);
+        const int own = ScrGridRemoteRow(g, id);
         if (own >= 1) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, own);
         SendCode(g, NetCode::JoinReject, Address, Port);
         return;
@@ -257,7 +258,7 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
         if (RowAddr(g, row) == Address && RowPort(g, row) == Port && RowId(g, row) != id)
             g.PGrid.Set(PCol::Addr, row, "");
 
-    const int row = RemoteRow(g, id);
+    const int row = ScrGridRemoteRow(g, id);
     if (row >= 1) {
         g.PGrid.Set(PCol::Addr, row, Address);
         g.PGrid.Set(PCol::Port, row, Port);
@@ -303,7 +304,7 @@ void ScrSendJoinAccept(Game& g, int row) {
 void ScrAcceptClient(Game& g, int64_t ClientId) {
     ObjUdpServ* u = g.First<ObjUdpServ>();
     if (u && u->alarm[NetTimer::InOrder] < 0) u->alarm[NetTimer::InOrder] = Game::Frames(0.2);
-    const int row = RemoteRow(g, ClientId);
+    const int row = ScrGridRemoteRow(g, ClientId);
     if (row < 1) return;
     const int hand = static_cast<int>(g.PGrid.Get(PCol::Hand, row).Number());
     const bool isNew = hand == -1;
@@ -316,12 +317,13 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
         else
             g.PGrid.Set(PCol::Hand, row, 0);
     }
-    const int now = RemoteRow(g, ClientId);
+    const int now = ScrGridRemoteRow(g, ClientId);
     if (now < 1) return;
     g.PGrid.Set(PCol::Ping, now, g.P.Now());
     ScrSendJoinAccept(g, now);
     const std::string name = g.PGrid.Get(PCol::Name, now).Text();
     if (isNew) {
+        ScrSendNotification(g, NotifyJoined, ClientId, name + "#has joined the game.");
         ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, name + "#has joined the game.", 500 * g.GuiScale,
                   150 * g.GuiScale, 0, -1, Game::Frames(3));
     } else if (rejoining) {
@@ -332,7 +334,7 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
 }
 
 void ScrRejectClient(Game& g, int64_t ClientId) {
-    const int row = RemoteRow(g, ClientId);
+    const int row = ScrGridRemoteRow(g, ClientId);
     if (row < 1) return;
     SendCode(g, NetCode::JoinReject, RowAddr(g, row), RowPort(g, row));
     if (g.RejectedClients.FindIndex(static_cast<double>(ClientId)) < 0)
@@ -397,6 +399,21 @@ void ScrRcvDisconnect(Game& g) {
 void ScrSendDisconnect(Game& g, const std::string& addr, int port) {
     if (g.NetType != NetRole::Host) return;
     SendCode(g, NetCode::Disconnect, addr, port);
+}
+
+void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int HandNum) {
+    if (g.NetType != NetRole::Host || PlayerId == static_cast<int64_t>(g.Setting("TempId")))
+        return;
+    if (ObjHand* h = ScrFindHand(g, HandNum)) g.Destroy(*h);
+    // A player with a row of his own is told and forgotten; an extra player sharing another
+    // device has only the seat.
+    const int row = ScrGridRemoteRow(g, PlayerId);
+    if (row >= 1 && g.PGrid.Get(PCol::Name, row).Text() == Name) {
+        ScrSendDisconnect(g, RowAddr(g, row), RowPort(g, row));
+        if (g.PGrid.Height() > 1) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, row);
+    }
+    ScrHandsArrange(g);
+    ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
 }
 
 void ScrDisconnectHost(Game& g) {

@@ -2,6 +2,7 @@
 
 #include "net/Hosting.h"
 #include "net/RcvCards.h"
+#include "net/RcvPlayers.h"
 #include "net/Transport.h"
 
 void ObjUdpServ::Create(Game& g) {
@@ -62,9 +63,9 @@ void ObjUdpServ::Network(Game& g, const rt::NetEvent& ev) {
 }
 
 void ScrCreateUdpServ(Game& g) {
-    if (g.First<ObjUdpServ>()) return;
-    g.Create<ObjUdpServ>(0, 0);
+    ScrPlayerTakersSetup(g);
     ScrDefineTableTakers(g);
+    if (!g.First<ObjUdpServ>()) g.Create<ObjUdpServ>(0, 0);
 }
 
 void ScrUdpServTimer(Game& g, int n, int frames) {

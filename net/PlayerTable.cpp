@@ -36,6 +36,12 @@ int64_t ScrGridGetId(const Game& g, const std::string& Addr, double Port) {
     return -1;
 }
 
+int ScrGridRemoteRow(const Game& g, int64_t Id) {
+    for (int y = 1; y < g.PGrid.Height(); ++y)
+        if (static_cast<int64_t>(g.PGrid.Get(PCol::Id, y).Number()) == Id) return y;
+    return -1;
+}
+
 void ScrPlayerRowReset(Game& g) {
     g.PGrid.Resize(9, 1);
     g.PGrid.Set(PCol::Hand, 0, 0);

@@ -21,6 +21,9 @@ void ScrGridDeleteLine(rt::Grid& Grid, int GridX, int GridY);
 int ScrGridCountGreater(const rt::Grid& Grid, int GridX, double Val);
 // The player id of the first row of the player table with this address and port, or -1.
 int64_t ScrGridGetId(const Game& g, const std::string& Addr, double Port);
+// The row of another player with this id, from row 1 on, or -1 (row 0 is this device's own
+// on a host, the host's on a client).
+int ScrGridRemoteRow(const Game& g, int64_t Id);
 // Cuts the player table back to one row describing this device: seat 0, its own id and
 // name, no address, the dealer right, not connected.
 void ScrPlayerRowReset(Game& g);

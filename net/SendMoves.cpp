@@ -57,6 +57,11 @@ void Hand(Game& g, const Move& m) {
                     ScrSendHandCreate(g, v.Pin, v.Name);
                 else
                     ScrSendEverything(g, AllClients);
+            } else if constexpr (std::is_same_v<T, MoveClear>) {
+                ScrSendEverything(g, AllClients);
+            } else if constexpr (std::is_same_v<T, MoveLayout>) {
+                // The host lays out a layout; the clients get the table it makes.
+                if (g.NetType == 2) ScrSendEverything(g, AllClients);
             }
         },
         m);

@@ -1,9 +1,195 @@
 #include "net/SendPlayers.h"
 
-void ScrSendEverything(Game& g, int64_t ClientId) {
-    (void)g, (void)ClientId;
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "game/Talk.h"
+#include "net/PlayerTable.h"
+#include "net/SendCards.h"
+#include "net/SendHands.h"
+#include "net/Transport.h"
+#include "runtime/Wire.h"
+#include "table/Cards.h"
+#include "table/Hands.h"
+#include "table/Move.h"
+
+namespace {
+
+// The longest name a message carries: every receiver accepts a record with a name this long.
+constexpr size_t MostNameLen = 20;
+// The longest text of a notification that fits the 200 bytes its receivers accept.
+constexpr size_t MostNotifyLen = 189;
+
+std::string Cut(const std::string& s, size_t most) {
+    return s.size() > most ? s.substr(0, most) : s;
 }
 
+uint16_t TableSide(double side) {
+    return static_cast<uint16_t>(std::clamp(std::round(side), 1.0, 65535.0));
+}
+
+bool IsHost(const Game& g) {
+    return g.NetType == NetRole::Host;
+}
+
+// The whole table goes to every client again: the seats changed. Made as a move, so that it
+// leaves through the one send seam and the table is marked for saving.
+void SeatsChanged(Game& g) {
+    ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
+}
+
+}  // namespace
+
+// ---- the full resend ----
+
+void ScrSendEverything(Game& g, int64_t ClientId) {
+    (void)ClientId;
+    if (!IsHost(g)) return;
+    ScrSendPlayerData(g);
+    ScrSendGlobalSettings(g);
+    for (ObjHand* h : g.All<ObjHand>()) ScrSendHand(g, *h, AllClients);
+    for (ObjDeck* d : g.All<ObjDeck>()) ScrSendDeck(g, *d, AllClients, 0);
+    // Every receiver puts each arriving card on top: the lowest goes first.
+    std::vector<ObjCard*> cards = g.All<ObjCard>();
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](const ObjCard* a, const ObjCard* b) { return a->depth > b->depth; });
+    for (ObjCard* c : cards) ScrSendCard(g, *c, AllClients, CardLaid, 0, rt::None);
+}
+
+void ScrSendPlayerData(Game& g) {
+    if (!IsHost(g)) return;
+    bool first = true;
+    for (int row = 0; row < g.PGrid.Height(); ++row) {
+        const double hand = g.PGrid.Get(PCol::Hand, row).Number();
+        const double id = g.PGrid.Get(PCol::Id, row).Number();
+        if (hand < 0 || id == 0) continue;
+        const int64_t num = ScrNetBegin(g, first ? NetCode::PlayerFirst : NetCode::PlayerNext);
+        g.BufferNet.U8(static_cast<uint8_t>(std::min(hand, 255.0)));
+        g.BufferNet.U32(static_cast<uint32_t>(id));
+        g.BufferNet.Text(Cut(g.PGrid.Get(PCol::Name, row).Text(), MostNameLen));
+        g.BufferNet.U8(g.PGrid.Get(PCol::Deal, row).Number() != 0 ? 1 : 0);
+        g.BufferNet.S32(static_cast<int32_t>(std::clamp(g.PGrid.Get(PCol::Score, row).Number(),
+                                                        -2147483648.0, 2147483647.0)));
+        ScrNetFinish(g, num);
+        first = false;
+    }
+}
+
+void ScrSendGlobalSettings(Game& g) {
+    if (!IsHost(g)) return;
+    const int64_t num = ScrNetBegin(g, NetCode::TableSettings);
+    g.BufferNet.Bool(g.Setting("TableLock") != 0);
+    g.BufferNet.Bool(g.Setting("HandView") != 0);
+    g.BufferNet.U16(TableSide(g.TableW));
+    g.BufferNet.U16(TableSide(g.TableH));
+    ScrNetFinish(g, num);
+    g.SaveSettings();
+}
+
+// ---- notifications and text messages ----
+
+void ScrSendNotification(Game& g, int Kind, int64_t PlayerId, const std::string& Text) {
+    if (!IsHost(g)) return;
+    const int64_t num = ScrNetBegin(g, NetCode::Notification);
+    g.BufferNet.U8(static_cast<uint8_t>(Kind));
+    g.BufferNet.U32(static_cast<uint32_t>(PlayerId));
+    g.BufferNet.Text(Cut(Text, MostNotifyLen));
+    ScrNetFinishConnected(g, num);
+}
+
+void ScrSendMsg(Game& g, int64_t ClientId, const std::string& Text) {
+    if (g.NetType != NetRole::Host && g.NetType != NetRole::Client) return;
+    // A longer text would not fit the size its receivers accept: it would be dropped, asked
+    // for again and dropped again.
+    const std::string text = Cut(rt::TrimSpaces(Text), MostMsgLen);
+    if (text.empty()) return;
+    const int64_t num = ScrNetBegin(g, NetCode::TextMessage);
+    g.BufferNet.U32(static_cast<uint32_t>(ClientId));
+    g.BufferNet.Text(text);
+    ScrNetFinish(g, num);
+}
+
+std::string ScrTextMsgShown(const std::string& Text) {
+    if (Text.size() <= 30) return Text;
+    std::string rest = Text.substr(20, 30);
+    const size_t space = rest.find(' ');
+    if (space != std::string::npos) rest[space] = '#';
+    return Text.substr(0, 20) + rest;
+}
+
+// ---- hand requests ----
+
 void ScrSendHandCreate(Game& g, int Pin, const std::string& Name) {
-    (void)g, (void)Pin, (void)Name;
+    if (g.NetType != NetRole::Client) return;
+    const int64_t num = ScrNetBegin(g, NetCode::Hand);
+    g.BufferNet.S16(static_cast<int16_t>(std::clamp(Pin, -1, 9999)));
+    g.BufferNet.Text(Cut(Name, MostNameLen));
+    ScrNetFinish(g, num);
+    ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, "Sending hand#data to host", 500 * g.GuiScale,
+              150 * g.GuiScale, 0, -1, Game::Frames(1.5));
+}
+
+std::string ScrHandArgString(int64_t Id, int Pin, const std::string& Name) {
+    return rt::IdField(static_cast<uint32_t>(Id)) + rt::PadString(std::to_string(Pin), 4, ' ') +
+           Name;
+}
+
+bool ScrHandArgRead(const std::string& ArgString, int64_t& Id, int& Pin, std::string& Name) {
+    if (ArgString.size() < 14) return false;
+    for (size_t i = 0; i < 10; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(ArgString[i]))) return false;
+    const std::string pin = rt::TrimSpaces(ArgString.substr(10, 4));
+    if (pin != "-1" && (pin.empty() || !std::all_of(pin.begin(), pin.end(), [](char c) {
+                            return std::isdigit(static_cast<unsigned char>(c));
+                        })))
+        return false;
+    const int64_t id = std::stoll(ArgString.substr(0, 10));
+    if (id > 4294967295LL) return false;
+    Id = id;
+    Pin = std::stoi(pin);
+    Name = ArgString.substr(14);
+    return true;
+}
+
+bool ScrNameOfAnother(const Game& g, const std::string& Name, int64_t Id) {
+    for (int row = 0; row < g.PGrid.Height(); ++row)
+        if (static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number()) != Id &&
+            g.PGrid.Get(PCol::Name, row).Text() == Name)
+            return true;
+    for (const ObjHand* h : g.All<ObjHand>())
+        if (h->HandName == Name && h->ControlId != Id) return true;
+    return false;
+}
+
+void ScrHandAccept(Game& g, const std::string& ArgString) {
+    int64_t id = 0;
+    int pin = -1;
+    std::string name;
+    if (!IsHost(g) || !ScrHandArgRead(ArgString, id, pin, name) || name.empty()) return;
+    // Another player may have taken the name while the question waited.
+    if (ScrNameOfAnother(g, name, id)) {
+        ScrHandReject(g, ArgString);
+        return;
+    }
+    // A second request for the same seat, answered after the first, only sets its PIN.
+    bool made = false;
+    for (const ObjHand* h : g.All<ObjHand>())
+        if (h->ControlId == id && h->HandName == name) made = true;
+    if (!made) ScrAddHand(g, id, name);
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->ControlId == id && h->HandName == name) h->Pin = pin;
+    SeatsChanged(g);
+}
+
+void ScrHandReject(Game& g, const std::string& ArgString) {
+    int64_t id = 0;
+    int pin = -1;
+    std::string name;
+    if (!IsHost(g) || !ScrHandArgRead(ArgString, id, pin, name)) return;
+    const int64_t num = ScrNetBegin(g, NetCode::HandRefused);
+    g.BufferNet.U32(static_cast<uint32_t>(id));
+    g.BufferNet.Text(Cut(name, MostNameLen));
+    ScrNetFinish(g, num);
 }

@@ -9,6 +9,7 @@
 #include "net/Hosting.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
+#include "net/RcvPlayers.h"
 #include "net/Status.h"
 #include "runtime/Wire.h"
 #include "storage/Autosave.h"
@@ -127,6 +128,12 @@ void TakeNumbered(Game& g, uint8_t code, const uint8_t* buf, size_t size, const 
     }
     ScrPingReceived(g, addr, port, nullptr, 0);
     if (ScrNetNumError(g, num, buf, size, sender) != 0) return;
+    // Code 20 is two messages: the hand state a host sends, and the hand request a client
+    // sends. A host takes only the request.
+    if (code == NetCode::Hand && g.NetType == NetRole::Host) {
+        ScrRcvHandRequest(g, buf, size, sender);
+        return;
+    }
     auto it = g.NetTakers.find(code);
     if (it != g.NetTakers.end()) it->second(g, buf, size, sender);
 }
@@ -236,8 +243,10 @@ void ScrUdpClose(Game& g) {
     g.PortNum = g.Config.portBase;
 }
 
-void ScrNetRcv(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, int PortRcv,
-               size_t BuffSize) {
+namespace {
+
+void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, int PortRcv,
+              size_t BuffSize) {
     rt::ByteReader r(TempBuffer, BuffSize);
     uint8_t code = 0;
     if (!r.U8(code)) return Drop(g);
@@ -332,6 +341,16 @@ void ScrNetRcv(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, i
     }
 }
 
+}  // namespace
+
+void ScrNetRcv(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, int PortRcv,
+               size_t BuffSize) {
+    Dispatch(g, TempBuffer, AddrRcv, PortRcv, BuffSize);
+    // The host's table is kept on disk as each message leaves it: what a message changed,
+    // and the players' signs of life, are written once the datagram is handled.
+    if (g.NetType == NetRole::Host) ScrSaveTableWhenDue(g);
+}
+
 void ScrNetSend(Game& g, const std::string& addr, int port) {
     if (addr.empty() || port <= 0 || port > 65535) return;
     g.Udp.SendTo(addr, static_cast<uint16_t>(port), g.BufferNet.Data(), g.BufferNet.Size());
@@ -374,6 +393,14 @@ void ScrNetFinish(Game& g, int64_t num) {
     } else if (g.NetType == NetRole::Client) {
         ScrNetSend(g, g.HostAddress, g.HostPort);
     }
+    Keep(g, num);
+}
+
+void ScrNetFinishConnected(Game& g, int64_t num) {
+    for (int row = 1; row < g.PGrid.Height(); ++row)
+        if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0)
+            ScrNetSend(g, g.PGrid.Get(PCol::Addr, row).Text(),
+                       static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()));
     Keep(g, num);
 }
 
@@ -456,7 +483,7 @@ void ScrPingReceived(Game& g, const std::string& TempAddr, int TempPort, const u
             }
             ScrPingClient(g, TempAddr, TempPort);
         }
-        ScrSaveTable(g);
+        // The table is written once the datagram has been handled (ScrNetRcv).
         return;
     }
     if (g.NetType == NetRole::Client) {

@@ -99,6 +99,9 @@ int64_t ScrNetBegin(Game& g, uint8_t code);
 // Sends the numbered message in BufferNet to every client (host) or to the host (client),
 // and keeps it for resending.
 void ScrNetFinish(Game& g, int64_t num);
+// Sends it to the connected clients only (host: rows whose ClientMsgNum is above 0), and
+// keeps it.
+void ScrNetFinishConnected(Game& g, int64_t num);
 // Sends it to one client only (host), keeps it, and remembers it as that client's.
 void ScrNetFinishPrivate(Game& g, int64_t num, int64_t ClientId);
 

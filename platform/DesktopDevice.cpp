@@ -72,6 +72,10 @@ int SystemKeyCode(SDL_Scancode key, bool typing) {
             return rt::KeyBack;
         case SDL_SCANCODE_BACKSPACE:
             return typing ? 0 : rt::KeyBack;
+        case SDL_SCANCODE_PAGEUP:
+            return typing ? 0 : rt::KeyPageUp;
+        case SDL_SCANCODE_PAGEDOWN:
+            return typing ? 0 : rt::KeyPageDown;
         default:
             return 0;
     }

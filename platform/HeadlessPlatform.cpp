@@ -44,6 +44,8 @@ void HeadlessPlatform::PumpEvents() {
     latch_.Sample();
     keys_ = std::move(pendingKeys_);
     pendingKeys_.clear();
+    wheel_ = pendingWheel_;
+    pendingWheel_ = 0;
     // Back from a pause, the window shows its frame again whatever it holds.
     if (pendingResume_) renderer_->ForceRedraw();
     resumed_ = resumed_ || pendingResume_;
@@ -52,6 +54,17 @@ void HeadlessPlatform::PumpEvents() {
     pendingTyped_.clear();
     if (hideKeyboard_) keyboardShown_ = false;
     hideKeyboard_ = false;
+}
+
+bool HeadlessPlatform::OpenAddress(const std::string& url) {
+    addresses_.push_back(url);
+    return canOpen_ && rt::AddressOpenable(url);
+}
+
+bool HeadlessPlatform::StartLogin(const std::vector<std::string>& permissions) {
+    if (!socialLogin_) return false;
+    logins_.push_back(permissions);
+    return true;
 }
 
 void HeadlessPlatform::TypeText(const std::string& text) {

@@ -33,6 +33,8 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     // release before one frame are seen as a down frame and then an up frame.
     void SetPointer(int index, bool down, float x, float y);
     void PressKey(int code) { pendingKeys_.insert(code); }
+    // Mouse wheel notches, positive away from the user, seen in the next frame.
+    void ScrollWheel(float notches) { pendingWheel_ += notches; }
     void PauseAndResume() { pendingResume_ = true; }
     void SetNetworkUp(bool up) { networkUp_ = up; }
     void SetClock(double seconds) { clock_ = seconds; }
@@ -63,7 +65,19 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     bool NumericTextInput() const { return numeric_; }
 
     const std::vector<std::string>& SoundsPlayed() const { return sounds_; }
+    // The addresses the app asked to open, in order.
     const std::vector<std::string>& AddressesOpened() const { return addresses_; }
+    // A device on which nothing can open an address (no browser, no mail program).
+    void SetCanOpenAddresses(bool can) { canOpen_ = can; }
+
+    // ---- the social login, for a platform that has one (the default has none) ----
+    void SetSocialLogin(bool available) { socialLogin_ = available; }
+    // The status the login reports from now on ("AUTHORISED", "FAILED", ...).
+    void SetLoginStatus(const std::string& status) { loginStatus_ = status; }
+    // The permissions of every login started, in order.
+    const std::vector<std::vector<std::string>>& LoginsStarted() const { return logins_; }
+    using FeedFields = std::vector<std::pair<std::string, std::string>>;
+    const std::vector<FeedFields>& FeedDialogs() const { return feeds_; }
     long Frame() const { return frame_; }
     // Every frame runs n logic steps before it draws (1 unless a test sets it), as a real
     // window's frame does when drawing fell behind; the clock moves by n steps a frame.
@@ -79,10 +93,15 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     int DeviceOrientation() const override;
     rt::PointerState Pointer(int index) const override;
     bool KeyPressed(int code) const override { return keys_.count(code) > 0; }
+    float Wheel() const override { return wheel_; }
     bool TakeResumed() override;
     void PlaySound(const std::string& name) override { sounds_.push_back(name); }
-    void OpenAddress(const std::string& url) override { addresses_.push_back(url); }
+    // Every address asked for is recorded, also those it cannot open.
+    bool OpenAddress(const std::string& url) override;
     bool NetworkUp() const override { return networkUp_; }
+    bool StartLogin(const std::vector<std::string>& permissions) override;
+    std::string LoginStatus() const override { return loginStatus_; }
+    void OpenFeedDialog(const FeedFields& fields) override { feeds_.push_back(fields); }
     double Now() const override { return clock_; }
     int StepsDue(int fps) override {
         (void)fps;
@@ -110,6 +129,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     void ScriptResize(int w, int h) override { SetWindow(w, h); }
     void ScriptPause() override { pendingResume_ = true; }
     void ScriptQuit() override { quit_ = true; }
+    void ScriptText(const std::string& text) override { TypeText(text); }
 
     int w_, h_;
     std::string assetDir_;
@@ -117,6 +137,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     float dpi_ = 160;
     PointerLatch latch_;
     std::set<int> pendingKeys_, keys_;
+    float pendingWheel_ = 0, wheel_ = 0;
     bool pendingResume_ = false, resumed_ = false;
     bool networkUp_ = true;
     bool quit_ = false;
@@ -136,6 +157,11 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     bool touchScreen_ = true;
     std::optional<ScriptPlayer> script_;
     std::vector<std::string> sounds_, addresses_;
+    bool canOpen_ = true;
+    bool socialLogin_ = false;
+    std::string loginStatus_ = "IDLE";
+    std::vector<std::vector<std::string>> logins_;
+    std::vector<FeedFields> feeds_;
     SDL_Surface* base_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
 };

@@ -23,6 +23,38 @@ std::string Excerpt(const std::string& line) {
     return line.substr(0, kExcerpt) + "...";
 }
 
+// Where the comment of a line begins (npos: none): the first # outside a text's quotes.
+size_t CommentStart(const std::string& line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '#' && !quoted) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// Reads a quoted text from the stream (after leading blanks); false when it is not one.
+bool ReadQuoted(std::istream& in, std::string& out) {
+    in >> std::ws;
+    if (in.get() != '"') return false;
+    out.clear();
+    for (int c = in.get(); c != EOF; c = in.get()) {
+        if (c == '"') return true;
+        if (c == '\\') {
+            c = in.get();
+            if (c != '"' && c != '\\') return false;
+        }
+        out += static_cast<char>(c);
+    }
+    return false;  // no closing quote
+}
+
 // Reads one event; on a malformed line returns what is wrong with it.
 std::string ParseLine(const std::string& line, ScriptEvent& ev) {
     std::istringstream in(line);
@@ -44,12 +76,22 @@ std::string ParseLine(const std::string& line, ScriptEvent& ev) {
         ev.kind = K::Key;
         std::string name;
         in >> name;
-        if (name == "menu")
+        if (name == "menu") {
             ev.code = rt::KeyMenu;
-        else if (name == "back")
+        } else if (name == "back") {
             ev.code = rt::KeyBack;
-        else
-            return "\"key\" takes menu or back";
+        } else if (name == "return" || name == "backspace") {
+            // Keys of typing reach the app as typed characters, as the keyboard's do.
+            ev.kind = K::Text;
+            ev.text = name == "return" ? "\n" : "\b";
+        } else {
+            return "\"key\" takes menu, back, return or backspace";
+        }
+    } else if (verb == "text") {
+        ev.kind = K::Text;
+        if (!ReadQuoted(in, ev.text))
+            return "\"text\" takes the characters in double quotes (\\\" for a quote, \\\\ for a "
+                   "backslash)";
     } else if (verb == "orient") {
         ev.kind = K::Orient;
         if (!(in >> ev.code) || ev.code < 0 || ev.code > 3)
@@ -64,7 +106,7 @@ std::string ParseLine(const std::string& line, ScriptEvent& ev) {
         ev.kind = K::Quit;
     } else {
         return "unknown verb \"" + Excerpt(verb) +
-               "\" (down, move, up, key, orient, resize, pause, quit)";
+               "\" (down, move, up, key, text, orient, resize, pause, quit)";
     }
     std::string rest;
     if (in >> rest) return "unexpected \"" + Excerpt(rest) + "\" after the event";
@@ -82,7 +124,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // A comment runs from # to the end of the line, after an event or on its own.
-        const std::string event = line.substr(0, line.find('#'));
+        const std::string event = line.substr(0, CommentStart(line));
         if (event.find_first_not_of(" \t") == std::string::npos) continue;
         ScriptEvent ev;
         const std::string why = ParseLine(event, ev);
@@ -174,6 +216,9 @@ void ScriptPlayer::Play(long frame, ScriptTarget& target) {
                 break;
             case K::Quit:
                 target.ScriptQuit();
+                break;
+            case K::Text:
+                target.ScriptText(e.text);
                 break;
         }
     }

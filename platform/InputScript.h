@@ -6,12 +6,16 @@
 //   <frame> move <pointer> <x> <y>     it moves while down
 //   <frame> up <pointer>               it lifts
 //   <frame> key menu|back              the menu or the back key is pressed
+//   <frame> key return|backspace       Return or Backspace, while a text is being typed
+//   <frame> text "<characters>"        characters typed, while a text is being typed; inside
+//                                      the quotes \" is a quote and \\ a backslash
 //   <frame> orient <0..3>              the device turns (0 landscape, 1 portrait, ...)
 //   <frame> resize <w> <h>             the window changes size
 //   <frame> pause                      the app goes to the background and comes back
 //   <frame> quit                       the app is closed
 //
-// A # starts a comment, on a line of its own or after an event; blank lines are ignored.
+// A # starts a comment, on a line of its own or after an event (not inside a text's quotes);
+// blank lines are ignored.
 // Frames count from 0, the first frame.
 
 #include <cstddef>
@@ -23,13 +27,15 @@
 namespace plat {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Key, Orient, Resize, Pause, Quit };
+    enum class Kind { Down, Move, Up, Key, Orient, Resize, Pause, Quit, Text };
     long frame = 0;
     Kind kind = Kind::Down;
     int pointer = 0;  // Down, Move, Up
     float x = 0, y = 0;
     int code = 0;  // Key: key code; Orient: orientation
     int w = 0, h = 0;
+    // Text: what is typed, as the platform hands typing on (Return '\n', Backspace '\b').
+    std::string text;
 };
 
 class InputScript {
@@ -63,6 +69,8 @@ class ScriptTarget {
     virtual void ScriptResize(int w, int h) = 0;
     virtual void ScriptPause() = 0;
     virtual void ScriptQuit() = 0;
+    // Typed characters; taken only while the platform's text entry is on, as typing is.
+    virtual void ScriptText(const std::string& text) = 0;
 };
 
 // Plays a script for a platform: both platforms apply scripted events through this one path.

@@ -416,6 +416,10 @@ void SdlPlatform::ScriptPointer(int, const rt::PointerState&) {
     UpdatePointers();
 }
 
+void SdlPlatform::ScriptText(const std::string& text) {
+    if (SDL_IsTextInputActive()) typed_ += text;
+}
+
 void SdlPlatform::ScriptResize(int w, int h) {
     // The script gives pixels; the window is sized in window units.
     const double sx = outW_ > 0 ? double(winW_) / outW_ : 1;
@@ -649,9 +653,18 @@ bool SdlPlatform::HasTouchScreen() const {
 
 // ---------------------------------------------------------------- system
 
-void SdlPlatform::OpenAddress(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0)
+bool SdlPlatform::OpenAddress(const std::string& url) {
+    if (!rt::AddressOpenable(url)) {
+        std::fprintf(stderr, "tavlio: not an address to open: %s\n", url.c_str());
+        return false;
+    }
+    // SDL hands it to the desktop's opener (xdg-open) as one argument, never through a shell,
+    // and tells whether the opener took it.
+    if (SDL_OpenURL(url.c_str()) != 0) {
         std::fprintf(stderr, "tavlio: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 bool SdlPlatform::NetworkUp() const {

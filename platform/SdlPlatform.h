@@ -113,7 +113,7 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
     float Wheel() const override { return wheel_; }
     bool TakeResumed() override;
     void PlaySound(const std::string& name) override;
-    void OpenAddress(const std::string& url) override;
+    bool OpenAddress(const std::string& url) override;
     bool NetworkUp() const override;
     double Now() const override;
     int StepsDue(int fps) override;
@@ -140,6 +140,8 @@ class SdlPlatform final : public rt::Platform, private ScriptTarget {
         renderer_->ForceRedraw();
     }
     void ScriptQuit() override { quit_ = true; }
+    // Typed as the keyboard types: taken only while text entry is on.
+    void ScriptText(const std::string& text) override;
     void UpdatePointers();
     void ReadSizes();
     void ReadDpi();

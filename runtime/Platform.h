@@ -16,6 +16,9 @@ namespace rt {
 // system's scripts know them by.
 constexpr int KeyMenu = 77;
 constexpr int KeyBack = 8;
+// Page Up and Page Down scroll an open menu on a desktop.
+constexpr int KeyPageUp = 92;
+constexpr int KeyPageDown = 93;
 
 struct Colour {
     uint8_t r = 255, g = 255, b = 255;
@@ -115,6 +118,11 @@ struct DisplayFacts {
     float dpi = 160;
 };
 
+// Whether OpenAddress takes this address: an http:, https: or mailto: address of printable
+// ASCII without spaces, so that what the system's opener is handed can only be opened, never
+// read as an option or a command.
+bool AddressOpenable(const std::string& url);
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -141,7 +149,10 @@ class Platform {
     virtual bool TakeResumed() = 0;
 
     virtual void PlaySound(const std::string& name) = 0;
-    virtual void OpenAddress(const std::string& url) = 0;
+    // Hands an address (a web page, a mailto: link) to the system, which opens it in the
+    // browser or the mail program. Only http:, https: and mailto: addresses are taken. False
+    // when the address is refused or nothing on the device could open it.
+    virtual bool OpenAddress(const std::string& url) = 0;
     virtual bool NetworkUp() const = 0;
 
     // Seconds since the epoch (a virtual clock in tests).
@@ -156,9 +167,17 @@ class Platform {
     // Waits for the next frame (the real platform sleeps, the headless one moves its clock).
     virtual void EndFrame(int fps) = 0;
 
-    // The social login the share button starts: "IDLE", "FAILED", "AUTHORISED" or a
-    // status still in progress. Platforms without such a login stay "IDLE".
+    // ---- the social login and its share dialog ----
+    // Starts the login with these permissions; false on a platform that has no such login
+    // (the share then goes through the web instead).
+    virtual bool StartLogin(const std::vector<std::string>& permissions) {
+        (void)permissions;
+        return false;
+    }
+    // "IDLE", "FAILED", "AUTHORISED" or a status still in progress. Platforms without such
+    // a login stay "IDLE".
     virtual std::string LoginStatus() const { return "IDLE"; }
+    // The share ("feed") dialog of the login's service, with its fields.
     virtual void OpenFeedDialog(const std::vector<std::pair<std::string, std::string>>&) {}
 
     // ---- text entry ----

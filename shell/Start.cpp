@@ -266,7 +266,10 @@ void ObjGame::Step(Game& g) {
     g.MouseButton = ScrPointerValue(g.P.Pointer(0).down, g.MouseButton);
     g.MouseButton2 = ScrPointerValue(g.P.Pointer(1).down, g.MouseButton2);
     ScrMouseEvent(g, g.MouseButton + 4 * g.MouseButton2);
-    if (const float w = g.P.Wheel()) ScrWheelZoom(g, w, g.P.Pointer(0).x, g.P.Pointer(0).y);
+    // The wheel scrolls an open menu, and zooms the table otherwise.
+    if (const float w = g.P.Wheel(); w != 0 && !ScrMenuWheel(g, w))
+        ScrWheelZoom(g, w, g.P.Pointer(0).x, g.P.Pointer(0).y);
+    ScrMenuPageKeys(g);
 }
 
 void ObjGame::Alarm(Game& g, int n) {

@@ -15,6 +15,10 @@ constexpr const char* AutosaveFile = "Autosave.Tavlio";
 // snapshot of the table and the writer thread writes it (Game::SaveLater). A client writes
 // nothing: its table mirrors the host's.
 void ScrSaveTable(Game& g);
+// Writes the table when a move changed it since the last write (TableSaveDue), or when the
+// view's size or the player table, which the save keeps too, changed; otherwise the file
+// stays as it is. The end of a release asks for it, and a host after every datagram.
+void ScrSaveTableWhenDue(Game& g);
 // What became of the saved table: rebuilt; none there (a fresh pack); refused and kept
 // aside beside where it was; refused or unreadable and left where it is.
 enum class TableLoad { Restored, Fresh, KeptAside, LeftInPlace };

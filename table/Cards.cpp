@@ -300,6 +300,21 @@ ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& C
     return d;
 }
 
+void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards, const std::vector<SavedItem>& Decks) {
+    for (const SavedItem& s : Cards) {
+        ObjCard& c = g.Create<ObjCard>(ScrFieldValue(ObjCardFields, s, "CardX").num,
+                                       ScrFieldValue(ObjCardFields, s, "CardY").num);
+        ScrSetFields(c, ObjCardFields, s);
+    }
+    for (const SavedItem& s : Decks) {
+        ObjDeck& d = ScrCreateDeck(g, ScrFieldValue(ObjDeckFields, s, "DeckX").num,
+                                   ScrFieldValue(ObjDeckFields, s, "DeckY").num,
+                                   ScrFieldValue(ObjDeckFields, s, "DeckList").list);
+        ScrSetFields(d, ObjDeckFields, s);
+    }
+    g.TableRedraw = true;
+}
+
 void ScrSortCardsByNumber(Game& g, rt::DsNumList& List) {
     (void)g;
     List =

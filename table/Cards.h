@@ -224,6 +224,10 @@ void ScrDrawCard(Game& g, int ImgNum, bool FaceUp, double x, double y, double xs
 // Creates a deck at (x, y) holding the given card numbers, index 0 = bottom.
 ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& Cards);
 
+// Lays saved loose cards and decks (items of ObjCardFields and ObjDeckFields) on the table,
+// in their order: the restore of a saved table and the load of a layout both lay them so.
+void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards, const std::vector<SavedItem>& Decks);
+
 // Sorts card numbers by rank, suits in order within a rank, the jokers 52 then 53 last.
 void ScrSortCardsByNumber(Game& g, rt::DsNumList& List);
 // The same for a hand's list of hand cards (by their ImgNum); entries that are no longer

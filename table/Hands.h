@@ -63,7 +63,10 @@ inline constexpr Field<ObjHand> ObjHandFieldArray[] = {
     {{nullptr, "cards", FieldType::Whole},
      [](const ObjHand& h) { return rt::Value(h.CardList.Size()); }},
     MemberField<ObjHand, &ObjHand::Facing>({"HandFacing", "facing", FieldType::Whole, 0, 1}),
-    MemberField<ObjHand, &ObjHand::Pin>({"HandPin", "pin", FieldType::Whole, -1, 9999}),
+    // The PIN is kept, never shown: the dump tells only whether the seat has one.
+    MemberField<ObjHand, &ObjHand::Pin>({"HandPin", nullptr, FieldType::Whole, -1, 9999}),
+    {{nullptr, "haspin", FieldType::Whole},
+     [](const ObjHand& h) { return rt::Value(h.Pin >= 0 ? 1 : 0); }},
     MemberField<ObjHand, &ObjHand::State>({nullptr, "state", FieldType::Whole}),
     MemberField<ObjHand, &ObjHand::ControlId>(
         {"HandControl", nullptr, FieldType::Whole, 0, HighestPlayerId}),

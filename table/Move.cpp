@@ -135,6 +135,28 @@ bool Change(Game&, const MoveSeats&) {
     return true;
 }
 
+bool Change(Game& g, const MoveClear&) {
+    for (ObjHandCard* c : g.All<ObjHandCard>()) g.Destroy(*c);
+    for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>()) g.Destroy(*c);
+    for (ObjHand* h : g.All<ObjHand>()) {
+        h->CardList.Clear();
+        ScrHandLayout(g, *h);
+    }
+    g.TableRedraw = true;
+    ScrGuiDrawEnable(g, 1);
+    return true;
+}
+
+// Everything on the table gives way to the layout; the hands stay, empty. Kept cards are
+// gone with the rest.
+bool Change(Game& g, const MoveLayout& m) {
+    Change(g, MoveClear{});
+    g.KeepList.Clear();
+    ScrLayCards(g, m.Cards, m.Decks);
+    ScrSetTableSize(g, m.TableW, m.TableH, m.ViewW, m.ViewH);
+    return true;
+}
+
 // What is gone from the table once the move has been sent.
 void Remove(Game& g, const Move& m) {
     if (const MoveCard* c = std::get_if<MoveCard>(&m)) {
@@ -159,6 +181,25 @@ MoveRoute ScrMoveRoute(const Game& g) {
     if (g.NetType == 3) return MoveRoute::Host;
     if (g.NetType == 2) return MoveRoute::AllClients;
     return MoveRoute::Nobody;
+}
+
+MoveLayout ScrLayoutMove(const Game& g, std::vector<SavedItem> Cards, std::vector<SavedItem> Decks,
+                         double TableW, double TableH, double ViewW, double ViewH) {
+    MoveLayout m;
+    m.Cards = std::move(Cards);
+    m.Decks = std::move(Decks);
+    m.TableW = TableW;
+    m.TableH = TableH;
+    m.ViewW = ViewW;
+    m.ViewH = ViewH;
+    for (const ObjCard* c : g.All<ObjCard>()) m.WasCards.push_back(ScrItemValues(ObjCardFields, g, *c));
+    for (const ObjDeck* d : g.All<ObjDeck>()) m.WasDecks.push_back(ScrItemValues(ObjDeckFields, g, *d));
+    for (const ObjHand* h : g.All<ObjHand>()) m.WasHands.emplace_back(h->id, ScrHandCardNumbers(g, *h));
+    m.WasTableW = g.TableW;
+    m.WasTableH = g.TableH;
+    m.WasViewW = g.TableView.w;
+    m.WasViewH = g.TableView.h;
+    return m;
 }
 
 MoveCard ScrCardMove(const ObjCard& card, int Code) {
@@ -212,6 +253,11 @@ std::string ScrMoveText(const Move& m) {
                 out << "hand cards " << v.Hand;
             else if constexpr (std::is_same_v<T, MoveSeats>)
                 out << "seats" << (v.Name.empty() ? "" : " " + v.Name);
+            else if constexpr (std::is_same_v<T, MoveClear>)
+                out << "clear";
+            else if constexpr (std::is_same_v<T, MoveLayout>)
+                out << "layout of " << v.Cards.size() << " cards and " << v.Decks.size()
+                    << " decks";
         },
         m);
     return out.str();

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "game/Fields.h"
 #include "game/Game.h"
 #include "runtime/Instance.h"
 
@@ -79,8 +80,26 @@ struct MoveSeats {
     double WasTableW = 0, WasTableH = 0;
 };
 
+// Every card, deck and hand card taken off the table; the hands stay, empty. The peers get
+// the whole table again.
+struct MoveClear {};
+
+// The table laid out anew from a saved layout: every loose card, deck and hand card gives way
+// to the layout's cards and decks (items of ObjCardFields and ObjDeckFields), the hands stay,
+// empty, and the table and its view take the layout's sizes. The peers get the whole table
+// again.
+struct MoveLayout {
+    std::vector<SavedItem> Cards, Decks;
+    double TableW = 0, TableH = 0, ViewW = 0, ViewH = 0;
+    // The table it replaced: its cards and decks, each hand's card numbers (index 0 first),
+    // its sizes.
+    std::vector<SavedItem> WasCards, WasDecks;
+    std::vector<std::pair<rt::InstId, std::vector<double>>> WasHands;
+    double WasTableW = 0, WasTableH = 0, WasViewW = 0, WasViewH = 0;
+};
+
 using Move = std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
-                          MoveHandCards, MoveSeats>;
+                          MoveHandCards, MoveSeats, MoveClear, MoveLayout>;
 
 // Who a move goes to once applied.
 enum class MoveRoute { Nobody, Host, AllClients };
@@ -88,6 +107,11 @@ enum class MoveRoute { Nobody, Host, AllClients };
 struct ObjCard;
 // A card's move of the given code, with the card as it is now for what it replaced.
 MoveCard ScrCardMove(const ObjCard& card, int Code);
+
+// A layout move that lays out the given cards, decks and sizes in place of the table as it
+// is now (which it keeps as what it replaced).
+MoveLayout ScrLayoutMove(const Game& g, std::vector<SavedItem> Cards, std::vector<SavedItem> Decks,
+                         double TableW, double TableH, double ViewW, double ViewH);
 
 // Applies a move to this device's table and hands it to the send seam.
 void ScrApplyMove(Game& g, const Move& m);

@@ -6,6 +6,7 @@
 #include "game/Hit.h"
 #include "game/Tween.h"
 #include "game/View.h"
+#include "ui/Menus.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ void ObjOptions::Reorient(Game& g, int w, int h) {
 }
 
 void ScrCreateOptions(Game& g) {
-    if (g.Room() != RoomTable || g.First<ObjOptions>()) return;
+    // While a menu is open the menu button is away; its closing brings it back.
+    if (g.Room() != RoomTable || g.First<ObjOptions>() || ScrMenuIsOpen(g)) return;
     g.Create<ObjOptions>(g.WinW - OptionsMargin, OptionsMargin);
 }
 

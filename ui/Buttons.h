@@ -11,6 +11,8 @@
 
 // The menu button. Only one exists; it is away while a menu or the text input is open.
 struct ObjOptions : ObjGuiParent {
+    // A release still on it opens the main menu.
+    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     void Create(Game& g) override;
     void DrawTop(Game& g) override;
     void Reorient(Game& g, int w, int h) override;

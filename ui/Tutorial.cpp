@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game/Dump.h"
+#include "game/View.h"
+#include "input/Release.h"
 
 namespace {
 
@@ -102,20 +104,101 @@ void ObjTutorial::Describe(std::string& out) const {
     ScrDumpField(out, "scale", xscale);
 }
 
+// ---- the panels over the whole screen ----
+
+int ScrTutorialAfterNet(int Tutorial) {
+    return Tutorial == 3 || Tutorial == 4 ? 4 : 2;
+}
+
+int ScrTutorialAfterPin(int Tutorial) {
+    return Tutorial == 2 || Tutorial == 4 ? 4 : 3;
+}
+
+void ObjTutorialScreen::Create(Game& g) {
+    sprite = g.SpriteIndex(Picture());
+    VeilSprite = g.SpriteIndex("SprPixel");
+    depth = -9500;  // above everything of the final pass, as the table panels
+    Reorient(g, g.WinW, g.WinH);
+}
+
+void ObjTutorialScreen::Alarm(Game& g, int n) {
+    if (n != 0) return;
+    g.SetSetting("Tutorial", Seen(static_cast<int>(g.Setting("Tutorial"))));
+    g.P.PlaySound("SndSelect");
+    g.Destroy(*this);
+}
+
+void ObjTutorialScreen::DrawTop(Game& g) {
+    g.DrawSpriteStretched(VeilSprite, 0, 0, 0, g.WinW, g.WinH, rt::White, 0.9);
+    g.DrawSprite(sprite, 0, x, y, xscale, yscale, 0, rt::White, 1);
+}
+
+void ObjTutorialScreen::Reorient(Game& g, int w, int h) {
+    (void)g;
+    x = w / 2.0;
+    y = h / 2.0;
+    xscale = yscale = std::min(w, h) / 720.0;
+}
+
+bool ObjTutorialScreen::Release(Game& g, const rt::PointerAt&, int&) {
+    g.MouseSelect = rt::None;
+    alarm[0] = 1;
+    return true;
+}
+
+void ObjTutorialPin::Destroy(Game& g) {
+    // The hand button acts now, as if it had just been released where the pointer is. A
+    // button gone meanwhile (a turn of the device takes the menu away) ends it here.
+    if (!g.Find<rt::Instance>(HandButton)) return;
+    const rt::PointerState p = g.P.Pointer(0);
+    g.MouseSelect = HandButton;
+    ScrMouseRelease(g, ScrGetViewPos(g, p.x, p.y), p.x, p.y);
+}
+
+void ObjTutorialPin::Describe(std::string& out) const {
+    ScrDumpField(out, "button", HandButton);
+}
+
+bool ScrShowNetTutorial(Game& g) {
+    const int seen = static_cast<int>(g.Setting("Tutorial"));
+    if (seen == 2 || seen == 4) return false;
+    g.Create<ObjTutorialNet>(g.WinW / 2.0, g.WinH / 2.0);
+    return true;
+}
+
+void ScrShowPinTutorial(Game& g, rt::InstId HandButton) {
+    ObjTutorialPin& pin = g.Create<ObjTutorialPin>(g.WinW / 2.0, g.WinH / 2.0);
+    pin.HandButton = HandButton != rt::None ? HandButton : g.MouseSelect;
+}
+
+bool ScrNetTutorialShown(const Game& g) {
+    return g.First<ObjTutorialNet>() != nullptr;
+}
+
+// ---- every overlay ----
+
 rt::InstId ScrTutorialOverlay(const Game& g) {
     if (const ObjTutorial* t = g.First<ObjTutorial>()) return t->id;
+    if (const ObjTutorialNet* t = g.First<ObjTutorialNet>()) return t->id;
+    if (const ObjTutorialPin* t = g.First<ObjTutorialPin>()) return t->id;
     return rt::None;
 }
 
 bool ScrTutorialRelease(Game& g, rt::InstId inst) {
-    if (!g.Find<ObjTutorial>(inst)) return false;
-    for (ObjTutorial* t : g.All<ObjTutorial>()) t->alarm[0] = 1;
-    return true;
+    if (g.Find<ObjTutorial>(inst)) {
+        for (ObjTutorial* t : g.All<ObjTutorial>()) t->alarm[0] = 1;
+        return true;
+    }
+    if (ObjTutorialScreen* t = g.Find<ObjTutorialScreen>(inst)) {
+        t->alarm[0] = 1;
+        return true;
+    }
+    return false;
 }
 
 bool ScrTutorialBack(Game& g) {
-    ObjTutorial* t = g.First<ObjTutorial>();
-    if (!t) return false;
-    g.Destroy(*t);
+    const rt::InstId overlay = ScrTutorialOverlay(g);
+    if (overlay == rt::None) return false;
+    g.Destroy(overlay);
     return true;
 }

@@ -85,7 +85,7 @@ TEST(StateDump, TheTablesThingsShowTheirOwnFields) {
         {"ObjCard ", " card=38 facing=1 state=1 netid=" + std::to_string(c.id) + " valid=1"},
         {"ObjDeck ",
          " cards=3 facing=0 state=1 netid=" + std::to_string(deck.id) + " valid=1 list=51,0,13"},
-        {"ObjHand ", " seat=1 name=Bo cards=0 facing=0 pin=1234 state=1"}};
+        {"ObjHand ", " seat=1 name=Bo cards=0 facing=0 haspin=1 state=1"}};
     const std::vector<std::string> lines = Lines(ScrDumpState(g));
     for (const auto& w : want) {
         SCOPED_TRACE(w.kind);
@@ -100,6 +100,8 @@ TEST(StateDump, TheTablesThingsShowTheirOwnFields) {
         }
         EXPECT_EQ(found, 1);
     }
+    // A seat's PIN is its player's secret: the account says only that there is one.
+    EXPECT_EQ(ScrDumpState(g).find("1234"), std::string::npos);
 }
 
 TEST(StateDump, NumbersAreRoundedSoThatLastBitsDoNotShow) {

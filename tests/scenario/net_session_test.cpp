@@ -25,30 +25,12 @@
 #include "table/Hands.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/support/NetPeer.h"
+#include "tests/support/NetSession.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
 
 namespace {
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "#" : "") + lines[i];
-    return out;
-}
-
-// The text of the pop-up on screen, "" when none.
-std::string PopupText(Game& g) {
-    ObjPopupParent* p = ScrPopupShown(g);
-    return p ? Joined(p->MyText) : "";
-}
-
-// Every notice's text, joined by "|".
-std::string Notices(Game& g) {
-    std::string out;
-    for (ObjNotify* n : g.All<ObjNotify>()) out += Joined(n->DrawText) + "|";
-    return out;
-}
 
 // Whether the signal's green bars show in the window's bottom-right corner.
 bool SignalShown(TestDevice& d) {
@@ -63,110 +45,7 @@ bool SignalShown(TestDevice& d) {
     return green > 4;
 }
 
-int64_t Id(Game& g) {
-    return static_cast<int64_t>(g.Setting("TempId"));
-}
-
-class NetSession : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        state_ = MakeTempFolder("rv");
-        ASSERT_TRUE(server_.Start(
-            {"--bind", "127.0.0.1", "--port", "0", "--state", state_ + "/rendezvous.state"}));
-        base_ = FreePortBlock();
-    }
-    void TearDown() override {
-        devices_.clear();
-        server_.Stop(15);
-        RemoveTree(state_);
-    }
-
-    // A returning player with this name at an empty table, on the test's port block and
-    // server.
-    // `elsewhere`: on ports of its own, out of reach of the others' casts (another network).
-    TestDevice& Device(const std::string& name, uint64_t seed, bool elsewhere = false) {
-        TestDeviceOptions o;
-        o.seed = seed;
-        o.portBase = elsewhere ? FreePortBlock() : base_;
-        o.portServ = server_.Port();
-        // A small window: these tests are about the network, and frames draw less.
-        o.w = 180;
-        o.h = 320;
-        o.settings = {{"Tutorial", 1}, {"MyName", name}};
-        devices_.push_back(std::make_unique<TestDevice>(o));
-        devices_.back()->GoToEmptyTable();
-        return *devices_.back();
-    }
-
-    // Steps every device (and the relay) a frame at a time until `done`, at most `seconds`
-    // of frames. False when it never happened.
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < Game::Frames(seconds); ++i) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
-    }
-    void Run(double seconds) {
-        for (int i = 0; i < Game::Frames(seconds); ++i) Frame();
-    }
-    void Frame() {
-        // The server is another process answering in real time: a frame gives it a
-        // millisecond (its id answer waits for its state file to reach the disk).
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (auto& d : devices_) {
-            if (relay_) relay_->Step();
-            d->Frames(1);
-        }
-    }
-
-    // The user types an answer (or takes the prefilled one) and presses Return.
-    void Answer(TestDevice& d, const std::string& text = "") {
-        if (!text.empty()) d.P().TypeText(text);
-        d.P().PressReturn();
-        Run(0.1);
-    }
-
-    // Registers `host` online under its name, as a user does from the host button.
-    void HostOnline(TestDevice& host) {
-        ScrNetHostButton(host.G());
-        ASSERT_TRUE(RunUntil([&] { return host.G().First<ObjInput>() != nullptr; }, 3));
-        Answer(host);
-        ASSERT_TRUE(RunUntil([&] { return host.G().NetType == NetRole::Host; }, 3));
-        Run(0.2);
-        ScrPopupAnswer(host.G(), *ScrPopupShown(host.G()), true);
-    }
-
-    // The host's answer to the join question waiting behind its badge.
-    void AnswerQuestion(TestDevice& host, bool yes) {
-        ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
-        ScrMsgDequeue(host.G());
-        ObjPopupParent* q = ScrPopupShown(host.G());
-        ASSERT_NE(q, nullptr);
-        ScrPopupAnswer(host.G(), *q, yes);
-    }
-
-    // The client finds the host by its casts, asks, and the host lets it in.
-    void JoinAccepted(TestDevice& host, TestDevice& client) {
-        ConnectByCasts(client);
-        AnswerQuestion(host, true);
-        ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == 0; }, 3));
-    }
-
-    // The client finds the host by its casts and connects to it.
-    void ConnectByCasts(TestDevice& client) {
-        ScrNetJoinButton(client.G());
-        ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(client.G()); }, 3));
-        ScrNetConnectNow(client.G());
-        Run(0.1);
-    }
-
-    rvtest::ServerProcess server_;
-    std::string state_;
-    int base_ = 0;
-    std::vector<std::unique_ptr<TestDevice>> devices_;
-    std::unique_ptr<LossyRelay> relay_;
-};
+using NetSession = NetSessionTest;
 
 }  // namespace
 
@@ -188,7 +67,7 @@ TEST_F(NetSession, FirstHostingOnAFreshInstallGetsAnIdAsksForTheNameAndRegisters
     Answer(host);
     ASSERT_TRUE(RunUntil([&] { return g.NetType == NetRole::Host; }, 3));
     Run(0.2);
-    EXPECT_EQ(PopupText(g), "You are now.#hosting under#the name##Ann");
+    EXPECT_EQ(NetPopupText(g), "You are now.#hosting under#the name##Ann");
     EXPECT_EQ(g.ServerWait, -1);
     EXPECT_EQ(g.Setting("GotId"), 1);
     EXPECT_FALSE(g.First<ObjOnline>());
@@ -266,7 +145,7 @@ TEST_F(NetSession, ARegistrationWithoutAnswerTimesOut) {
         EXPECT_EQ(d.G().ServerWait, k.wait) << k.seconds;
         EXPECT_FALSE(silent.Take(k.asked).empty());
         d.Frames(40);
-        EXPECT_EQ(PopupText(d.G()), k.popup);
+        EXPECT_EQ(NetPopupText(d.G()), k.popup);
         EXPECT_EQ(d.G().NetType, k.role);
         EXPECT_EQ(d.G().ServerWait, 0);
         EXPECT_FALSE(d.G().First<ObjOnline>());
@@ -295,8 +174,8 @@ TEST_F(NetSession, AClientFindsTheHostByItsCastsAsksToJoinAndIsAccepted) {
     ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == 0; }, 3));
     EXPECT_EQ(client.G().NetType, NetRole::Client);
     EXPECT_FALSE(client.G().First<ObjOnline>());
-    EXPECT_NE(Notices(host.G()).find("Bo#has joined the game."), std::string::npos);
-    EXPECT_NE(ScrDumpState(host.G()).find("player id=" + rt::NumberText(Id(client.G())) +
+    EXPECT_NE(NetNotices(host.G()).find("Bo#has joined the game."), std::string::npos);
+    EXPECT_NE(ScrDumpState(host.G()).find("player id=" + rt::NumberText(NetOwnId(client.G())) +
                                           " name=Bo hand=0 msg=1"),
               std::string::npos)
         << ScrDumpState(host.G());
@@ -330,13 +209,13 @@ TEST_F(NetSession, ARefusedPlayerIsRefusedAtOnceForTheRestOfTheRun) {
     const std::string rejected =
         "You have been rejected by#the host. This will happen#if another player in#the game has "
         "your name.";
-    ASSERT_TRUE(RunUntil([&] { return PopupText(client.G()) == rejected; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return NetPopupText(client.G()) == rejected; }, 3));
     EXPECT_EQ(client.G().NetType, NetRole::Alone);
     EXPECT_EQ(host.G().PGrid.Height(), 1);
     ScrPopupAnswer(client.G(), *ScrPopupShown(client.G()), true);
 
     ConnectByCasts(client);
-    ASSERT_TRUE(RunUntil([&] { return PopupText(client.G()) == rejected; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return NetPopupText(client.G()) == rejected; }, 3));
     EXPECT_EQ(ScrMsgWaiting(host.G()), 0);
     EXPECT_EQ(host.G().PGrid.Height(), 1);
 }
@@ -349,7 +228,7 @@ TEST_F(NetSession, TheSecondOfTwoDevicesWithOneNameIsRefused) {
     TestDevice& second = Device("Bo", 3);
     ConnectByCasts(second);
     ASSERT_TRUE(RunUntil([&] { return second.G().NetType == NetRole::Alone; }, 3));
-    EXPECT_NE(PopupText(second.G()).find("rejected"), std::string::npos);
+    EXPECT_NE(NetPopupText(second.G()).find("rejected"), std::string::npos);
     EXPECT_EQ(ScrMsgWaiting(host.G()), 0);
     EXPECT_EQ(host.G().PGrid.Height(), 2);
     EXPECT_EQ(first.G().NetType, NetRole::Client);
@@ -367,7 +246,7 @@ TEST_F(NetSession, AClientThatComesBackIsTakenBackIntoItsSeatWithoutAQuestion) {
         RunUntil([&] { return host.G().PGrid.Get(PCol::ClientMsgNum, 1).Number() == 0; }, 40));
     ASSERT_EQ(ScrMsgWaiting(host.G()), 1);
     ScrMsgDequeue(host.G());
-    EXPECT_EQ(PopupText(host.G()), "Bo#has lost connection with you.");
+    EXPECT_EQ(NetPopupText(host.G()), "Bo#has lost connection with you.");
     ScrPopupAnswer(host.G(), *ScrPopupShown(host.G()), true);
 
     ConnectByCasts(client);
@@ -375,7 +254,7 @@ TEST_F(NetSession, AClientThatComesBackIsTakenBackIntoItsSeatWithoutAQuestion) {
     EXPECT_EQ(ScrMsgWaiting(host.G()), 0);
     EXPECT_EQ(host.G().PGrid.Height(), 2);
     EXPECT_EQ(host.G().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 1);
-    EXPECT_NE(Notices(host.G()).find("Bo#has rejoined the game."), std::string::npos);
+    EXPECT_NE(NetNotices(host.G()).find("Bo#has rejoined the game."), std::string::npos);
 }
 
 TEST_F(NetSession, TheHostEndingTheGameSendsEveryClientBackToItsOwnTable) {
@@ -394,7 +273,7 @@ TEST_F(NetSession, TheHostEndingTheGameSendsEveryClientBackToItsOwnTable) {
     ASSERT_TRUE(RunUntil([&] { return client.G().NetType == NetRole::Alone; }, 3));
     Run(0.1);
     EXPECT_FALSE(SignalShown(client));
-    EXPECT_EQ(PopupText(client.G()), "You have been#disconnected from#the game.");
+    EXPECT_EQ(NetPopupText(client.G()), "You have been#disconnected from#the game.");
     ASSERT_EQ(client.G().Count<ObjCard>(), 1);
     EXPECT_EQ(client.G().First<ObjCard>()->ImgNum, 17);
     EXPECT_EQ(host.G().PGrid.Height(), 1);
@@ -463,11 +342,11 @@ TEST_F(NetSession, TappingTheHostingCardClosesOnlineJoiningButNotTheLocalNetwork
     TestDevice& host = Device("Ann", 1);
     HostOnline(host);
     Run(1.5);  // its notice to tap it
-    EXPECT_NE(Notices(host.G()).find("Tap this signal card#when everyone has joined."),
+    EXPECT_NE(NetNotices(host.G()).find("Tap this signal card#when everyone has joined."),
               std::string::npos);
     ScrOnlineMiniTap(host.G());
     ASSERT_TRUE(RunUntil([&] { return !host.G().First<ObjOnlineMini>(); }, 3));
-    EXPECT_NE(Notices(host.G()).find("The server is no#longer accepting#players for this game."),
+    EXPECT_NE(NetNotices(host.G()).find("The server is no#longer accepting#players for this game."),
               std::string::npos);
     EXPECT_EQ(host.G().NetType, NetRole::Host);
 
@@ -477,7 +356,7 @@ TEST_F(NetSession, TappingTheHostingCardClosesOnlineJoiningButNotTheLocalNetwork
     ScrNetConnectNow(byName.G());
     Run(0.1);
     ASSERT_TRUE(RunUntil([&] { return byName.G().NetType == NetRole::Alone; }, 3));
-    EXPECT_EQ(PopupText(byName.G()),
+    EXPECT_EQ(NetPopupText(byName.G()),
               "There is nobody hosting#online under that name.#The host may need to#renew their "
               "connection.");
     EXPECT_EQ(byName.G().HostName, "");
@@ -492,12 +371,12 @@ TEST_F(NetSession, ANewcomerGetsASeatOfItsOwnOnlyWhenEveryPlayerHasOne) {
     TestDevice& host = Device("Ann", 1);
     HostOnline(host);
     // The host plays a seat: the first newcomer, whom every seat leaves out, gets one.
-    ScrAddHand(host.G(), Id(host.G()), "Ann");
+    ScrAddHand(host.G(), NetOwnId(host.G()), "Ann");
     TestDevice& first = Device("Bo", 2);
     JoinAccepted(host, first);
     ASSERT_EQ(host.G().Count<ObjHand>(), 2);
     EXPECT_EQ(host.G().PGrid.Get(PCol::Hand, 1).Number(), 2);
-    EXPECT_EQ(ScrFindHand(host.G(), 2)->ControlId, Id(first.G()));
+    EXPECT_EQ(ScrFindHand(host.G(), 2)->ControlId, NetOwnId(first.G()));
     // The host gives up its seat; the next newcomer joins without one.
     host.G().PGrid.Set(PCol::Hand, 0, 0);
     TestDevice& second = Device("Cy", 3);

@@ -196,10 +196,12 @@ TEST(NetStore, AClientWhoseGapIsNoLongerHeldIsAcceptedAfreshAndTheOthersStepOver
     ASSERT_EQ(accept.size(), 1u);
     EXPECT_EQ(NetU32(accept[0], 1), 41u);
     EXPECT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 1);
-    // Nothing but the step-over reaches the other client.
+    // The other client gets the step-over, then the whole table as everybody does, never
+    // the acceptance.
     std::vector<rt::Datagram> step = other.Take();
-    ASSERT_EQ(step.size(), 1u);
+    ASSERT_GE(step.size(), 1u);
     EXPECT_EQ(step[0].data[0], NetCode::StepOver);
+    for (const rt::Datagram& d : step) EXPECT_NE(d.data[0], NetCode::JoinAccept);
     EXPECT_EQ(NetU32(step[0], 1), 4000000001u);
     EXPECT_EQ(NetU32(step[0], 5), 41u);
     EXPECT_EQ(NetU32(step[0], 9), 42u);
@@ -303,20 +305,20 @@ TEST(NetDispatch, EachNumberedCodeIsTakenOnlyAtTheSizesItMayHave) {
     auto check = [](NetDevice& dev, const std::vector<Sizes>& table,
                     const std::function<int64_t()>& next,
                     const std::function<void(const std::vector<uint8_t>&)>& send) {
-        std::vector<int> codes;
+        // What each message would do to the table does not matter here: the filler bytes
+        // go to receivers that only note them.
         for (const Sizes& k : table)
-            dev.g().NetTakers[k.code] = [&codes](Game&, const uint8_t* b, size_t, int64_t) {
-                codes.push_back(b[0]);
-            };
+            dev.g().NetTakers[k.code] = [](Game&, const uint8_t*, size_t, int64_t) {};
         for (const Sizes& k : table) {
             for (size_t size : {k.lo - 1, k.lo, k.hi, k.hi + 1}) {
                 const bool fits = size >= k.lo && size <= k.hi;
-                std::vector<uint8_t> bytes = NetNumbered(static_cast<uint32_t>(next()));
+                const int64_t num = next();
+                std::vector<uint8_t> bytes = NetNumbered(static_cast<uint32_t>(num));
                 bytes[0] = k.code;
                 bytes.resize(size, 'x');
-                const size_t before = codes.size();
                 send(bytes);
-                EXPECT_EQ(codes.size(), before + (fits ? 1 : 0))
+                // A message taken in order moves the count on.
+                EXPECT_EQ(next() != num, fits)
                     << "code " << int(k.code) << " of " << size << " bytes";
             }
         }

@@ -14,10 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "net/Hosting.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
 #include "shell/Start.h"
 #include "tests/support/TestDevice.h"
+#include "ui/Input.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 #include "platform/SdlPlatform.h"
 #endif
@@ -144,6 +146,34 @@ TEST(ReplayScript, EveryVerbActsOnEitherPlatform) {
     }
 }
 
+// Typing into an open text input: characters, a backspace and Return, on either platform. The
+// answer goes where the input's asker reads it (here the name the join asks for first).
+TEST(ReplayScript, TypedTextAndReturnAnswerTheOpenInput) {
+    const plat::InputScript s = Script(
+        "30 down 0 200 300\n30 up 0\n"
+        "40 text \"Kim#2\"      # a # inside the quotes is typed\n"
+        "50 text \"x\\\"\"\n"
+        "51 key backspace\n"
+        "52 key backspace\n"
+        "53 text \"y\"\n"
+        "54 key return\n");
+    ASSERT_EQ(s.EventsAt(50).size(), 1u);
+    EXPECT_EQ(s.EventsAt(50)[0].text, "x\"");
+    for (const PlatformCase& c : Platforms()) {
+        SCOPED_TRACE(c.name);
+        ScriptedRun run(c.make(s));
+        run.game->MapSettings.Set("Tutorial", 1);
+        run.Frames(34);
+        ASSERT_EQ(run.game->Room(), RoomTable);
+        ScrNetJoinButton(*run.game);  // no name yet: the join asks for it
+        run.Frames(4);
+        ASSERT_NE(run.game->First<ObjInput>(), nullptr);
+        run.Frames(30);
+        EXPECT_EQ(run.game->First<ObjInput>(), nullptr) << "Return ended the entry";
+        EXPECT_EQ(run.game->SettingText("MyName"), "Kim 2y");
+    }
+}
+
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
 // A mouse moved over the window during a replay neither lifts a scripted press nor takes
 // the pointers from the script until the script lets go.
@@ -236,7 +266,11 @@ TEST(ReplayScript, MalformedLinesSayWhereAndWhat) {
         {"5 down 0 10 # no y\n", "line 1", "x y"},
         {"5 resize 0 100\n", "line 1", "width and a height"},
         {"-1 key back\n", "line 1", "frame number"},
-        {"5 key home\n", "line 1", "menu or back"},
+        {"5 key home\n", "line 1", "menu, back, return or backspace"},
+        {"5 text Ann\n", "line 1", "double quotes"},
+        {"5 text \"Ann\n", "line 1", "double quotes"},     // never closed
+        {"5 text \"A\\n\"\n", "line 1", "double quotes"},  // an escape of nothing known
+        {"5 text \"Ann\" Lee\n", "line 1", "unexpected \"Lee\""},
         {"5 orient 4\n", "line 1", "\"orient\""},
     };
     for (const auto& c : cases) {

@@ -29,6 +29,25 @@ expect_refusal("dump into a missing folder" "cannot write the state dump"
 expect_refusal("no images where the assets should be" "${OUT}/no-assets"
                --headless --frames 2 --data ${OUT}/data --assets ${OUT}/no-assets)
 
+# The feedback menu's addresses go to the system's opener: only plain addresses are taken.
+function(expect_env_refusal name says var value)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "${var}=${value}"
+                  ${APP} --headless --frames 2 --data ${OUT}/data
+                  RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${name}: tavlio exited with 0")
+  endif()
+  if(NOT err MATCHES "${says}")
+    message(FATAL_ERROR "${name}: stderr does not say \"${says}\":\n${err}")
+  endif()
+endfunction()
+expect_env_refusal("a support mail with a query" "TAVLIO_SUPPORT_MAIL is not a mail address"
+                   TAVLIO_SUPPORT_MAIL "a@b.org?cc=x@y.org")
+expect_env_refusal("a store page that is a file" "TAVLIO_STORE_PAGE is not an http"
+                   TAVLIO_STORE_PAGE "file:///etc/passwd")
+expect_env_refusal("a share image that is an option" "TAVLIO_SHARE_IMAGE is not an http"
+                   TAVLIO_SHARE_IMAGE "--help")
+
 # The folders the app makes for its data are the user's alone; OUT itself is left as it was.
 execute_process(COMMAND ${APP} --headless --frames 2 --data ${OUT}/new/data RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -3,6 +3,9 @@
 #  - its state dump with ${REPLAYS}/${NAME}.dump (a difference is shown line by line);
 #  - its last frame with the pixel checks in ${REPLAYS}/${NAME}.pixels;
 #  - a settings file was written.
+# With STOPS (a list of LABEL:N), the same run is also cut short after N frames, each time
+# from an empty folder again, and that frame is checked with ${REPLAYS}/${NAME}.LABEL.pixels;
+# every screenshot is kept in ${ARTEFACTS} (when given) as ${NAME}.LABEL.png.
 # With TAVLIO_BLESS=1 in the environment the dump found is written over the expected one
 # (review the change with git diff before committing it).
 cmake_policy(SET CMP0007 NEW)
@@ -81,3 +84,30 @@ execute_process(COMMAND ${PROBE} ${OUT}/last.png ${pixels} RESULT_VARIABLE rc
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the last frame of ${NAME} (${OUT}/last.png) fails ${pixels}:\n${misses}")
 endif()
+
+if(ARTEFACTS)
+  file(MAKE_DIRECTORY ${ARTEFACTS})
+  file(COPY_FILE ${OUT}/last.png ${ARTEFACTS}/${NAME}.last.png)
+endif()
+foreach(stop ${STOPS})
+  string(REPLACE ":" ";" parts ${stop})
+  list(GET parts 0 label)
+  list(GET parts 1 frames)
+  file(REMOVE_RECURSE ${OUT}/${label})
+  execute_process(
+    COMMAND ${APP} --headless --data ${OUT}/${label} --seed 7 --script ${script} --frames ${frames}
+            --screenshot ${OUT}/${label}.png
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tavlio exited with ${rc} on the run cut at frame ${frames} (${label})")
+  endif()
+  execute_process(COMMAND ${PROBE} ${OUT}/${label}.png ${REPLAYS}/${NAME}.${label}.pixels
+                  RESULT_VARIABLE rc ERROR_VARIABLE misses)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR
+      "frame ${frames} of ${NAME} (${OUT}/${label}.png) fails ${NAME}.${label}.pixels:\n${misses}")
+  endif()
+  if(ARTEFACTS)
+    file(COPY_FILE ${OUT}/${label}.png ${ARTEFACTS}/${NAME}.${label}.png)
+  endif()
+endforeach()

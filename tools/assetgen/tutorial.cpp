@@ -198,10 +198,11 @@ Canvas NetPanel(Fonts& f) {
 }
 
 Canvas PinPanel(Fonts& f) {
-    Panel p = Frame(f, 680, 680, "Hands and PINs",
-                    "Each player's hand can be guarded\nby a 4 digit PIN. On a shared device,\ntap "
-                    "the PIN icon by your hand and\nenter your PIN to take your seat.",
-                    340);
+    Panel p =
+        Frame(f, 680, 680, "Hands and PINs",
+              "Share Screen adds a hand for a friend\non this device. Each hand keeps a\n4 digit "
+              "PIN: press the PIN icon by\na hand and enter it to take that seat.",
+              340);
     for (int i = -2; i <= 2; ++i) {
         const double a = i * 12.0, r = a * kPi / 180.0;
         Card(p, f, -1, 238 - 300 * std::sin(r), 570 - 300 * std::cos(r), a, 0.4);

@@ -1,0 +1,92 @@
+#include "ui/LayoutMenu.h"
+
+#include "game/Dump.h"
+#include "game/Talk.h"
+#include "table/Cards.h"
+#include "ui/Popup.h"
+#include "ui/Text.h"
+
+namespace {
+
+// The answer script of the question before a save: "Yes" asks for the name.
+constexpr const char* SaveNameScript = "ScrGetSaveName";
+
+void DefineSaveNameScript(Game& g) {
+    ScrPopupScript(g, SaveNameScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
+        if (ObjButtonSaveLayout* b = gg.Find<ObjButtonSaveLayout>(self.id)) ScrGetSaveName(gg, *b);
+    });
+}
+
+// Everything of the open menu but the backdrop and this button goes.
+void KeepOnly(Game& g, ObjMenuParent& keep) {
+    for (ObjMenuParent* b : ScrMenuButtons(g))
+        if (b != &keep) g.Destroy(*b);
+    if (ObjMenuBg* bg = ScrMenuBg(g)) bg->First = bg->Last = keep.id;
+}
+
+}  // namespace
+
+void ObjButtonSaveLayout::Action(Game& g) {
+    Pop(g);
+    KeepOnly(g, *this);
+    if (g.First<ObjHandCard>()) {
+        DefineSaveNameScript(g);
+        ScrPopUp(g, PopupKind::Question, rt::Value(id), rt::Value(SaveNameScript), NoScript,
+                 rt::Value(-1), SaveLayoutQuestion);
+    } else {
+        ScrGetSaveName(g, *this);
+    }
+}
+
+std::string ScrLayoutNameFromAnswer(const std::string& answer) {
+    const std::string name = ScrRemoveSpaces(answer);
+    return name.empty() ? NoNameEntered : name;
+}
+
+void ObjButtonSaveLayout::Alarm(Game& g, int n) {
+    if (n != 0) return;
+    ScrSaveSetup(g, ScrLayoutNameFromAnswer(g.ReturnText));
+    ScrMenuClose(g);
+}
+
+void ObjButtonLoadLayout::Action(Game& g) {
+    Pop(g);
+    ScrMenuLayoutList<ObjButtonLayoutLoad>(g);
+}
+
+void ObjButtonDeleteLayout::Action(Game& g) {
+    Pop(g);
+    ScrMenuLayoutList<ObjButtonLayoutDelete>(g);
+}
+
+void ObjLayoutButton::DrawTop(Game& g) {
+    ObjMenuParent::DrawTop(g);
+    if (!Shown() || Name.empty()) return;
+    const double h = DrawnH(g), w = DrawnW(g);
+    // Beside the icon at the button's left end.
+    ScrTextDraw(g, Name, 0.8 * h, 0.65 * w, 0, x + 0.13 * w, y);
+}
+
+void ObjLayoutButton::Describe(std::string& out) const {
+    ObjMenuParent::Describe(out);
+    ScrDumpField(out, "name", Name);
+}
+
+void ObjButtonLayoutLoad::Action(Game& g) {
+    Pop(g);
+    ScrLoadSetup(g, Name);
+    ScrMenuClose(g);
+}
+
+void ObjButtonLayoutDelete::Action(Game& g) {
+    Pop(g);
+    ScrDeleteLayout(g, Name);
+    ScrMenuClose(g);
+}
+
+void ScrMenuAddLayoutButtons(Game& g) {
+    ScrMenuAdd<ObjButtonSaveLayout>(g);
+    if (!ScrLayoutsExist(g)) return;
+    ScrMenuAdd<ObjButtonLoadLayout>(g);
+    ScrMenuAdd<ObjButtonDeleteLayout>(g);
+}
