@@ -13,6 +13,7 @@
 #include "bench/BenchTables.h"
 #include "net/PlayerTable.h"
 #include "net/SendCards.h"
+#include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "tests/support/NetPeer.h"
@@ -69,7 +70,7 @@ struct FourDevices {
         }
         for (TestDevice* d : All()) d->ViewTable(h.TableW / 2, h.TableH / 2, h.WinW / 2.0);
         ScrCreateDeck(h, h.TableW / 2, h.TableH / 2 - 60, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-        SendWholeTable(h);
+        ScrSendEverything(h, AllClients);
         for (int i = 0; i < 30; ++i) Frame();
     }
     std::vector<TestDevice*> All() {
@@ -148,7 +149,7 @@ void BM_FullResendOf540Cards(benchmark::State& state) {
     double datagrams = 0, bytes = 0;
     for (auto _ : state) {
         const int64_t first = h.MsgNumSend + 1;
-        SendWholeTable(h);
+        ScrSendEverything(h, AllClients);
         state.PauseTiming();
         // Counted from what the host keeps for resending: each numbered message is one
         // datagram to each client. (A burst this long overflows a receiver's default socket

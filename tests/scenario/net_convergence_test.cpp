@@ -20,6 +20,8 @@
 #include "input/Delete.h"
 #include "input/Icons.h"
 #include "input/Press.h"
+#include "net/SendCards.h"
+#include "net/SendPlayers.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
@@ -264,7 +266,7 @@ TEST_F(NetConvergence, FourDevicesPlayingThroughLossyLinksEndWithTheHostsTable) 
         c.Facing = i % 2;
     }
     host.Frames(40);
-    SendWholeTable(h);
+    ScrSendEverything(h, AllClients);
     ASSERT_TRUE(Settle(60));
     const std::vector<int> initial = CardNumbers(h);
     for (TestDevice* c : clients) ASSERT_EQ(TableSeen(c->G()), TableSeen(h));

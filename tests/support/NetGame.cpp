@@ -10,6 +10,8 @@
 #include "net/Hosting.h"
 #include "net/PlayerTable.h"
 #include "net/SendCards.h"
+#include "net/SendPlayers.h"
+#include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
@@ -111,6 +113,9 @@ void NetGame::DealerRight(TestDevice& host, TestDevice& client, bool given) {
     const int row = ScrGridSearch(h.PGrid, PCol::Id, static_cast<double>(PlayerId(client.G())));
     ASSERT_GE(row, 1);
     h.PGrid.Set(PCol::Deal, row, given ? 1 : 0);
+    // Every change to the players goes to every client with the whole table.
+    ScrSendEverything(h, AllClients);
+    ASSERT_TRUE(Settle());
 }
 
 bool NetGame::Settled() {

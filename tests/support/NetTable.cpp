@@ -11,18 +11,6 @@
 #include "table/Hands.h"
 #include "table/Move.h"
 
-void SendWholeTable(Game& host) {
-    std::vector<ObjHand*> hands = host.All<ObjHand>();
-    std::sort(hands.begin(), hands.end(),
-              [](const ObjHand* a, const ObjHand* b) { return a->HandNumber < b->HandNumber; });
-    for (ObjHand* h : hands) ScrSendHand(host, *h, AllClients);
-    for (ObjDeck* d : host.All<ObjDeck>()) ScrSendDeck(host, *d, AllClients, 0);
-    std::vector<ObjCard*> cards = host.All<ObjCard>();
-    std::stable_sort(cards.begin(), cards.end(),
-                     [](const ObjCard* a, const ObjCard* b) { return a->depth > b->depth; });
-    for (ObjCard* c : cards) ScrSendCard(host, *c, AllClients, CardLaid, 0, rt::None);
-}
-
 namespace {
 
 std::string Whole(double v) {

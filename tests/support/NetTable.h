@@ -1,16 +1,12 @@
 #pragma once
-// The table of a network game as tests and benchmarks see it: the host's whole table sent
-// to its clients, and what a player sees of a table, to compare two devices.
+// The table of a network game as tests and benchmarks see it: what a player sees of a
+// table, to compare two devices.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct Game;
-
-// The host sends its whole table to every client: every hand with its cards, every deck with
-// its cards, every card from the lowest in the stack to the topmost.
-void SendWholeTable(Game& host);
 
 // What a player sees of the table, as lines: each card from the lowest in the stack to the
 // topmost, with its number, face, place (whole table units and degrees) and network
