@@ -98,11 +98,11 @@ void BM_FramesFromAClientsDropToTheLastClient(benchmark::State& state) {
     dropper.DragTable(cx, cy - 60, cx - 50, cy + 60, 8);
     for (int i = 0; i < 60; ++i) net.Frame();
     if (!h.First<ObjCard>()) {
-        state.SkipWithError(("no card drawn: client decks " +
-                             std::to_string(dropper.G().Count<ObjDeck>()) + ", cards " +
-                             std::to_string(dropper.G().Count<ObjCard>()) + ", rcv " +
-                             std::to_string(dropper.G().MsgNumRcv) + " of " +
-                             std::to_string(h.MsgNumSend)).c_str());
+        state.SkipWithError(
+            ("no card drawn: client decks " + std::to_string(dropper.G().Count<ObjDeck>()) +
+             ", cards " + std::to_string(dropper.G().Count<ObjCard>()) + ", rcv " +
+             std::to_string(dropper.G().MsgNumRcv) + " of " + std::to_string(h.MsgNumSend))
+                .c_str());
         return;
     }
     const int64_t card = h.First<ObjCard>()->NetId;

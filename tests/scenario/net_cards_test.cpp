@@ -57,7 +57,8 @@ class NetCards : public NetGame {
     }
     void ExpectAllSeeTheHostsTable() {
         const std::vector<std::string> want = TableSeen(H());
-        for (TestDevice* d : {bo, cy}) EXPECT_EQ(TableSeen(d->G()), want) << d->G().SettingText("MyName");
+        for (TestDevice* d : {bo, cy})
+            EXPECT_EQ(TableSeen(d->G()), want) << d->G().SettingText("MyName");
     }
     // Drags a card or deck lying at table point (x, y) to another table point on the device,
     // as its player does, and lets the drop settle there.
@@ -264,7 +265,8 @@ TEST_F(NetCards, AClientsDeletionHoldsOnEveryTableWhenItsPlayerMayDelete) {
         bool deck;
         bool mayDelete;
     };
-    for (const Case k : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
+    for (const Case k :
+         {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
         SCOPED_TRACE(std::string(k.deck ? "deck" : "card") + (k.mayDelete ? "" : " refused"));
         if (k.deck)
             ScrCreateDeck(H(), Cx(), Cy(), {8, 9});
@@ -278,7 +280,8 @@ TEST_F(NetCards, AClientsDeletionHoldsOnEveryTableWhenItsPlayerMayDelete) {
         EXPECT_EQ(bo->G().Count<ObjCardDeckParent>(), 0) << "gone at once on the client";
         // Bo's datagrams wait at the relay until the next frames of the whole game.
         if (!k.mayDelete) {
-            const int row = ScrGridSearch(H().PGrid, PCol::Id, static_cast<double>(PlayerId(bo->G())));
+            const int row =
+                ScrGridSearch(H().PGrid, PCol::Id, static_cast<double>(PlayerId(bo->G())));
             H().PGrid.Set(PCol::Deal, row, 0);
         }
         ASSERT_TRUE(Settle());

@@ -155,11 +155,11 @@ class Player {
         if (!sort) return false;
         d_.Press(static_cast<float>(sort->x), static_cast<float>(sort->y));
         const int which = Int(0, 2);
-        ObjIconParent* choice = which == 0   ? static_cast<ObjIconParent*>(g().First<ObjIconSuit>())
-                                : which == 1 ? static_cast<ObjIconParent*>(g().First<ObjIconNumber>())
-                                             : static_cast<ObjIconParent*>(g().First<ObjIconShuffle>());
-        if (choice)
-            d_.MoveTo(static_cast<float>(choice->x), static_cast<float>(choice->y), 6);
+        ObjIconParent* choice = which == 0 ? static_cast<ObjIconParent*>(g().First<ObjIconSuit>())
+                                : which == 1
+                                    ? static_cast<ObjIconParent*>(g().First<ObjIconNumber>())
+                                    : static_cast<ObjIconParent*>(g().First<ObjIconShuffle>());
+        if (choice) d_.MoveTo(static_cast<float>(choice->x), static_cast<float>(choice->y), 6);
         d_.Release();
         d_.Frames(2);
         return choice != nullptr;
@@ -179,7 +179,8 @@ class Player {
         for (ObjHandCard* c : g().All<ObjHandCard>())
             if (c->visible && c->TweenCount == 0) cards.push_back(c);
         if (cards.empty()) return false;
-        const ObjHandCard& c = *cards[static_cast<size_t>(Int(0, static_cast<int>(cards.size()) - 1))];
+        const ObjHandCard& c =
+            *cards[static_cast<size_t>(Int(0, static_cast<int>(cards.size()) - 1))];
         DragFrom({c.x, c.y}, Somewhere());
         return true;
     }
@@ -200,10 +201,9 @@ class Player {
     bool Delete(int& deleted) {
         // Small decks only: the game goes on with cards to play.
         const bool deck = Int(0, 3) == 0;
-        ObjCardDeckParent* o =
-            deck ? static_cast<ObjCardDeckParent*>(
-                       AnyOnTable<ObjDeck>([](const ObjDeck& k) { return k.Size() <= 3; }))
-                 : static_cast<ObjCardDeckParent*>(AnyOnTable<ObjCard>());
+        ObjCardDeckParent* o = deck ? static_cast<ObjCardDeckParent*>(AnyOnTable<ObjDeck>(
+                                          [](const ObjDeck& k) { return k.Size() <= 3; }))
+                                    : static_cast<ObjCardDeckParent*>(AnyOnTable<ObjCard>());
         if (!o) return false;
         // What goes is counted as this device's table shows it: whatever was selected
         // goes along with what the finger drags.
@@ -284,7 +284,8 @@ TEST_F(NetConvergence, FourDevicesPlayingThroughLossyLinksEndWithTheHostsTable) 
         for (int f = 0; f < 3; ++f) Frame();
     }
     ASSERT_TRUE(Settle(180)) << "the traffic never settled";
-    for (auto& [name, count] : done) std::printf("  %-12s %d\n", name.empty() ? "(none)" : name.c_str(), count);
+    for (auto& [name, count] : done)
+        std::printf("  %-12s %d\n", name.empty() ? "(none)" : name.c_str(), count);
     std::printf("  relays: dropped %d, duplicated %d, held %d of %d\n",
                 relays_[0]->Dropped() + relays_[1]->Dropped() + relays_[2]->Dropped(),
                 relays_[0]->Duplicated() + relays_[1]->Duplicated() + relays_[2]->Duplicated(),
@@ -293,7 +294,8 @@ TEST_F(NetConvergence, FourDevicesPlayingThroughLossyLinksEndWithTheHostsTable) 
 
     const std::vector<std::string> want = TableSeen(h);
     for (TestDevice* c : clients)
-        EXPECT_EQ(TableSeen(c->G()), want) << c->G().SettingText("MyName") << "\n" << ScrDumpState(c->G());
+        EXPECT_EQ(TableSeen(c->G()), want) << c->G().SettingText("MyName") << "\n"
+                                           << ScrDumpState(c->G());
     // No card was made twice, and none went missing but those deleted.
     const std::vector<int> now = CardNumbers(h);
     std::map<int, int> had, has;
@@ -305,7 +307,9 @@ TEST_F(NetConvergence, FourDevicesPlayingThroughLossyLinksEndWithTheHostsTable) 
         EXPECT_EQ(CardNumbers(c->G()), now);
         for (ObjHandCard* hc : c->G().All<ObjHandCard>()) {
             ObjHand* in = c->G().Find<ObjHand>(hc->MyHand);
-            if (!in || in->CardList.FindIndex(hc->id) < 0) ADD_FAILURE() << "stray hand card " << hc->ImgNum << " " << hc->PrevCard << " " << hc->PrevDeck << " " << hc->PrevHand;
+            if (!in || in->CardList.FindIndex(hc->id) < 0)
+                ADD_FAILURE() << "stray hand card " << hc->ImgNum << " " << hc->PrevCard << " "
+                              << hc->PrevDeck << " " << hc->PrevHand;
         }
     }
     EXPECT_GT(done["draw"] + done["move"], 0);

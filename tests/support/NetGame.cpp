@@ -10,9 +10,8 @@
 #include "net/Hosting.h"
 #include "net/PlayerTable.h"
 #include "net/SendCards.h"
-#include "net/SendPlayers.h"
-#include "net/SendCards.h"
 #include "net/SendHands.h"
+#include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
@@ -136,4 +135,3 @@ bool NetGame::Settle(double seconds) {
     Run(0.6);
     return Settled();
 }
-

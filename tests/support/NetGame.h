@@ -53,4 +53,3 @@ class NetGame : public ::testing::Test {
     std::vector<std::unique_ptr<TestDevice>> devices_;
     std::vector<std::unique_ptr<LossyRelay>> relays_;
 };
-

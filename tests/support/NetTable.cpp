@@ -37,17 +37,16 @@ std::vector<std::string> TableSeen(Game& g) {
     std::vector<std::string> decks;
     for (const ObjDeck* d : g.All<ObjDeck>())
         decks.push_back("deck netid=" + std::to_string(d->NetId) + " at " + Whole(d->x) + "," +
-                        Whole(d->y) + " angle=" + Whole(d->angle) + " facing=" +
-                        Whole(d->Facing) + " locked=" + Whole(d->Locked) +
-                        " valid=" + Whole(d->Valid) + " list=" + List(d->CardList.Items()));
+                        Whole(d->y) + " angle=" + Whole(d->angle) + " facing=" + Whole(d->Facing) +
+                        " locked=" + Whole(d->Locked) + " valid=" + Whole(d->Valid) +
+                        " list=" + List(d->CardList.Items()));
     std::sort(decks.begin(), decks.end());
     out.insert(out.end(), decks.begin(), decks.end());
     std::vector<std::string> hands;
     for (const ObjHand* h : g.All<ObjHand>())
         hands.push_back("hand " + Whole(h->HandNumber) + " name=" + h->HandName +
-                        " facing=" + Whole(h->Facing) + " control=" +
-                        std::to_string(h->ControlId) + " pin=" + Whole(h->Pin) +
-                        " cards=" + List(ScrHandCardNumbers(g, *h)));
+                        " facing=" + Whole(h->Facing) + " control=" + std::to_string(h->ControlId) +
+                        " pin=" + Whole(h->Pin) + " cards=" + List(ScrHandCardNumbers(g, *h)));
     std::sort(hands.begin(), hands.end());
     out.insert(out.end(), hands.begin(), hands.end());
     return out;
