@@ -41,6 +41,19 @@ void AddClientRow(Game& host, int64_t id, int port) {
     host.PGrid.Set(PCol::Deal, row, 1);
 }
 
+// A host whose three clients are bare peers that take what it sends.
+struct HostOfPeers {
+    HostOfPeers() : host(Small()) {
+        host.GoToEmptyTable();
+        Game& h = host.G();
+        ScrUdpSetup(h);
+        h.NetType = NetRole::Host;
+        for (int i = 0; i < 3; ++i) AddClientRow(h, 4000000001 + i, peers[i].Port());
+    }
+    TestDevice host;
+    NetPeer peers[3];
+};
+
 // A host and three client devices that know each other as after their joins (the join
 // itself is not what is measured), with the host's table on every client.
 struct FourDevices {
@@ -137,15 +150,10 @@ BENCHMARK(BM_FramesFromAClientsDropToTheLastClient)->Unit(benchmark::kMillisecon
 // The host's whole table of 540 cards, to three clients: the datagrams and bytes one client
 // receives, and the host's time to send them.
 void BM_FullResendOf540Cards(benchmark::State& state) {
-    TestDevice host(Small());
-    host.GoToEmptyTable();
-    Game& h = host.G();
-    ScrUdpSetup(h);
-    h.NetType = NetRole::Host;
-    NetPeer peers[3];
-    for (int i = 0; i < 3; ++i) AddClientRow(h, 4000000001 + i, peers[i].Port());
+    HostOfPeers net;
+    Game& h = net.host.G();
     LayBenchTable(h, 540);
-    host.Frames(2);
+    net.host.Frames(2);
     double datagrams = 0, bytes = 0;
     for (auto _ : state) {
         const int64_t first = h.MsgNumSend + 1;
@@ -159,7 +167,7 @@ void BM_FullResendOf540Cards(benchmark::State& state) {
         for (int64_t n = first; n <= h.MsgNumSend; ++n)
             if (auto kept = h.Files.Load("TempBuff/" + std::to_string(n)))
                 bytes += static_cast<double>(kept->size());
-        for (NetPeer& p : peers) p.Take();
+        for (NetPeer& p : net.peers) p.Take();
         state.ResumeTiming();
     }
     state.counters["datagrams"] = datagrams;
@@ -170,20 +178,15 @@ BENCHMARK(BM_FullResendOf540Cards)->Unit(benchmark::kMillisecond)->Iterations(5)
 // One frame of a host with 52 cards on the table while three clients each drop one of them
 // somewhere else every frame.
 void BM_HostFrameWithThreeClientsDroppingEveryFrame(benchmark::State& state) {
-    TestDevice host(Small());
-    host.GoToEmptyTable();
-    Game& h = host.G();
-    ScrUdpSetup(h);
-    h.NetType = NetRole::Host;
-    NetPeer peers[3];
-    for (int i = 0; i < 3; ++i) AddClientRow(h, 4000000001 + i, peers[i].Port());
+    HostOfPeers net;
+    Game& h = net.host.G();
     std::vector<int64_t> cards;
     for (int i = 0; i < 52; ++i) {
         ObjCard& c = h.Create<ObjCard>(100 + 6 * i, 200);
         c.ImgNum = i;
         cards.push_back(c.NetId);
     }
-    host.Frames(2);
+    net.host.Frames(2);
     uint32_t num[3] = {0, 0, 0};
     int64_t frame = 0;
     for (auto _ : state) {
@@ -204,12 +207,12 @@ void BM_HostFrameWithThreeClientsDroppingEveryFrame(benchmark::State& state) {
             w.U8(0);
             w.S32(rt::None);
             w.S16(-1);
-            peers[i].Send(w.Take(), h.PortNum);
+            net.peers[i].Send(w.Take(), h.PortNum);
         }
         state.ResumeTiming();
-        host.Frames(1);
+        net.host.Frames(1);
         state.PauseTiming();
-        for (NetPeer& p : peers) p.Take();
+        for (NetPeer& p : net.peers) p.Take();
         ++frame;
         state.ResumeTiming();
     }

@@ -75,8 +75,20 @@ class Player {
             if (t->State != CardState::Carried && t->depth >= 0 && InMiddle(g(), At(*t)) &&
                 (!ok || ok(*t)))
                 out.push_back(t);
-        if (out.empty()) return nullptr;
-        return out[static_cast<size_t>(Int(0, static_cast<int>(out.size()) - 1))];
+        return Pick(out);
+    }
+    template <class T>
+    T* Pick(const std::vector<T*>& v) {
+        return v.empty() ? nullptr : v[static_cast<size_t>(Int(0, static_cast<int>(v.size()) - 1))];
+    }
+    // Taps the thing and then its icon of kind T; false when it shows none.
+    template <class T>
+    bool TapIcon(const rt::Instance& thing) {
+        TapThing(thing);
+        T* icon = g().First<T>();
+        if (!icon) return false;
+        Tap(*icon);
+        return true;
     }
     std::array<double, 2> At(const rt::Instance& i) { return ScrGetWinPos(g(), i.x, i.y); }
     void DragFrom(std::array<double, 2> from, std::array<float, 2> to) {
@@ -139,11 +151,7 @@ class Player {
         ObjCardDeckParent* o = Int(0, 1) == 0
                                    ? static_cast<ObjCardDeckParent*>(AnyOnTable<ObjCard>())
                                    : static_cast<ObjCardDeckParent*>(AnyOnTable<ObjDeck>());
-        if (!o) return false;
-        TapThing(*o);
-        ObjIconFlip* flip = g().First<ObjIconFlip>();
-        if (!flip) return false;
-        Tap(*flip);
+        if (!o || !TapIcon<ObjIconFlip>(*o)) return false;
         d_.Frames(2);
         return true;
     }
@@ -169,28 +177,23 @@ class Player {
         std::vector<ObjHand*> hands;
         for (ObjHand* h : g().All<ObjHand>())
             if (h->visible) hands.push_back(h);
-        if (!c || hands.empty()) return false;
-        const ObjHand& h = *hands[static_cast<size_t>(Int(0, static_cast<int>(hands.size()) - 1))];
-        DragFrom(At(*c), {static_cast<float>(h.x), static_cast<float>(h.y)});
+        const ObjHand* h = Pick(hands);
+        if (!c || !h) return false;
+        DragFrom(At(*c), {static_cast<float>(h->x), static_cast<float>(h->y)});
         return true;
     }
     bool OutOfHand() {
         std::vector<ObjHandCard*> cards;
         for (ObjHandCard* c : g().All<ObjHandCard>())
             if (c->visible && c->TweenCount == 0) cards.push_back(c);
-        if (cards.empty()) return false;
-        const ObjHandCard& c =
-            *cards[static_cast<size_t>(Int(0, static_cast<int>(cards.size()) - 1))];
-        DragFrom({c.x, c.y}, Somewhere());
+        const ObjHandCard* c = Pick(cards);
+        if (!c) return false;
+        DragFrom({c->x, c->y}, Somewhere());
         return true;
     }
     bool Deal() {
         ObjDeck* deck = AnyOnTable<ObjDeck>([](const ObjDeck& k) { return k.Size() > 0; });
-        if (!deck) return false;
-        TapThing(*deck);
-        ObjIconDeal* deal = g().First<ObjIconDeal>();
-        if (!deal) return false;
-        Tap(*deal);
+        if (!deck || !TapIcon<ObjIconDeal>(*deck)) return false;
         d_.Frames(20);
         if (ObjPopupParent* q = ScrPopupShown(g())) {
             ScrPopupAnswer(g(), *q, true);
