@@ -15,15 +15,6 @@
 
 namespace {
 
-// Counts the renders of the table layer and of the screen-layer image.
-struct ObjLayerCount : rt::Instance {
-    int64_t table = 0, screen = 0;
-    void DrawTable(Game&) override { ++table; }
-    void DrawScreen(Game& g) override {
-        if (g.GuiDraw != 0) ++screen;
-    }
-};
-
 constexpr double SlideInFrames = 2 * 60, SlideOutFrames = 40;
 
 void BM_MenuOpenAndClose540(benchmark::State& state) {

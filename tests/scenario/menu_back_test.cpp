@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Hit.h"
 #include "input/Icons.h"
 #include "net/Network.h"
 #include "net/Status.h"
@@ -29,6 +30,12 @@ namespace {
 struct Scene {
     TestDevice& d;
     MenuDriver& m;
+    std::vector<double> cardYs;  // where the hand's cards lay, for a case to compare
+    std::vector<double> CardYs() {
+        std::vector<double> out;
+        for (ObjHandCard* c : g().All<ObjHandCard>()) out.push_back(c->y);
+        return out;
+    }
     Game& g() { return d.G(); }
     // Kim's own hand, added from the menu.
     void Hand() {
@@ -91,6 +98,8 @@ TEST(MenuBack, EachPressTakesTheFirstThingOpenInItsOrder) {
          [](Scene& s) {
              s.Hand();
              s.Deal(7);
+             s.d.Frames(30);
+             s.cardYs = s.CardYs();
              ObjHand* h = s.g().First<ObjHand>();
              ObjHandCard* c = s.g().Find<ObjHandCard>(h->CardList.Get(0, rt::None));
              ASSERT_NE(c, nullptr);
@@ -99,11 +108,16 @@ TEST(MenuBack, EachPressTakesTheFirstThingOpenInItsOrder) {
              ObjIconViewAll* all = s.g().First<ObjIconViewAll>();
              ASSERT_NE(all, nullptr);
              s.d.Tap(static_cast<float>(all->x), static_cast<float>(all->y));
-             s.d.Frames(10);
+             s.d.Frames(30);
              ASSERT_EQ(s.g().First<ObjHand>()->depth, 0);
+             ASSERT_NE(s.CardYs(), s.cardYs) << "the cards are spread out";
          },
          [](Scene& s) {
              EXPECT_EQ(s.g().First<ObjHand>()->depth, HandDepthNormal);
+             s.d.Frames(30);
+             const std::vector<double> now = s.CardYs();
+             ASSERT_EQ(now.size(), s.cardYs.size());
+             for (size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], s.cardYs[i], 1);
              EXPECT_EQ(s.g().Room(), RoomTable);
          }},
         {"the end-game question: answered No", 4, false,
@@ -136,6 +150,13 @@ TEST(MenuBack, EachPressTakesTheFirstThingOpenInItsOrder) {
              if (s.g().First<ObjInput>()) s.m.Type("Kim");
              s.d.Frames(5);
              ASSERT_NE(s.g().First<ObjOnline>(), nullptr);
+             // Meanwhile only Back can be touched: not the menu button.
+             ObjOptions* o = s.g().First<ObjOptions>();
+             ASSERT_NE(o, nullptr);
+             const auto box = ScrOutlineBox(s.g(), *o, 0);
+             s.d.Tap(static_cast<float>((box[0] + box[2]) / 2),
+                     static_cast<float>((box[1] + box[3]) / 2));
+             ASSERT_FALSE(ScrMenuIsOpen(s.g()));
          },
          [](Scene& s) {
              s.d.Frames(Game::Frames(0.6));
@@ -174,7 +195,7 @@ TEST(MenuBack, EachPressTakesTheFirstThingOpenInItsOrder) {
         d.G().SetSetting("Tutorial", c.tutorial);
         d.GoToTable();
         MenuDriver m(d);
-        Scene s{d, m};
+        Scene s{d, m, {}};
         c.open(s);
         if (::testing::Test::HasFatalFailure()) continue;
         d.Key(rt::KeyBack);

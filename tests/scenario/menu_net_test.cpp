@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/NameLabel.h"
@@ -19,8 +18,8 @@
 #include "net/Status.h"
 #include "net/Transport.h"
 #include "table/Hands.h"
-#include "tests/server/ServerProcess.h"
 #include "tests/support/MenuDriver.h"
+#include "tests/support/NetGame.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Input.h"
 #include "ui/MenuButtons.h"
@@ -29,23 +28,11 @@
 
 namespace {
 
-class MenuNet : public ::testing::Test {
+class MenuNet : public NetGame {
   protected:
-    void SetUp() override {
-        state_ = MakeTempFolder("rv");
-        ASSERT_TRUE(server_.Start(
-            {"--bind", "127.0.0.1", "--port", "0", "--state", state_ + "/rendezvous.state"}));
-        base_ = FreePortBlock();
-    }
-    void TearDown() override {
-        drivers_.clear();
-        devices_.clear();
-        server_.Stop(15);
-        RemoveTree(state_);
-    }
-
-    // A returning player with this name at the table with its fresh pack.
-    TestDevice& Device(const std::string& name, uint64_t seed) {
+    // A returning player with this name at the table with its fresh pack, the table locked
+    // as it starts, every tutorial panel seen.
+    TestDevice& Player(const std::string& name, uint64_t seed) {
         TestDeviceOptions o;
         o.seed = seed;
         o.portBase = base_;
@@ -67,21 +54,6 @@ class MenuNet : public ::testing::Test {
         throw std::runtime_error("no such device");
     }
 
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < Game::Frames(seconds); ++i) {
-            if (done()) return true;
-            Run(0);
-        }
-        return done();
-    }
-    // Every device a frame at a time; the server answers in real time.
-    void Run(double seconds) {
-        const int n = std::max(1, Game::Frames(seconds));
-        for (int i = 0; i < n; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            for (auto& d : devices_) d->Frames(1);
-        }
-    }
     // A tap on the pop-up on `d`'s screen: a message anywhere, a question on its answer.
     void TapPopup(TestDevice& d, bool yes) {
         ObjPopupParent* p = ScrPopupShown(d.G());
@@ -134,17 +106,27 @@ class MenuNet : public ::testing::Test {
             3));
     }
 
-    rvtest::ServerProcess server_;
-    std::string state_;
-    int base_ = 0;
-    std::vector<std::unique_ptr<TestDevice>> devices_;
     std::vector<std::unique_ptr<MenuDriver>> drivers_;
+};
+
+// Ann hosts through the menu and Bo has joined her through his.
+class MenuNetJoined : public MenuNet {
+  protected:
+    void SetUp() override {
+        MenuNet::SetUp();
+        ann = &Player("Ann", 1);
+        ASSERT_NO_FATAL_FAILURE(HostByMenu(*ann));
+        bo = &Player("Bo", 2);
+        ASSERT_NO_FATAL_FAILURE(JoinByMenu(*ann, *bo));
+    }
+    TestDevice* ann = nullptr;
+    TestDevice* bo = nullptr;
 };
 
 }  // namespace
 
 TEST_F(MenuNet, TheHostsMenuOffersTheLockPairAndEachPressToggles) {
-    TestDevice& host = Device("Ann", 1);
+    TestDevice& host = Player("Ann", 1);
     HostByMenu(host);
     MenuDriver& m = M(host);
     Game& g = host.G();
@@ -179,9 +161,9 @@ TEST_F(MenuNet, TheHostsMenuOffersTheLockPairAndEachPressToggles) {
 }
 
 TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
-    TestDevice& host = Device("Ann", 1);
+    TestDevice& host = Player("Ann", 1);
     HostByMenu(host);
-    TestDevice& client = Device("Bo", 2);
+    TestDevice& client = Player("Bo", 2);
     MenuDriver& m = M(client);
     Game& c = client.G();
 
@@ -214,11 +196,8 @@ TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
     EXPECT_EQ(c.SpriteIndex("SprButtonRenew"), c.First<ObjButtonJoin>()->sprite);
 }
 
-TEST_F(MenuNet, TheHostSeatsAConnectedPlayerAndGivesHimTheDealerRight) {
-    TestDevice& host = Device("Ann", 1);
-    HostByMenu(host);
-    TestDevice& client = Device("Bo", 2);
-    JoinByMenu(host, client);
+TEST_F(MenuNetJoined, TheHostSeatsAConnectedPlayerAndGivesHimTheDealerRight) {
+    TestDevice& host = *ann;
     MenuDriver& m = M(host);
     Game& g = host.G();
 
@@ -257,7 +236,7 @@ TEST_F(MenuNet, TheHostSeatsAConnectedPlayerAndGivesHimTheDealerRight) {
 }
 
 TEST_F(MenuNet, BackWhileHostingAsksBeforeEndingTheGameAndASecondBackConfirms) {
-    TestDevice& host = Device("Ann", 1);
+    TestDevice& host = Player("Ann", 1);
     HostByMenu(host);
     Game& g = host.G();
     host.Key(rt::KeyBack);
@@ -285,11 +264,9 @@ std::string Notices(Game& g) {
 
 }  // namespace
 
-TEST_F(MenuNet, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
-    TestDevice& host = Device("Ann", 1);
-    HostByMenu(host);
-    TestDevice& client = Device("Bo", 2);
-    JoinByMenu(host, client);
+TEST_F(MenuNetJoined, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
+    TestDevice& host = *ann;
+    TestDevice& client = *bo;
     MenuDriver& m = M(host);
     Game& g = host.G();
     Run(1);
@@ -315,11 +292,9 @@ TEST_F(MenuNet, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
     EXPECT_EQ(M(client).Shown().find("  "), std::string::npos) << "sent without the spaces";
 }
 
-TEST_F(MenuNet, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScreen) {
-    TestDevice& host = Device("Ann", 1);
-    HostByMenu(host);
-    TestDevice& client = Device("Bo", 2);
-    JoinByMenu(host, client);
+TEST_F(MenuNetJoined, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScreen) {
+    TestDevice& host = *ann;
+    TestDevice& client = *bo;
     MenuDriver& m = M(client);
     Game& c = client.G();
 
@@ -337,6 +312,12 @@ TEST_F(MenuNet, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScreen) {
     m.OpenMenu();
     m.Tap<ObjButtonHand>();
     EXPECT_EQ(m.Asked(), "Enter the new player's name");
+    m.Type("");
+    EXPECT_FALSE(ScrMenuIsOpen(c)) << "no name: nobody is added and the menu closes";
+    Run(0.7);
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    EXPECT_EQ(m.Asked(), "Enter the new player's name");
     m.Type("Bo");
     EXPECT_EQ(m.Asked(), "Enter a name that's#not already in use");
     m.Type("Cy");
@@ -347,4 +328,41 @@ TEST_F(MenuNet, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScreen) {
     ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
     ScrMsgDequeue(host.G());
     EXPECT_EQ(M(host).Shown(), "Allow Bo#to add a hand for#Cy ?");
+}
+
+TEST_F(MenuNet, TheJoinMenusNameButtonsAskForTheOwnAndTheHostsName) {
+    TestDevice& client = Player("Bo", 2);
+    MenuDriver& m = M(client);
+    Game& c = client.G();
+    struct Case {
+        const char* what;
+        bool own;  // the own-name button, else the host-name button
+        std::string asked, filled;
+        int wait;
+    };
+    const Case cases[] = {
+        {"own name", true, "Enter your name", "Bo", 7},
+        {"the host's name", false, "Ask the host for their host name", "", 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m.OpenMenu();
+        m.Tap<ObjButtonJoin>();
+        ASSERT_TRUE(RunUntil([&] { return c.First<ObjButtonName>() != nullptr; }, 3));
+        Run(1.5);
+        if (k.own)
+            m.Tap<ObjButtonName>();
+        else
+            m.Tap<ObjButtonHostName>();
+        EXPECT_FALSE(ScrMenuIsOpen(c));
+        EXPECT_EQ(m.Asked(), k.asked);
+        EXPECT_EQ(c.Dialog.Text(), k.filled);
+        EXPECT_EQ(c.ServerWait, k.wait);
+        // Cancelled: the join flow ends.
+        client.Key(rt::KeyBack);
+        Run(0.2);
+        EXPECT_EQ(c.First<ObjInput>(), nullptr);
+        if (ScrMenuIsOpen(c)) client.Key(rt::KeyMenu);
+        Run(0.7);
+    }
 }

@@ -13,6 +13,7 @@
 #include "table/Hands.h"
 #include "tests/support/MenuDriver.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/UiProbe.h"
 #include "ui/Input.h"
 #include "ui/MenuButtons.h"
 #include "ui/Menus.h"
@@ -91,6 +92,19 @@ TEST_F(Seats, TheFirstHandIsAddedAtOnceAndTheNextOpensTheHandMenu) {
     ASSERT_TRUE(ScrMenuIsOpen(g()));
     EXPECT_EQ(Labels(), std::vector<std::string>{ShareScreen});
     EXPECT_EQ(HandNames().size(), 1u) << "nothing added yet";
+    // The label is written across the button's face, which leaves room for it.
+    d.Frames(Game::Frames(1));  // the button has slid up to its place
+    ObjButtonPHand* b = g().First<ObjButtonPHand>();
+    const double w = b->DrawnW(g()), h = b->DrawnH(g());
+    // Inside the face, clear of its dark rim.
+    const InkBox ink =
+        FindInk(d, static_cast<int>(b->x - 0.45 * w), static_cast<int>(b->y - 0.35 * h),
+                static_cast<int>(b->x + 0.45 * w), static_cast<int>(b->y + 0.35 * h));
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_LT(ink.count, 0.3 * (0.9 * w) * (0.7 * h)) << "letters on a light face";
+    EXPECT_NEAR(ink.CentreX(), b->x, 0.05 * w);
+    EXPECT_NEAR(ink.CentreY(), b->y, 0.15 * h);
+    EXPECT_GT(ink.Width(), 0.4 * w);
 }
 
 TEST_F(Seats, AnotherPlayerSitsDownThroughShareScreenWithANameAndAPin) {
@@ -188,6 +202,7 @@ TEST_F(Seats, EndingTheGameIsAskedFirst) {
     };
     const Case cases[] = {
         {"disconnect everybody", AllPlayers, false},
+        {"disconnect oneself", "Lee", false},
         {"remove one's own hand", "Lee", true},
     };
     for (const Case& c : cases) {
