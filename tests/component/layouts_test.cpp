@@ -196,6 +196,14 @@ TEST_F(LayoutFiles, ALoadIsOneMoveThatAHostHandsOnAsTheWholeTable) {
     g().NetType = 0;
 }
 
+TEST_F(LayoutFiles, ASaveThatCannotBeWrittenSaysSoAndNotThatItSaved) {
+    // The layout folder's name is taken by a plain file: nothing can be written below it.
+    WriteBytes(d.Folder() + "/SaveFiles", {'x'});
+    EXPECT_FALSE(ScrSaveSetup(g(), "Mine"));
+    EXPECT_EQ(Notices(g()), std::vector<std::string>{"Could not save#the layout"});
+    EXPECT_EQ(Bytes(d.Folder() + "/SaveFiles"), std::vector<uint8_t>{'x'});
+}
+
 TEST_F(LayoutFiles, AMissingLayoutChangesNothingAndSaysSo) {
     const std::vector<std::string> before = TableLines(g());
     EXPECT_EQ(ScrLoadSetup(g(), "Gone"), LayoutLoad::Missing);
