@@ -114,5 +114,6 @@ bool ScrDeleteLayout(Game& g, const std::string& Name) {
     std::string error;
     if (g.Files.Delete(ScrLayoutFile(Name), &error)) return true;
     g.Report("Could not delete the layout \"" + Name + "\": " + error);
+    LayoutNotice(g, "The layout#" + Name + "#could not be deleted.");
     return false;
 }

@@ -204,6 +204,14 @@ TEST_F(LayoutFiles, ASaveThatCannotBeWrittenSaysSoAndNotThatItSaved) {
     EXPECT_EQ(Bytes(d.Folder() + "/SaveFiles"), std::vector<uint8_t>{'x'});
 }
 
+TEST_F(LayoutFiles, ADeleteThatFailsSaysSo) {
+    // Something that is no file stands at the layout's name.
+    fs::create_directories(d.Folder() + "/SaveFiles/Stuck/inside");
+    EXPECT_FALSE(ScrDeleteLayout(g(), "Stuck"));
+    EXPECT_TRUE(fs::exists(d.Folder() + "/SaveFiles/Stuck/inside"));
+    EXPECT_EQ(Notices(g()), std::vector<std::string>{"The layout#Stuck#could not be deleted."});
+}
+
 TEST_F(LayoutFiles, AMissingLayoutChangesNothingAndSaysSo) {
     const std::vector<std::string> before = TableLines(g());
     EXPECT_EQ(ScrLoadSetup(g(), "Gone"), LayoutLoad::Missing);
