@@ -286,11 +286,14 @@ void ClientDeck(Game& g, const DeckMsg& m) {
         d->angle = m.angle;
         created = true;
     }
-    if (!d || d->State == CardState::Carried) return;
+    if (!d) return;
+    // A deck the host has removed is gone, also from the hands of a player carrying it:
+    // nothing would ever bring the two tables together again otherwise.
     if (m.Remove == 1) {
         g.Destroy(*d);
         return;
     }
+    if (d->State == CardState::Carried) return;
     const ScreenAt from = OnScreen(g, *d);
     d->NetId = m.NetId;
     d->x = m.x;
@@ -510,13 +513,7 @@ void ScrDefineTableTakers(Game& g) {
     g.NetTakers[NetCode::Sort] = ScrRcvSort;
     g.NetTakers[NetCode::Flip] = ScrRcvFlip;
     g.NetTakers[NetCode::HandCards] = ScrRcvHandCards;
-    // A client takes the host's hand states; the host's side of this code is the request
-    // for a hand, whose taker stays as it was registered.
-    auto request = g.NetTakers.count(NetCode::Hand) ? g.NetTakers[NetCode::Hand] : nullptr;
-    g.NetTakers[NetCode::Hand] = [request](Game& gg, const uint8_t* b, size_t n, int64_t s) {
-        if (gg.NetType == NetRole::Client)
-            ScrRcvHand(gg, b, n, s);
-        else if (request)
-            request(gg, b, n, s);
-    };
+    // A client takes the host's hand states; at the host this code is a request for a hand,
+    // which the transport hands to its own receiver.
+    g.NetTakers[NetCode::Hand] = ScrRcvHand;
 }

@@ -16,7 +16,9 @@
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Press.h"
+#include "net/PlayerTable.h"
 #include "net/SendCards.h"
+#include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
@@ -49,13 +51,14 @@ class NetCards : public NetGame {
     }
     // The host's table reaches every client.
     void Share() {
-        SendWholeTable(H());
+        ScrSendEverything(H(), AllClients);
         ASSERT_TRUE(Settle());
         ExpectAllSeeTheHostsTable();
     }
     void ExpectAllSeeTheHostsTable() {
         const std::vector<std::string> want = TableSeen(H());
-        for (TestDevice* d : {bo, cy}) EXPECT_EQ(TableSeen(d->G()), want) << d->G().SettingText("MyName");
+        for (TestDevice* d : {bo, cy})
+            EXPECT_EQ(TableSeen(d->G()), want) << d->G().SettingText("MyName");
     }
     // Drags a card or deck lying at table point (x, y) to another table point on the device,
     // as its player does, and lets the drop settle there.
@@ -253,15 +256,18 @@ TEST_F(NetCards, TwoPlayersDragTheSameCardAndTheHostsPlayerKeepsIt) {
     ExpectAllSeeTheHostsTable();
 }
 
+// The client's player has the dealer right, so his device lets him delete. Where the host
+// takes the right away while the deletion is on its way, the host refuses it and the thing
+// comes back.
 TEST_F(NetCards, AClientsDeletionHoldsOnEveryTableWhenItsPlayerMayDelete) {
     ThreePlayers();
     struct Case {
         bool deck;
         bool mayDelete;
     };
-    for (const Case k : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
+    for (const Case k :
+         {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
         SCOPED_TRACE(std::string(k.deck ? "deck" : "card") + (k.mayDelete ? "" : " refused"));
-        DealerRight(*host, *bo, k.mayDelete);
         if (k.deck)
             ScrCreateDeck(H(), Cx(), Cy(), {8, 9});
         else
@@ -272,12 +278,18 @@ TEST_F(NetCards, AClientsDeletionHoldsOnEveryTableWhenItsPlayerMayDelete) {
 
         DeleteOn(*bo, Cx(), Cy(), k.deck);
         EXPECT_EQ(bo->G().Count<ObjCardDeckParent>(), 0) << "gone at once on the client";
+        // Bo's datagrams wait at the relay until the next frames of the whole game.
+        if (!k.mayDelete) {
+            const int row =
+                ScrGridSearch(H().PGrid, PCol::Id, static_cast<double>(PlayerId(bo->G())));
+            H().PGrid.Set(PCol::Deal, row, 0);
+        }
         ASSERT_TRUE(Settle());
         EXPECT_EQ(H().Count<ObjCardDeckParent>(), k.mayDelete ? 0 : 1);
         EXPECT_EQ(CardNumbers(H()), k.mayDelete ? std::vector<int>{} : before);
         ExpectAllSeeTheHostsTable();
         for (TestDevice* d : {host, bo, cy}) ScrClearTable(d->G());
-        Run(0.1);
+        DealerRight(*host, *bo, true);
     }
 }
 

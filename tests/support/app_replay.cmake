@@ -3,7 +3,7 @@
 #  - its state dump with ${REPLAYS}/${NAME}.dump (a difference is shown line by line);
 #  - its last frame with the pixel checks in ${REPLAYS}/${NAME}.pixels;
 #  - a settings file was written.
-# With STOPS (a list of LABEL:N), the same run is also cut short after N frames, each time
+# With STOPS (LABEL:N,LABEL:N,...), the same run is also cut short after N frames, each time
 # from an empty folder again, and that frame is checked with ${REPLAYS}/${NAME}.LABEL.pixels;
 # every screenshot is kept in ${ARTEFACTS} (when given) as ${NAME}.LABEL.png.
 # With FROM (a storage folder, such as the one an earlier replay left), every run starts from
@@ -102,7 +102,8 @@ if(ARTEFACTS)
   file(MAKE_DIRECTORY ${ARTEFACTS})
   file(COPY_FILE ${OUT}/last.png ${ARTEFACTS}/${NAME}.last.png)
 endif()
-foreach(stop ${STOPS})
+string(REPLACE "," ";" stops "${STOPS}")
+foreach(stop ${stops})
   string(REPLACE ":" ";" parts ${stop})
   list(GET parts 0 label)
   list(GET parts 1 frames)
