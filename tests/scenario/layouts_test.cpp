@@ -116,7 +116,9 @@ class Layouts : public ::testing::Test {
             }
         FAIL() << "the list shows no " << name;
     }
-    void Load(const std::string& name) { TapInList<ObjButtonLayoutLoad, ObjButtonLoadLayout>(name); }
+    void Load(const std::string& name) {
+        TapInList<ObjButtonLayoutLoad, ObjButtonLoadLayout>(name);
+    }
     void Delete(const std::string& name) {
         TapInList<ObjButtonLayoutDelete, ObjButtonDeleteLayout>(name);
     }
@@ -152,7 +154,8 @@ class Layouts : public ::testing::Test {
         ASSERT_NE(q, nullptr) << "no question";
         double l, t, r, b;
         q->Bounds(g(), l, t, r, b);
-        d.Tap(static_cast<float>(l + (yes ? 0.75 : 0.25) * (r - l)), static_cast<float>(t + 0.8 * (b - t)));
+        d.Tap(static_cast<float>(l + (yes ? 0.75 : 0.25) * (r - l)),
+              static_cast<float>(t + 0.8 * (b - t)));
         d.Frames(2);
     }
     std::string LayoutPath(const std::string& name) {
@@ -312,7 +315,8 @@ TEST_F(Layouts, LoadingEmptiesTheHandsButKeepsThemInTheirSeats) {
     ScrAddHand(g(), 99, "Lee");
     d.Frames(2);
     std::vector<std::tuple<int, std::string, double, double>> seats;
-    for (const ObjHand* h : g().All<ObjHand>()) seats.emplace_back(h->HandNumber, h->HandName, h->x, h->y);
+    for (const ObjHand* h : g().All<ObjHand>())
+        seats.emplace_back(h->HandNumber, h->HandName, h->x, h->y);
     Load("Plain");
     d.Frames(Game::Frames(1));
     EXPECT_EQ(g().Count<ObjHandCard>(), 0);
@@ -399,7 +403,8 @@ class LayoutPresets : public Layouts {
 }  // namespace
 
 TEST_F(LayoutPresets, TheListShowsTheThreePresetsAndSolitaireLaysItsColumns) {
-    EXPECT_EQ(LoadList(), (std::vector<std::string>{"Deck and Discard", "Ring of Cards", "Solitaire"}));
+    EXPECT_EQ(LoadList(),
+              (std::vector<std::string>{"Deck and Discard", "Ring of Cards", "Solitaire"}));
     Load("Solitaire");
     // Seven columns of 1 to 7 cards; in each only the lowest is face up.
     std::vector<std::vector<const ObjCard*>> columns(7);
@@ -416,8 +421,9 @@ TEST_F(LayoutPresets, TheListShowsTheThreePresetsAndSolitaireLaysItsColumns) {
     }
     std::vector<std::tuple<double, int, int>> decks;
     for (const ObjDeck* dk : g().All<ObjDeck>()) decks.emplace_back(dk->x, dk->Size(), dk->Facing);
-    EXPECT_EQ(decks, (std::vector<std::tuple<double, int, int>>{
-                         {100, 24, 0}, {210, 0, 1}, {370, 0, 1}, {480, 0, 1}, {590, 0, 1}, {700, 0, 1}}));
+    EXPECT_EQ(decks,
+              (std::vector<std::tuple<double, int, int>>{
+                  {100, 24, 0}, {210, 0, 1}, {370, 0, 1}, {480, 0, 1}, {590, 0, 1}, {700, 0, 1}}));
     EXPECT_EQ(g().TableW, 800);
     EXPECT_EQ(g().TableH, 650);
     std::vector<int> all = Sorted(Numbers(g()));
