@@ -479,3 +479,24 @@ TEST(NetDispatch, TableSettingsOfATableLargerThanItsRoomAreDropped) {
     EXPECT_EQ(c.g().TableH, 1200);
     EXPECT_EQ(c.g().Setting("TableLock") == 1, lock);
 }
+
+TEST(NetDispatch, AHandRequestWithAPinBeyondFourDigitsIsDropped) {
+    const struct {
+        int pin;
+        bool asked;
+    } cases[] = {{-2, false}, {-1, true}, {0, true}, {9999, true}, {10000, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.pin);
+        HostRig h(1);
+        rt::ByteWriter b;
+        b.U8(NetCode::Hand);
+        b.U32(2);
+        b.S16(static_cast<int16_t>(k.pin));
+        b.Text("");
+        const int64_t dropped = h.g().NetDropped;
+        h.FromClient(b.Take());
+        // Bo's own seat: the host's player is asked, unless the request does not read.
+        EXPECT_EQ(ScrMsgWaiting(h.g()), k.asked ? 1 : 0);
+        EXPECT_EQ(h.g().NetDropped, dropped + (k.asked ? 0 : 1));
+    }
+}
