@@ -208,8 +208,11 @@ class Player {
                                           [](const ObjDeck& k) { return k.Size() <= 3; }))
                                     : static_cast<ObjCardDeckParent*>(AnyOnTable<ObjCard>());
         if (!o) return false;
-        // What goes is counted as this device's table shows it: whatever was selected
-        // goes along with what the finger drags.
+        // Only a thing alone: whatever else is selected would go along with it, and the
+        // game would soon have nothing left to play with.
+        for (const ObjCardDeckParent* other : g().All<ObjCardDeckParent>())
+            if (other != o && other->State != CardState::Idle) return false;
+        // What goes is counted as this device's table shows it.
         const size_t before = CardNumbers(g()).size();
         const auto at = At(*o);
         if (deck) d_.LongPress(static_cast<float>(at[0]), static_cast<float>(at[1]), 0.6);
@@ -273,6 +276,8 @@ TEST_F(NetConvergence, FourDevicesPlayingThroughLossyLinksEndWithTheHostsTable) 
     ASSERT_TRUE(Settle(60));
     const std::vector<int> initial = CardNumbers(h);
     for (TestDevice* c : clients) ASSERT_EQ(TableSeen(c->G()), TableSeen(h));
+    // Every player looks at the middle of the table, close enough to touch single cards.
+    for (auto& d : devices_) d->ViewTable(cx, cy, h.WinW / 2.0);
 
     std::vector<Player> players;
     players.emplace_back(host, 21);
@@ -295,6 +300,9 @@ TEST_F(NetConvergence, FourDevicesPlayingThroughLossyLinksEndWithTheHostsTable) 
                 relays_[0]->Held() + relays_[1]->Held() + relays_[2]->Held(),
                 relays_[0]->Forwarded() + relays_[1]->Forwarded() + relays_[2]->Forwarded());
 
+    std::printf("  at the end: %d loose cards, %d decks, %d hand cards, %zu of %zu cards\n",
+                h.Count<ObjCard>(), h.Count<ObjDeck>(), h.Count<ObjHandCard>(),
+                CardNumbers(h).size(), initial.size());
     const std::vector<std::string> want = TableSeen(h);
     for (TestDevice* c : clients)
         EXPECT_EQ(TableSeen(c->G()), want) << c->G().SettingText("MyName") << "\n"
