@@ -266,9 +266,8 @@ void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
     d->x = m.x;
     d->y = m.y;
     d->angle = m.angle;
-    // The lock is the deck's own state: a client with the lock icon changes it by this
-    // message alone.
-    d->Locked = m.Locked;
+    // Its face and its lock stay the host's: only the host locks decks, and a client turns
+    // one over by asking (29).
     AnimateFrom(g, *d, from);
     const ObjCardDeckParent* on = FindNet(g, m.DroppedOn);
     if (on && on != d) {
