@@ -41,8 +41,19 @@ class Player {
   public:
     Player(TestDevice& d, uint64_t seed) : d_(d), rng_(seed) {}
 
-    // One random action; returns its name, and how many card numbers it deleted.
+    // One random action that the table allows (a few kinds are tried until one finds
+    // something to act on); returns its name, and adds how many card numbers it deleted.
     std::string Act(int& deleted) {
+        std::string done;
+        for (int tries = 0; tries < 8; ++tries) {
+            done = Try(deleted);
+            if (done[0] != '(') break;
+        }
+        return done;
+    }
+
+  private:
+    std::string Try(int& deleted) {
         ClearPopups();
         const int pick = Int(0, 99);
         if (pick < 14) return Draw() ? "draw" : "(no draw)";
@@ -56,8 +67,6 @@ class Player {
         if (pick < 96) return Deal() ? "deal" : "(no deal)";
         return Delete(deleted) ? "delete" : "(no delete)";
     }
-
-  private:
     Game& g() { return d_.G(); }
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     // A free point of the table in the middle of the window, away from the hands.
