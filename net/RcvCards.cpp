@@ -282,7 +282,6 @@ void ClientDeck(Game& g, const DeckMsg& m) {
     bool created = false;
     if (!d && m.Remove == 0) {
         d = &g.Create<ObjDeck>(m.x, m.y);
-        d->angle = m.angle;
         created = true;
     }
     if (!d) return;

@@ -321,16 +321,17 @@ TEST_F(NetCards, AClientsDrawThatTheHostsPlayOvertookIsUndoneNotTurnedIntoAnothe
     ExpectAllSeeTheHostsTable();
 }
 
-// What a client's player does to a deck, the host decides and everybody sees: turned over,
-// sorted by suit or by number, shuffled.
-TEST_F(NetCards, AClientsTurnsSortsAndShufflesOfADeckAreTheHostsForEverybody) {
+// What a client's player does to a deck, the host decides and everybody sees: moved, turned
+// over, sorted by suit or by number, shuffled.
+TEST_F(NetCards, AClientsMovesTurnsSortsAndShufflesOfADeckAreTheHostsForEverybody) {
     ThreePlayers();
     const std::vector<double> cards{30, 3, 51, 16, 40, 7};
     const int64_t deckId = ScrCreateDeck(H(), Cx(), Cy(), cards).NetId;
     host->Frames(1);
     Share();
     auto tapDeck = [&] {
-        const auto at = bo->OnScreen(Cx(), Cy());
+        const ObjDeck& mine = *ScrFindDeckNet(bo->G(), deckId);
+        const auto at = bo->OnScreen(mine.x, mine.y);
         bo->Tap(at[0], at[1]);
         if (!bo->G().First<ObjIconSort>()) bo->Tap(at[0], at[1]);
     };
@@ -350,6 +351,18 @@ TEST_F(NetCards, AClientsTurnsSortsAndShufflesOfADeckAreTheHostsForEverybody) {
     std::sort(bySuit.begin(), bySuit.end());
     rt::DsNumList byNumber(cards);
     ScrSortCardsByNumber(H(), byNumber);
+
+    // Picked up whole by a long press, the deck is carried somewhere else, and back.
+    for (const double dy : {100.0, 0.0}) {
+        const ObjDeck& mine = *ScrFindDeckNet(bo->G(), deckId);
+        const auto at = bo->OnScreen(mine.x, mine.y);
+        bo->LongPress(at[0], at[1], LongPressSeconds + 0.2);
+        DragOn(*bo, mine.x, mine.y, Cx() + 40, Cy() + dy);
+        ASSERT_TRUE(Settle());
+        EXPECT_NEAR(ScrFindDeckNet(H(), deckId)->x, Cx() + 40, 2);
+        EXPECT_NEAR(ScrFindDeckNet(H(), deckId)->y, Cy() + dy, 2);
+        ExpectAllSeeTheHostsTable();
+    }
 
     tapDeck();
     ASSERT_NE(bo->G().First<ObjIconFlip>(), nullptr);
