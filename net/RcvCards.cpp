@@ -279,11 +279,8 @@ void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
 
 void ClientDeck(Game& g, const DeckMsg& m) {
     ObjDeck* d = ScrFindDeckNet(g, m.NetId);
-    bool created = false;
-    if (!d && m.Remove == 0) {
-        d = &g.Create<ObjDeck>(m.x, m.y);
-        created = true;
-    }
+    // A new deck is made where it is to lie, so it does not fly there.
+    if (!d && m.Remove == 0) d = &g.Create<ObjDeck>(m.x, m.y);
     if (!d) return;
     // A deck the host has removed is gone, also from the hands of a player carrying it:
     // nothing would ever bring the two tables together again otherwise.
@@ -299,7 +296,7 @@ void ClientDeck(Game& g, const DeckMsg& m) {
     d->angle = m.angle;
     d->Facing = m.Facing;
     d->Locked = m.Locked;
-    if (!created) AnimateFrom(g, *d, from);
+    AnimateFrom(g, *d, from);
     g.TableRedraw = true;
 }
 

@@ -27,6 +27,7 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "tests/support/NetGame.h"
+#include "ui/Input.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -397,4 +398,19 @@ TEST_F(NetCards, AClientsMovesTurnsSortsAndShufflesOfADeckAreTheHostsForEverybod
     EXPECT_EQ(mixed, bySuit);
     Run(0.6);
     ExpectAllSeeTheHostsTable();
+}
+
+// A second seat at a client's device without a PIN (a friend playing there too): that
+// device asks for one; the player's own seat and the other client ask nothing.
+TEST_F(NetCards, ASecondSeatWithoutAPinAsksItsDeviceForOne) {
+    ThreePlayers();
+    ScrAddHand(H(), PlayerId(bo->G()), "Bo2");
+    ScrAddHand(H(), PlayerId(bo->G()), "Bo");
+    ScrSendEverything(H(), AllClients);
+    ASSERT_TRUE(Settle());
+    const ObjInput* asked = bo->G().First<ObjInput>();
+    ASSERT_NE(asked, nullptr);
+    const std::string shown = asked->Instructions + "|" + asked->Instructions2;
+    EXPECT_NE(shown.find("Bo2,#please create a PIN for your hand"), std::string::npos) << shown;
+    EXPECT_EQ(cy->G().First<ObjInput>(), nullptr);
 }
