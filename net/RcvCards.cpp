@@ -266,9 +266,8 @@ void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
     d->x = m.x;
     d->y = m.y;
     d->angle = m.angle;
-    // The lock is the deck's own state: a client with the lock icon changes it by this
-    // message alone.
-    d->Locked = m.Locked;
+    // Its face and its lock stay the host's: only the host locks decks, and a client turns
+    // one over by asking (29).
     AnimateFrom(g, *d, from);
     const ObjCardDeckParent* on = FindNet(g, m.DroppedOn);
     if (on && on != d) {
@@ -280,12 +279,8 @@ void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
 
 void ClientDeck(Game& g, const DeckMsg& m) {
     ObjDeck* d = ScrFindDeckNet(g, m.NetId);
-    bool created = false;
-    if (!d && m.Remove == 0) {
-        d = &g.Create<ObjDeck>(m.x, m.y);
-        d->angle = m.angle;
-        created = true;
-    }
+    // A new deck is made where it is to lie, so it does not fly there.
+    if (!d && m.Remove == 0) d = &g.Create<ObjDeck>(m.x, m.y);
     if (!d) return;
     // A deck the host has removed is gone, also from the hands of a player carrying it:
     // nothing would ever bring the two tables together again otherwise.
@@ -301,7 +296,7 @@ void ClientDeck(Game& g, const DeckMsg& m) {
     d->angle = m.angle;
     d->Facing = m.Facing;
     d->Locked = m.Locked;
-    if (!created) AnimateFrom(g, *d, from);
+    AnimateFrom(g, *d, from);
     g.TableRedraw = true;
 }
 

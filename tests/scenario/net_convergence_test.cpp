@@ -41,8 +41,19 @@ class Player {
   public:
     Player(TestDevice& d, uint64_t seed) : d_(d), rng_(seed) {}
 
-    // One random action; returns its name, and how many card numbers it deleted.
+    // One random action that the table allows (a few kinds are tried until one finds
+    // something to act on); returns its name, and adds how many card numbers it deleted.
     std::string Act(int& deleted) {
+        std::string done;
+        for (int tries = 0; tries < 8; ++tries) {
+            done = Try(deleted);
+            if (done[0] != '(') break;
+        }
+        return done;
+    }
+
+  private:
+    std::string Try(int& deleted) {
         ClearPopups();
         const int pick = Int(0, 99);
         if (pick < 14) return Draw() ? "draw" : "(no draw)";
@@ -56,8 +67,6 @@ class Player {
         if (pick < 96) return Deal() ? "deal" : "(no deal)";
         return Delete(deleted) ? "delete" : "(no delete)";
     }
-
-  private:
     Game& g() { return d_.G(); }
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     // A free point of the table in the middle of the window, away from the hands.
@@ -208,8 +217,11 @@ class Player {
                                           [](const ObjDeck& k) { return k.Size() <= 3; }))
                                     : static_cast<ObjCardDeckParent*>(AnyOnTable<ObjCard>());
         if (!o) return false;
-        // What goes is counted as this device's table shows it: whatever was selected
-        // goes along with what the finger drags.
+        // Only a thing alone: whatever else is selected would go along with it, and the
+        // game would soon have nothing left to play with.
+        for (const ObjCardDeckParent* other : g().All<ObjCardDeckParent>())
+            if (other != o && other->State != CardState::Idle) return false;
+        // What goes is counted as this device's table shows it.
         const size_t before = CardNumbers(g()).size();
         const auto at = At(*o);
         if (deck) d_.LongPress(static_cast<float>(at[0]), static_cast<float>(at[1]), 0.6);
@@ -273,6 +285,8 @@ TEST_F(NetConvergence, FourDevicesPlayingThroughLossyLinksEndWithTheHostsTable) 
     ASSERT_TRUE(Settle(60));
     const std::vector<int> initial = CardNumbers(h);
     for (TestDevice* c : clients) ASSERT_EQ(TableSeen(c->G()), TableSeen(h));
+    // Every player looks at the middle of the table, close enough to touch single cards.
+    for (auto& d : devices_) d->ViewTable(cx, cy, h.WinW / 2.0);
 
     std::vector<Player> players;
     players.emplace_back(host, 21);
@@ -295,6 +309,9 @@ TEST_F(NetConvergence, FourDevicesPlayingThroughLossyLinksEndWithTheHostsTable) 
                 relays_[0]->Held() + relays_[1]->Held() + relays_[2]->Held(),
                 relays_[0]->Forwarded() + relays_[1]->Forwarded() + relays_[2]->Forwarded());
 
+    std::printf("  at the end: %d loose cards, %d decks, %d hand cards, %zu of %zu cards\n",
+                h.Count<ObjCard>(), h.Count<ObjDeck>(), h.Count<ObjHandCard>(),
+                CardNumbers(h).size(), initial.size());
     const std::vector<std::string> want = TableSeen(h);
     for (TestDevice* c : clients)
         EXPECT_EQ(TableSeen(c->G()), want) << c->G().SettingText("MyName") << "\n"
