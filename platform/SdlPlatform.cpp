@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -17,6 +18,8 @@
 #endif
 
 #ifndef _WIN32
+#include <unistd.h>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -653,13 +656,39 @@ bool SdlPlatform::HasTouchScreen() const {
 
 // ---------------------------------------------------------------- system
 
+#if defined(__linux__) && !defined(__ANDROID__)
+namespace {
+
+// Whether the desktop's opener, xdg-open, can be found on PATH. SDL starts it without waiting
+// for its answer, so a desktop without it would otherwise be told that the address opened.
+bool DesktopOpenerFound() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        if (access((dir + "/xdg-open").c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+#endif
+
 bool SdlPlatform::OpenAddress(const std::string& url) {
     if (!rt::AddressOpenable(url)) {
         std::fprintf(stderr, "tavlio: not an address to open: %s\n", url.c_str());
         return false;
     }
-    // SDL hands it to the desktop's opener (xdg-open) as one argument, never through a shell,
-    // and tells whether the opener took it.
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!DesktopOpenerFound()) {
+        std::fprintf(stderr, "tavlio: cannot open %s: no xdg-open on this desktop\n", url.c_str());
+        return false;
+    }
+#endif
+    // SDL hands it to the desktop's opener (xdg-open) as one argument, never through a shell.
     if (SDL_OpenURL(url.c_str()) != 0) {
         std::fprintf(stderr, "tavlio: cannot open %s: %s\n", url.c_str(), SDL_GetError());
         return false;

@@ -187,3 +187,55 @@ TEST(FeedbackMenu, TheShareGoesThroughTheSocialLoginWhereThereIsOne) {
 }
 
 }  // namespace
+
+#ifdef TAVLIO_HAVE_SDL_PLATFORM
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/DummyWindow.h"
+
+namespace {
+
+// The window platform hands an address to the desktop's opener as one argument, refuses what
+// is not a plain address, and says so when the desktop has no opener at all.
+TEST(DesktopOpener, AnAddressReachesXdgOpenWholeOrTheAppIsToldItCannot) {
+    plat::SdlPlatform p(DummyWindowOptions(360, 640));
+    const std::string dir = MakeTempFolder("opener");
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", dir.c_str(), 1);
+    EXPECT_FALSE(p.OpenAddress("https://tavlio.app/")) << "no xdg-open on PATH";
+
+    // A stand-in opener that writes down each argument it is given, one a line.
+    const std::string opener = dir + "/xdg-open", got = dir + "/opened";
+    std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << got
+                          << ".part && /bin/mv " << got << ".part " << got << "\n";
+    chmod(opener.c_str(), 0755);
+    const std::string url = "https://store.example/app?id=7&x=a;b$(touch%20" + dir + "/pwned)";
+    EXPECT_TRUE(p.OpenAddress(url));
+    std::string lines;
+    for (int i = 0; i < 200 && lines.empty(); ++i) {
+        std::ifstream in(got);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        lines = ss.str();
+        if (lines.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(lines, url + "\n") << "one argument, as it was";
+    EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
+    unlink(got.c_str());
+    EXPECT_FALSE(p.OpenAddress("file:///etc/passwd"));
+    EXPECT_FALSE(p.OpenAddress("--version"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(access(got.c_str(), F_OK), 0) << "a refused address is not handed on";
+    setenv("PATH", saved.c_str(), 1);
+    RemoveTree(dir);
+}
+
+}  // namespace
+#endif

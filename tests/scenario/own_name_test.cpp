@@ -11,6 +11,7 @@
 
 #include "net/PlayerTable.h"
 #include "table/Hands.h"
+#include "tests/support/MenuTaps.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Input.h"
 #include "ui/MenuButtons.h"
@@ -29,18 +30,7 @@ class OwnName : public ::testing::Test {
     }
     Game& g() { return d.G(); }
 
-    // Taps the open menu's button that shows `image`, once the buttons have slid up.
-    void TapButton(const std::string& image, int nth = 0) {
-        d.Frames(45);
-        for (ObjMenuParent* b : ScrMenuButtons(g()))
-            if (b->Image() == image && nth-- == 0) {
-                const float x = static_cast<float>(b->x), y = static_cast<float>(b->y);
-                d.Tap(x, y);
-                d.Frames(2);
-                return;
-            }
-        FAIL() << "no button " << image << " in the open menu";
-    }
+    void TapButton(const std::string& image, int nth = 0) { TapMenuButton(d, image, nth); }
     void Answer(const std::string& typed) {
         d.Frames(2);
         ASSERT_NE(g().First<ObjInput>(), nullptr) << "nothing is asked";

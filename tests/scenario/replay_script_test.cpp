@@ -18,6 +18,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "platform/InputScript.h"
 #include "shell/Start.h"
+#include "tests/support/DummyWindow.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Input.h"
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
@@ -76,12 +77,7 @@ std::vector<PlatformCase> Platforms() {
                    }});
 #ifdef TAVLIO_HAVE_SDL_PLATFORM
     out.push_back({"window", [](const plat::InputScript& s) {
-                       setenv("SDL_VIDEODRIVER", "dummy", 1);
-                       setenv("SDL_AUDIODRIVER", "dummy", 1);
-                       plat::SdlOptions o;
-                       o.assetDir = TAVLIO_ASSET_DIR;
-                       o.windowW = 360;
-                       o.windowH = 640;
+                       plat::SdlOptions o = DummyWindowOptions(360, 640);
                        o.script = s;
                        return std::unique_ptr<rt::Platform>(std::make_unique<plat::SdlPlatform>(o));
                    }});

@@ -1,17 +1,21 @@
-// The two full-screen tutorial panels: the network panel in front of the first join, and the
-// hand panel in front of the hand button. A tap ends each and writes what was seen into the
-// setting "Tutorial" at once; the back key ends one without touching it; a turn of the device
-// moves a panel to the new centre; the join waits while the network panel is shown, and the
-// hand button acts once the hand panel has gone, however it went.
+// The two full-screen tutorial panels, met as a user meets them from the main menu: the
+// network panel in front of the first join, and the hand panel in front of the hand button. A tap
+// ends each and writes what was seen into the setting "Tutorial" at once; the back key ends one
+// without touching it; a turn of the device moves a panel to the new centre; the join waits while
+// the network panel is shown, and the hand button acts once the hand panel has gone, however it
+// went.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "net/Hosting.h"
+#include "table/Hands.h"
+#include "tests/support/MenuTaps.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Input.h"
+#include "ui/MenuButtons.h"
+#include "ui/Menus.h"
 #include "ui/Tutorial.h"
 
 namespace {
@@ -54,37 +58,46 @@ void PutAwayTablePanels(TestDevice& d) {
     ASSERT_EQ(d.G().First<ObjTutorial>(), nullptr);
 }
 
-// A stand-in for the menu's hand button: what matters here is that the panel releases it
-// again, where the pointer is, once the panel goes.
-struct StandInButton : rt::Instance {
-    std::vector<std::array<double, 2>> releases;
-    bool Release(Game& g, const rt::PointerAt& p, int&) override {
-        g.MouseSelect = rt::None;
-        releases.push_back({p.x, p.y});
-        return true;
-    }
-};
+TestDeviceOptions WithTutorial(int seen, const std::string& name = "") {
+    TestDeviceOptions o;
+    o.settings = {{"Tutorial", seen}};
+    if (!name.empty()) o.settings.push_back({"MyName", name});
+    return o;
+}
 
+// Labels of the open menu's hand buttons ("Share Screen" and the players').
+std::vector<std::string> HandMenu(Game& g) {
+    std::vector<std::string> out;
+    for (ObjMenuParent* b : ScrMenuButtons(g))
+        if (auto* p = dynamic_cast<ObjButtonPHand*>(b)) out.push_back(p->HandName);
+    return out;
+}
+
+// Ann, named already, adds her hand, then presses Add Hand again: the hand panel stands in
+// front of the hand menu.
 class HandPanel : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        TestDeviceOptions o;
-        o.settings = {{"Tutorial", GetParam()}, {"MyName", "Ann"}};
-        d = std::make_unique<TestDevice>(o);
+        d = std::make_unique<TestDevice>(WithTutorial(GetParam(), "Ann"));
         d->GoToTable();
         if (GetParam() == 0) PutAwayTablePanels(*d);
-        button = d->G().Create<StandInButton>(0, 0).id;
-        ScrShowPinTutorial(d->G(), button);
+        d->Key(rt::KeyMenu);
+        TapMenuButton(*d, "SprButtonHand");  // her hand, at once
+        ASSERT_EQ(g().Count<ObjHand>(), 1);
+        d->Frames(30);
+        d->Key(rt::KeyMenu);
+        TapMenuButton(*d, "SprButtonHand");
         d->Frames(1);
+        ASSERT_NE(g().First<ObjTutorialPin>(), nullptr);
+        ASSERT_TRUE(HandMenu(g()).empty()) << "the hand menu waits behind the panel";
+        selectsBefore = Sounds(*d, "SndSelect");
     }
     Game& g() { return d->G(); }
-    StandInButton* Button() { return g().Find<StandInButton>(button); }
     std::unique_ptr<TestDevice> d;
-    rt::InstId button = rt::None;
+    int selectsBefore = 0;
 };
 
-TEST_P(HandPanel, ATapAnywhereEndsItSavesWhatWasSeenAndTheHandButtonActs) {
-    ASSERT_NE(g().First<ObjTutorialPin>(), nullptr);
+TEST_P(HandPanel, ATapAnywhereEndsItSavesWhatWasSeenAndTheHandMenuOpens) {
     // Over the whole screen: corners and edges veiled, the picture in the middle.
     for (auto [x, y] : {std::pair{5, 5}, {715, 5}, {5, 1275}, {715, 1275}, {360, 100}})
         EXPECT_TRUE(Veiled(d->Pixel(x, y))) << x << "," << y;
@@ -95,26 +108,23 @@ TEST_P(HandPanel, ATapAnywhereEndsItSavesWhatWasSeenAndTheHandButtonActs) {
     EXPECT_EQ(g().First<ObjTutorialPin>(), nullptr);
     EXPECT_EQ(g().Setting("Tutorial"), ScrTutorialAfterPin(GetParam()));
     EXPECT_EQ(SettingOnDisk(*d), ScrTutorialAfterPin(GetParam()));  // saved at once
-    EXPECT_EQ(Sounds(*d, "SndSelect"), 1);
-    ASSERT_NE(Button(), nullptr);
-    ASSERT_EQ(Button()->releases.size(), 1u);
-    EXPECT_EQ(Button()->releases[0][0], 600);
-    EXPECT_EQ(Button()->releases[0][1], 1200);
-    EXPECT_FALSE(Veiled(d->Pixel(5, 5)));
+    EXPECT_EQ(Sounds(*d, "SndSelect"), selectsBefore + 1);
+    EXPECT_EQ(HandMenu(g()), std::vector<std::string>{"Share Screen"});
+    d->Frames(45);
+    EXPECT_FALSE(Veiled(d->Pixel(5, 1275)));
 }
 
-TEST_P(HandPanel, TheBackKeyEndsItWithoutTheSettingAndTheHandButtonStillActs) {
+TEST_P(HandPanel, TheBackKeyEndsItWithoutTheSettingAndTheHandButtonShowsItAgain) {
     d->Key(rt::KeyBack);
     d->Frames(1);
-    EXPECT_EQ(g().First<ObjTutorialPin>(), nullptr);
     EXPECT_EQ(g().Room(), RoomTable);  // one step back only
     EXPECT_EQ(g().Setting("Tutorial"), GetParam());
     EXPECT_EQ(SettingOnDisk(*d), GetParam());
-    ASSERT_NE(Button(), nullptr);
-    EXPECT_EQ(Button()->releases.size(), 1u);
+    EXPECT_EQ(g().Count<ObjTutorialPin>(), 1) << "the hand button ran again";
+    EXPECT_TRUE(HandMenu(g()).empty());
 }
 
-TEST_P(HandPanel, ATurnOfTheDeviceCentresItOnTheNewShape) {
+TEST_P(HandPanel, ATurnOfTheDeviceCentresItOnTheNewShapeAndTakesTheMenuAway) {
     d->Turn(0, 1280, 720);
     d->Frames(2);
     const ObjTutorialPin* pin = g().First<ObjTutorialPin>();
@@ -124,37 +134,27 @@ TEST_P(HandPanel, ATurnOfTheDeviceCentresItOnTheNewShape) {
     EXPECT_EQ(pin->xscale, 1);  // 720 / 720 on the short side
     for (auto [x, y] : {std::pair{5, 5}, {1275, 5}, {5, 715}, {1275, 715}})
         EXPECT_TRUE(Veiled(d->Pixel(x, y))) << x << "," << y;
-    EXPECT_TRUE(Button()->releases.empty());
+    // The turn took the menu and its hand button: the tap ends the panel and nothing else.
+    d->Tap(640, 360);
+    d->Frames(2);
+    EXPECT_EQ(g().Count<ObjTutorialPin>(), 0);
+    EXPECT_EQ(g().Setting("Tutorial"), ScrTutorialAfterPin(GetParam()));
+    EXPECT_TRUE(HandMenu(g()).empty());
+    EXPECT_EQ(g().Count<ObjHand>(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEverySettingBelowThree, HandPanel, ::testing::Values(0, 1, 2));
 
-TEST(HandPanelAlone, AButtonGoneMeanwhileIsNotReleased) {
-    TestDeviceOptions o;
-    o.settings = {{"Tutorial", 1}};
-    TestDevice d(o);
-    d.GoToTable();
-    const rt::InstId button = d.G().Create<StandInButton>(0, 0).id;
-    ScrShowPinTutorial(d.G(), button);
-    d.G().Destroy(button);
-    d.Tap(360, 640);
-    d.Frames(2);
-    EXPECT_EQ(d.G().First<ObjTutorialPin>(), nullptr);
-    EXPECT_EQ(d.G().Setting("Tutorial"), 3);
-}
-
-// The join, as the join button starts it: the network panel in front, the join step waiting.
+// The join, from the main menu's join button, by a player with no name yet: the network panel
+// in front, the join waiting behind it.
 class NetPanel : public ::testing::TestWithParam<int> {};
 
-TEST_P(NetPanel, TheJoinWaitsForItsTapThenGoesOn) {
-    TestDeviceOptions o;
-    o.settings = {{"Tutorial", GetParam()}};  // no name yet: the join asks for it first
-    TestDevice d(o);
+TEST_P(NetPanel, TheFirstJoinWaitsForItsTapAndTheNextJoinGoesWithoutIt) {
+    TestDevice d(WithTutorial(GetParam()));
     d.GoToTable();
     if (GetParam() == 0) PutAwayTablePanels(d);
-    const int before = static_cast<int>(d.G().Setting("Tutorial"));
-    ASSERT_TRUE(ScrShowNetTutorial(d.G()));
-    ScrNetJoinButton(d.G());
+    d.Key(rt::KeyMenu);
+    TapMenuButton(d, "SprButtonJoin");
     d.Frames(30);
     ASSERT_NE(d.G().First<ObjTutorialNet>(), nullptr);
     EXPECT_EQ(d.G().First<ObjInput>(), nullptr) << "the join went on behind the panel";
@@ -163,35 +163,32 @@ TEST_P(NetPanel, TheJoinWaitsForItsTapThenGoesOn) {
     d.Tap(100, 100);
     d.Frames(3);
     EXPECT_EQ(d.G().First<ObjTutorialNet>(), nullptr);
-    EXPECT_EQ(d.G().Setting("Tutorial"), ScrTutorialAfterNet(before));
-    EXPECT_EQ(SettingOnDisk(d), ScrTutorialAfterNet(before));
+    EXPECT_EQ(d.G().Setting("Tutorial"), ScrTutorialAfterNet(GetParam()));
+    EXPECT_EQ(SettingOnDisk(d), ScrTutorialAfterNet(GetParam()));
     // The join's first step: the name it needs.
     const ObjInput* input = d.G().First<ObjInput>();
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(input->Instructions, "Enter your name");
+
+    d.Key(rt::KeyBack);  // no name after all: the join ends
+    d.Frames(3);
+    ASSERT_EQ(d.G().First<ObjInput>(), nullptr);
+    d.Key(rt::KeyMenu);
+    TapMenuButton(d, "SprButtonJoin");
+    d.Frames(3);
+    EXPECT_EQ(d.G().First<ObjTutorialNet>(), nullptr) << "shown once";
+    EXPECT_NE(d.G().First<ObjInput>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEverySettingItShowsFor, NetPanel, ::testing::Values(0, 1, 3));
 
-TEST(NetPanelSeen, ItIsNotShownAgainOnceSeen) {
-    for (int seen : {2, 4}) {
-        TestDeviceOptions o;
-        o.settings = {{"Tutorial", seen}};
-        TestDevice d(o);
-        d.GoToTable();
-        EXPECT_FALSE(ScrShowNetTutorial(d.G())) << seen;
-        EXPECT_EQ(d.G().First<ObjTutorialNet>(), nullptr);
-    }
-}
-
 TEST(NetPanelSeen, BackEndsItWithoutTheSettingAndTheJoinGoesOn) {
-    TestDeviceOptions o;
-    o.settings = {{"Tutorial", 3}};
-    TestDevice d(o);
+    TestDevice d(WithTutorial(3));
     d.GoToTable();
-    ScrShowNetTutorial(d.G());
-    ScrNetJoinButton(d.G());
+    d.Key(rt::KeyMenu);
+    TapMenuButton(d, "SprButtonJoin");
     d.Frames(2);
+    ASSERT_NE(d.G().First<ObjTutorialNet>(), nullptr);
     d.Key(rt::KeyBack);
     d.Frames(3);
     EXPECT_EQ(d.G().First<ObjTutorialNet>(), nullptr);

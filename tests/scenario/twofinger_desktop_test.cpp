@@ -21,6 +21,7 @@
 #include "platform/SdlPlatform.h"
 #include "shell/Start.h"
 #include "table/Cards.h"
+#include "tests/support/DummyWindow.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
@@ -28,13 +29,7 @@ namespace {
 class DesktopWindow {
   public:
     DesktopWindow() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        plat::SdlOptions o;
-        o.assetDir = TAVLIO_ASSET_DIR;
-        o.windowW = W;
-        o.windowH = H;
-        platform_ = std::make_unique<plat::SdlPlatform>(o);
+        platform_ = std::make_unique<plat::SdlPlatform>(DummyWindowOptions(W, H));
         folder_ = MakeTempFolder("desktop2");
         game_ = std::make_unique<Game>(*platform_, LoopbackConfig(folder_, 7));
         std::string error;

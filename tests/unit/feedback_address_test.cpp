@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "runtime/Platform.h"
 #include "ui/Feedback.h"
 
@@ -21,6 +23,9 @@ TEST(FeedbackAddress, OnlyPlainWebAndMailAddressesReachTheOpener) {
                          Case{"https://x.org/\xc3\xa9", false}, Case{"", false}}) {
         EXPECT_EQ(rt::AddressOpenable(c.url), c.openable) << c.url;
     }
+    // A runaway value is refused rather than handed on whole.
+    EXPECT_TRUE(rt::AddressOpenable("https://x.org/" + std::string(3000, 'a')));
+    EXPECT_FALSE(rt::AddressOpenable("https://x.org/" + std::string(5000, 'a')));
 }
 
 TEST(FeedbackAddress, AStorePageInsideAnotherAddressIsEncodedWhole) {
