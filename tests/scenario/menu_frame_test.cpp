@@ -85,6 +85,20 @@ TEST_F(MenuFrame, MenuButtonOpensTheMenuAndTheMenuKeyClosesIt) {
     EXPECT_NE(g().First<ObjOptions>(), nullptr) << "the menu button comes back";
 }
 
+TEST_F(MenuFrame, APressOnTheMenuButtonThatSlidesOffItOpensNothing) {
+    d.Frames(Game::Frames(1));
+    ObjOptions* o = g().First<ObjOptions>();
+    ASSERT_NE(o, nullptr);
+    const auto box = ScrOutlineBox(g(), *o, 0);
+    const float x = static_cast<float>((box[0] + box[2]) / 2);
+    const float y = static_cast<float>((box[1] + box[3]) / 2);
+    d.Press(x, y);
+    d.MoveTo(x - 150, y + 150, 5);
+    d.Release();
+    d.Frames(2);
+    EXPECT_FALSE(ScrMenuIsOpen(g()));
+}
+
 TEST_F(MenuFrame, TheTableIsDimmedUnderAnOpenMenuAndNotOnceItCloses) {
     // A spot of the table below the last button.
     const int x = g().WinW / 2, y = g().WinH - 40;

@@ -175,6 +175,7 @@ TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
     EXPECT_DOUBLE_EQ(c.First<ObjButtonName>()->y, s);
     EXPECT_DOUBLE_EQ(c.First<ObjButtonHostName>()->y, 3 * s);
     EXPECT_DOUBLE_EQ(c.First<ObjButtonConnectNow>()->y, c.WinH - s);
+    for (ObjMenuParent* b : ScrMenuButtons(c)) EXPECT_DOUBLE_EQ(b->x, c.WinW / 2.0) << b->Image();
     EXPECT_EQ(c.First<ObjButtonName>()->MyName, "Bo");
     ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(c); }, 3));
     Run(0.7);
@@ -286,6 +287,17 @@ TEST_F(MenuNetJoined, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
     m.Type("  Good luck  ");
     EXPECT_FALSE(ScrMenuIsOpen(g));
     EXPECT_NE(Notices(g).find("Message sent"), std::string::npos);
+    // It drifts straight up from the screen's middle.
+    rt::InstId sent = rt::None;
+    for (ObjNotify* n : g.All<ObjNotify>())
+        if (!n->DrawText.empty() && n->DrawText[0] == "Message sent") sent = n->id;
+    ASSERT_NE(sent, rt::None);
+    const double y0 = g.Find<ObjNotify>(sent)->y;
+    Run(0.5);
+    const ObjNotify* later = g.Find<ObjNotify>(sent);
+    ASSERT_NE(later, nullptr);
+    EXPECT_DOUBLE_EQ(later->x + later->BoxW / 2, g.WinW / 2.0);
+    EXPECT_LT(later->y, y0);
     ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(client.G()) > 0; }, 3));
     ScrMsgDequeue(client.G());
     EXPECT_NE(M(client).Shown().find("Good luck"), std::string::npos) << M(client).Shown();

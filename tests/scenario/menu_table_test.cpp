@@ -19,6 +19,7 @@
 #include "tests/support/TestDevice.h"
 #include "ui/MenuButtons.h"
 #include "ui/Menus.h"
+#include "ui/Tutorial.h"
 
 namespace {
 
@@ -179,5 +180,80 @@ TEST_F(TableButtons, TheHandViewPairTogglesAndTwiceRestores) {
         TestDevice again(o);
         ASSERT_TRUE(again.RunUntilRoom(RoomTitle));
         EXPECT_EQ(again.G().Setting("HandView"), s.after);
+    }
+}
+
+// The join button of a player who has not seen the network panel shows it in front of the
+// join, once.
+TEST(JoinButton, ShowsTheNetworkPanelOnTheFirstJoinOnly) {
+    TestDeviceOptions o;
+    o.settings = {{"MyName", "Kim"}};
+    TestDevice d(o);
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    d.G().SetSetting("Tutorial", 1);
+    d.GoToTable();
+    MenuDriver m(d);
+    struct Step {
+        bool panel;
+    };
+    for (const Step s : {Step{true}, Step{false}}) {
+        SCOPED_TRACE(s.panel);
+        m.OpenMenu();
+        m.Tap<ObjButtonJoin>();
+        EXPECT_EQ(d.G().First<ObjTutorialNet>() != nullptr, s.panel);
+        if (s.panel) {
+            d.Tap(100, 100);  // seen
+            d.Frames(3);
+        }
+        // The join menu it leads to is closed again.
+        d.Frames(30);
+        if (ScrMenuIsOpen(d.G())) d.Key(rt::KeyMenu);
+        d.Frames(40);
+    }
+    EXPECT_EQ(d.G().Setting("Tutorial"), 2);
+}
+
+// The join menu's fixed places, in both shapes of the screen: own name, the host's name and
+// the connect button, half a slot from the edges.
+TEST(JoinMenu, StandsInItsFixedPlacesInBothShapes) {
+    // Each x is a share of the screen width W, each y a multiple of half a slot s, or (-1)
+    // half a slot above the bottom edge.
+    struct Case {
+        int w, h;
+        double nameX, nameY, hostX, hostY, connectX, connectY;
+    };
+    const Case cases[] = {
+        {1280, 720, 0.275, 1, 1 - 0.275, 1, 0.5, -1},
+        {720, 1280, 0.5, 1, 0.5, 3, 0.5, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        TestDeviceOptions o;
+        o.w = c.w;
+        o.h = c.h;
+        o.settings = {{"MyName", "Kim"}};
+        TestDevice d(o);
+        ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+        d.G().SetSetting("Tutorial", 4);
+        d.GoToTable();
+        MenuDriver m(d);
+        m.OpenMenu();
+        m.Tap<ObjButtonJoin>();
+        d.Frames(Game::Frames(2));
+        Game& g = d.G();
+        ASSERT_NE(g.First<ObjButtonConnectNow>(), nullptr);
+        const double s = ScrMenuSlots(g).SlotH / 2, W = g.WinW, H = g.WinH;
+        auto y = [&](double v) { return v < 0 ? H - s : v * s; };
+        EXPECT_DOUBLE_EQ(g.First<ObjButtonName>()->x, c.nameX * W);
+        EXPECT_DOUBLE_EQ(g.First<ObjButtonName>()->y, y(c.nameY));
+        EXPECT_DOUBLE_EQ(g.First<ObjButtonHostName>()->x, c.hostX * W);
+        EXPECT_DOUBLE_EQ(g.First<ObjButtonHostName>()->y, y(c.hostY));
+        EXPECT_DOUBLE_EQ(g.First<ObjButtonConnectNow>()->x, c.connectX * W);
+        EXPECT_DOUBLE_EQ(g.First<ObjButtonConnectNow>()->y, y(c.connectY));
+        // Nobody hosts: the connect button is greyed and only sounds.
+        EXPECT_NE(g.First<ObjButtonConnectNow>()->blend, rt::White);
+        m.Tap<ObjButtonConnectNow>();
+        EXPECT_TRUE(ScrMenuIsOpen(g));
+        EXPECT_EQ(g.NetType, 0);
     }
 }
