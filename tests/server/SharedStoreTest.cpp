@@ -378,12 +378,17 @@ TEST_F(SharedStore, AnInstanceStartedBeforeItsStoreServesOnceItComes) {
     ASSERT_TRUE(early.Start({"--bind", "127.0.0.1", "--port", "0", "--store",
                              "redis://127.0.0.1:" + std::to_string(store_port)}));
     ASSERT_TRUE(early.WaitForLog("store: cannot reach", 3000ms));
+    const auto first_said = std::chrono::steady_clock::now();
     Client host;
     EXPECT_EQ(host.Ask(rvtest::Register(8700, "Early Bird"), early.Port()), 5);
     EXPECT_EQ(host.Ask(rvtest::IdRequest(), early.Port()), 5);
-    // Tries every so often, but says so at most once a second.
+    // Tries every so often, but says so at most once a second: one line at first, and one
+    // more for each second since (a slow machine may stretch the wait, never the rate).
     std::this_thread::sleep_for(2500ms);
-    EXPECT_LE(early.CountLog("store: "), 4u);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::steady_clock::now() - first_said)
+                             .count();
+    EXPECT_LE(early.CountLog("store: "), static_cast<size_t>(seconds) + 2u);
     StartStore({}, store_port);
     ASSERT_TRUE(early.WaitForLog("store: connected", 10000ms));
     EXPECT_EQ(host.Ask(rvtest::Register(8700, "Early Bird"), early.Port()), 4);
