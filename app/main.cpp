@@ -179,6 +179,12 @@ int Run(const AppOptions& o) {
             shotAsked = true;
         }
         g.RunFrame();
+        if (script && !o.dump.empty())
+            for (const plat::ScriptEvent& e : script->EventsAt(frame))
+                if (e.kind == plat::ScriptEvent::Kind::Dump &&
+                    !ScrDumpStateToFile(g, o.dump + "." + std::to_string(frame)))
+                    std::fprintf(stderr, "tavlio: cannot write the state dump %s.%ld\n",
+                                 o.dump.c_str(), frame);
         if (o.frameStats) stats.Count(*platform, g.FrameCount());
         if (last) break;
     }

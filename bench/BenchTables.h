@@ -3,9 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "game/Game.h"
+#include "runtime/Instance.h"
 #include "tests/support/TestDevice.h"
 
 // A table room holding `cards` cards: half in decks of up to 54, half loose, spread around
@@ -22,3 +25,13 @@ struct SideBySide {
 };
 SideBySide TimeSideBySide(benchmark::State& state, const std::function<void()>& small,
                           const std::function<void()>& large);
+
+// Counts the renders of the table layer and of the screen-layer image (screen-layer objects
+// draw only while that image is being redrawn).
+struct ObjLayerCount : rt::Instance {
+    int64_t table = 0, screen = 0;
+    void DrawTable(Game&) override { ++table; }
+    void DrawScreen(Game& g) override {
+        if (g.GuiDraw != 0) ++screen;
+    }
+};

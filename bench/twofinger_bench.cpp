@@ -18,16 +18,6 @@
 
 namespace {
 
-// Counts the renders of the table layer and of the screen-layer image (screen-layer objects
-// draw only while that image is being redrawn).
-struct ObjLayerCount : rt::Instance {
-    int64_t table = 0, screen = 0;
-    void DrawTable(Game&) override { ++table; }
-    void DrawScreen(Game& g) override {
-        if (g.GuiDraw != 0) ++screen;
-    }
-};
-
 struct TwoFingers {
     std::unique_ptr<TestDevice> d;
     ObjLayerCount* probe = nullptr;

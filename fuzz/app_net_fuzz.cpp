@@ -24,6 +24,7 @@
 #include "platform/HeadlessPlatform.h"
 #include "shell/Start.h"
 #include "table/Cards.h"
+#include "table/HandCards.h"
 #include "table/Hands.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
@@ -100,6 +101,8 @@ struct Device {
                 g.PGrid.Set(PCol::Addr, row, "127.0.0.1");
                 g.PGrid.Set(PCol::Port, row, kClientPort);
                 g.PGrid.Set(PCol::ClientMsgNum, row, 1);
+                g.PGrid.Set(PCol::Deal, row, 1);
+                LayTable(g);
                 break;
             }
             case 2:
@@ -112,6 +115,25 @@ struct Device {
                 break;
             default:
                 break;
+        }
+    }
+
+    // The host's table that a client's messages name: a deck of ten cards (NetId 1001), a
+    // loose card (1002) and a seat of three cards. Their NetIds are fixed, so that the seeds
+    // can name them whatever ids the run has given out.
+    static void LayTable(Game& g) {
+        ObjDeck& deck = ScrCreateDeck(g, 200, 200, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        deck.NetId = 1001;
+        ObjCard& card = g.Create<ObjCard>(260, 200);
+        card.ImgNum = 20;
+        card.NetId = 1002;
+        ObjHand& hand = ScrAddHand(g, kClientId, "Bo");
+        hand.Pin = 1234;
+        for (int n : {30, 31, 32}) {
+            ObjHandCard& c = g.Create<ObjHandCard>(hand.x, hand.y);
+            c.ImgNum = n;
+            c.MyHand = hand.id;
+            hand.CardList.Add(c.id);
         }
     }
 

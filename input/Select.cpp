@@ -8,6 +8,7 @@
 #include "input/Delete.h"
 #include "input/Icons.h"
 #include "net/PlayerTable.h"
+#include "net/Status.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
@@ -85,8 +86,9 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
             g.MouseSelect = bg->id;
     }
 
-    // While a pop-up is shown nothing under it can be touched.
-    if (g.First<ObjPopupParent>()) {
+    // While a pop-up or the waiting card is shown nothing under it can be touched (Back
+    // still can, above).
+    if (g.First<ObjPopupParent>() || g.First<ObjOnline>()) {
         g.MouseSelect = rt::None;
         if (ObjPopupParent* p = ScrInsPos<ObjPopupParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0))
             g.MouseSelect = p->id;

@@ -135,6 +135,10 @@ void ScrRcvInit(Game& g, const uint8_t* buf, size_t size) {
     if (digits.empty()) return;
     const double id = std::stod(digits);
     if (id < 1 || id > 4294967295.0) return;
+    // The seats this device played under its old id are still its own.
+    const int64_t before = static_cast<int64_t>(g.Setting("TempId"));
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->ControlId == before) h->ControlId = static_cast<int64_t>(id);
     g.MapSettings.Set("MyId", id);
     g.MapSettings.Set("TempId", id);
     g.PGrid.Set(PCol::Id, 0, id);

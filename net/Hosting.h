@@ -56,9 +56,9 @@ void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size);
 void ScrRcvJoinReject(Game& g);
 void ScrRcvDisconnect(Game& g);
 void ScrSendDisconnect(Game& g, const std::string& addr, int port);
-// The host removes another player (the manage menu's disconnect button): the seat HandNum
-// goes; when the row of PlayerId bears Name, that player is told he is disconnected and his
-// row removed; the hands close up and every client gets the whole table.
+// Another player is removed (the manage menu's disconnect button): the seat HandNum goes;
+// when the row of PlayerId bears Name, that player is told he is disconnected (by a host)
+// and his row removed; the hands close up and every client gets the whole table.
 void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int HandNum);
 // Ends the game on this device, as host or client.
 void ScrDisconnectHost(Game& g);

@@ -402,8 +402,11 @@ void ScrSendDisconnect(Game& g, const std::string& addr, int port) {
 }
 
 void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int HandNum) {
-    if (g.NetType != NetRole::Host || PlayerId == static_cast<int64_t>(g.Setting("TempId")))
-        return;
+    // One's own seat is left by ending the game (the menu asks that question instead); an
+    // extra player sharing this device has this device's id under a name of his own.
+    const int64_t own = static_cast<int64_t>(g.Setting("TempId"));
+    const int mine = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(own));
+    if (PlayerId == own && mine >= 0 && g.PGrid.Get(PCol::Name, mine).Text() == Name) return;
     if (ObjHand* h = ScrFindHand(g, HandNum)) g.Destroy(*h);
     // A player with a row of his own is told and forgotten; an extra player sharing another
     // device has only the seat.

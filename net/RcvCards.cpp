@@ -266,9 +266,8 @@ void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
     d->x = m.x;
     d->y = m.y;
     d->angle = m.angle;
-    // The lock is the deck's own state: a client with the lock icon changes it by this
-    // message alone.
-    d->Locked = m.Locked;
+    // Its face and its lock stay the host's: only the host locks decks, and a client turns
+    // one over by asking (29).
     AnimateFrom(g, *d, from);
     const ObjCardDeckParent* on = FindNet(g, m.DroppedOn);
     if (on && on != d) {
@@ -280,17 +279,16 @@ void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
 
 void ClientDeck(Game& g, const DeckMsg& m) {
     ObjDeck* d = ScrFindDeckNet(g, m.NetId);
-    bool created = false;
-    if (!d && m.Remove == 0) {
-        d = &g.Create<ObjDeck>(m.x, m.y);
-        d->angle = m.angle;
-        created = true;
-    }
-    if (!d || d->State == CardState::Carried) return;
+    // A new deck is made where it is to lie, so it does not fly there.
+    if (!d && m.Remove == 0) d = &g.Create<ObjDeck>(m.x, m.y);
+    if (!d) return;
+    // A deck the host has removed is gone, also from the hands of a player carrying it:
+    // nothing would ever bring the two tables together again otherwise.
     if (m.Remove == 1) {
         g.Destroy(*d);
         return;
     }
+    if (d->State == CardState::Carried) return;
     const ScreenAt from = OnScreen(g, *d);
     d->NetId = m.NetId;
     d->x = m.x;
@@ -298,7 +296,7 @@ void ClientDeck(Game& g, const DeckMsg& m) {
     d->angle = m.angle;
     d->Facing = m.Facing;
     d->Locked = m.Locked;
-    if (!created) AnimateFrom(g, *d, from);
+    AnimateFrom(g, *d, from);
     g.TableRedraw = true;
 }
 
@@ -510,13 +508,7 @@ void ScrDefineTableTakers(Game& g) {
     g.NetTakers[NetCode::Sort] = ScrRcvSort;
     g.NetTakers[NetCode::Flip] = ScrRcvFlip;
     g.NetTakers[NetCode::HandCards] = ScrRcvHandCards;
-    // A client takes the host's hand states; the host's side of this code is the request
-    // for a hand, whose taker stays as it was registered.
-    auto request = g.NetTakers.count(NetCode::Hand) ? g.NetTakers[NetCode::Hand] : nullptr;
-    g.NetTakers[NetCode::Hand] = [request](Game& gg, const uint8_t* b, size_t n, int64_t s) {
-        if (gg.NetType == NetRole::Client)
-            ScrRcvHand(gg, b, n, s);
-        else if (request)
-            request(gg, b, n, s);
-    };
+    // A client takes the host's hand states; at the host this code is a request for a hand,
+    // which the transport hands to its own receiver.
+    g.NetTakers[NetCode::Hand] = ScrRcvHand;
 }

@@ -23,9 +23,7 @@ void ScrRcvFlip(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender);
 void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender);
 void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender);
 
-// Registers the receivers above as the takers of their codes. The hand message is also a
-// client's request for a hand at the host: a taker already registered for it keeps that
-// side.
+// Registers the receivers above as the takers of their codes.
 void ScrDefineTableTakers(Game& g);
 
 // Whether the player with this id may delete things on the table: the host's own player,

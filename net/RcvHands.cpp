@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "game/View.h"
 #include "input/Icons.h"
@@ -25,10 +26,16 @@ rt::ByteReader Fields(const uint8_t* buf, size_t size) {
 }
 
 // Removes a hand and its cards from this device; the host's table decides where cards go.
-void RemoveHand(Game& g, ObjHand& h) {
-    for (rt::InstId id : h.CardList.Items())
+void RemoveCards(Game& g, ObjHand& h) {
+    // Each card leaves the list as it goes: the list is read before.
+    const std::vector<rt::InstId> cards = h.CardList.Items();
+    for (rt::InstId id : cards)
         if (ObjHandCard* c = g.Find<ObjHandCard>(id)) g.Destroy(*c);
     h.CardList.Clear();
+}
+
+void RemoveHand(Game& g, ObjHand& h) {
+    RemoveCards(g, h);
     g.Destroy(h);
 }
 
@@ -82,11 +89,7 @@ void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender
     if (!r.U8(number) || !r.U8(part) || !r.U8(count)) return;
     ObjHand* h = ScrFindHand(g, number);
     if (!h) return;
-    if (part == 1) {
-        for (rt::InstId id : h->CardList.Items())
-            if (ObjHandCard* c = g.Find<ObjHandCard>(id)) g.Destroy(*c);
-        h->CardList.Clear();
-    }
+    if (part == 1) RemoveCards(g, *h);
     if (r.Remaining() != HandCardRecord * count) {
         // A part that does not hold what it says: everything is asked for again.
         g.MsgNumRcv = 0;

@@ -116,8 +116,9 @@ void ScrRcvGlobalSettings(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     Body b(TempBuffer, BuffSize);
     bool lock = false, view = false;
     uint16_t w = 0, h = 0;
+    // A table is never larger than the room it lies in; one that is could not be kept.
     if (!b.ok || !b.r.Bool(lock) || !b.r.Bool(view) || !b.r.U16(w) || !b.r.U16(h) || w == 0 ||
-        h == 0)
+        h == 0 || w > Game::TableRoomW || h > Game::TableRoomH)
         return Dropped(g);
     g.MapSettings.Set("TableLock", lock ? 1 : 0);
     g.MapSettings.Set("HandView", view ? 1 : 0);

@@ -104,9 +104,11 @@ std::string ParseLine(const std::string& line, ScriptEvent& ev) {
         ev.kind = K::Pause;
     } else if (verb == "quit") {
         ev.kind = K::Quit;
+    } else if (verb == "dump") {
+        ev.kind = K::Dump;
     } else {
         return "unknown verb \"" + Excerpt(verb) +
-               "\" (down, move, up, key, text, orient, resize, pause, quit)";
+               "\" (down, move, up, key, text, orient, resize, pause, quit, dump)";
     }
     std::string rest;
     if (in >> rest) return "unexpected \"" + Excerpt(rest) + "\" after the event";
@@ -219,6 +221,8 @@ void ScriptPlayer::Play(long frame, ScriptTarget& target) {
                 break;
             case K::Text:
                 target.ScriptText(e.text);
+                break;
+            case K::Dump:  // the app writes it, not the platform (app/main.cpp)
                 break;
         }
     }

@@ -13,6 +13,8 @@
 //   <frame> resize <w> <h>             the window changes size
 //   <frame> pause                      the app goes to the background and comes back
 //   <frame> quit                       the app is closed
+//   <frame> dump                       the app writes its state dump now, as --dump FILE
+//                                      names it with "." and the frame number added
 //
 // A # starts a comment, on a line of its own or after an event (not inside a text's quotes);
 // blank lines are ignored.
@@ -27,7 +29,7 @@
 namespace plat {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Key, Orient, Resize, Pause, Quit, Text };
+    enum class Kind { Down, Move, Up, Key, Orient, Resize, Pause, Quit, Text, Dump };
     long frame = 0;
     Kind kind = Kind::Down;
     int pointer = 0;  // Down, Move, Up

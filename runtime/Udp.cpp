@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace rt {
 
@@ -29,11 +31,60 @@ std::string ToText(const in_addr& a) {
     return buf;
 }
 
+#ifdef TAVLIO_LOOPBACK_ONLY
+// Whether this process runs on a test's network of its own: the test that made the network
+// namespace says so (TAVLIO_TEST_NETNS), and the namespace has no way out (no default route,
+// so only its own bridge's neighbours can be reached).
+bool OnTestNetwork() {
+    const char* said = std::getenv("TAVLIO_TEST_NETNS");
+    if (!said || !*said) return false;
+    FILE* f = std::fopen("/proc/net/route", "r");
+    if (!f) return false;
+    char line[256];
+    bool wayOut = false;
+    while (std::fgets(line, sizeof line, f)) {
+        char iface[64] = {};
+        unsigned dest = 1, gateway = 0, flags = 0, refs = 0, use = 0, metric = 0, mask = 1;
+        if (std::sscanf(line, "%63s %x %x %x %u %u %u %x", iface, &dest, &gateway, &flags, &refs,
+                        &use, &metric, &mask) == 8 &&
+            dest == 0 && mask == 0)
+            wayOut = true;
+    }
+    std::fclose(f);
+    return !wayOut;
+}
+
+// The subnets of this namespace's own interfaces on a test's network; else none.
+const std::vector<std::pair<uint32_t, uint32_t>>& TestSubnets() {
+    static const std::vector<std::pair<uint32_t, uint32_t>> nets = [] {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        if (!OnTestNetwork()) return out;
+        ifaddrs* list = nullptr;
+        if (::getifaddrs(&list) != 0) return out;
+        for (ifaddrs* i = list; i; i = i->ifa_next) {
+            if (!i->ifa_addr || !i->ifa_netmask || i->ifa_addr->sa_family != AF_INET) continue;
+            const uint32_t addr =
+                ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+            const uint32_t mask =
+                ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr);
+            if ((addr >> 24) != 127 && mask != 0) out.emplace_back(addr & mask, mask);
+        }
+        ::freeifaddrs(list);
+        return out;
+    }();
+    return nets;
+}
+#endif
+
 // Lets a datagram go to this destination. A test build stops here, before the system call,
-// at the first destination beyond this machine.
+// at the first destination beyond this machine: anything but loopback, or, on a test's
+// network of its own, the subnets of its own interfaces.
 void CheckDestination(const sockaddr_in& to) {
 #ifdef TAVLIO_LOOPBACK_ONLY
-    if ((ntohl(to.sin_addr.s_addr) >> 24) == 127) return;
+    const uint32_t dest = ntohl(to.sin_addr.s_addr);
+    if ((dest >> 24) == 127) return;
+    for (const auto& [net, mask] : TestSubnets())
+        if ((dest & mask) == net) return;
     std::fprintf(stderr,
                  "tavlio: refused to send a datagram to %s:%u: this is a test build "
                  "(TAVLIO_LOOPBACK_ONLY), which sends only to loopback (127.0.0.0/8)\n",

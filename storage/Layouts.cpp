@@ -36,7 +36,8 @@ rt::DsMap ScrLayoutToMap(const Game& g) {
 
 bool ScrSaveSetup(Game& g, const std::string& Name) {
     std::string error = "the name cannot be a file's name";
-    if (!ScrLayoutNameOk(Name) || !g.Files.SaveMap(ScrLayoutFile(Name), ScrLayoutToMap(g), &error)) {
+    if (!ScrLayoutNameOk(Name) ||
+        !g.Files.SaveMap(ScrLayoutFile(Name), ScrLayoutToMap(g), &error)) {
         g.Report("Could not save the layout \"" + Name + "\": " + error);
         LayoutNotice(g, "Could not save#the layout");
         return false;
@@ -46,7 +47,8 @@ bool ScrSaveSetup(Game& g, const std::string& Name) {
 }
 
 std::string ScrLayoutRefusedText(const std::string& Name) {
-    return std::string(LayoutRefusedFirstLine) + "#" + Name + "#cannot be read. It is#kept as it is.";
+    return std::string(LayoutRefusedFirstLine) + "#" + Name +
+           "#cannot be read. It is#kept as it is.";
 }
 
 LayoutLoad ScrLoadSetup(Game& g, const std::string& Name) {
@@ -58,7 +60,8 @@ LayoutLoad ScrLoadSetup(Game& g, const std::string& Name) {
                                                    : ScrLayoutRefusedText(Name));
         return why;
     };
-    if (!ScrLayoutNameOk(Name)) return refuse(LayoutLoad::Refused, "the name cannot be a file's name");
+    if (!ScrLayoutNameOk(Name))
+        return refuse(LayoutLoad::Refused, "the name cannot be a file's name");
     const std::string file = ScrLayoutFile(Name);
     if (!g.Files.Exists(file)) return refuse(LayoutLoad::Missing, "there is no such file");
     const auto bytes = g.Files.Load(file);
@@ -111,5 +114,6 @@ bool ScrDeleteLayout(Game& g, const std::string& Name) {
     std::string error;
     if (g.Files.Delete(ScrLayoutFile(Name), &error)) return true;
     g.Report("Could not delete the layout \"" + Name + "\": " + error);
+    LayoutNotice(g, "The layout#" + Name + "#could not be deleted.");
     return false;
 }

@@ -59,7 +59,8 @@ void ScrGetSaveName(Game& g, rt::Instance& caller);
 std::vector<std::string> ScrLayoutNames(const Game& g);
 // Whether "SaveFiles/" holds at least one layout.
 bool ScrLayoutsExist(const Game& g);
-// Deletes the layout Name at once. Returns whether no such file is left.
+// Deletes the layout Name at once. Returns whether no such file is left; when one is, a
+// notice says so.
 bool ScrDeleteLayout(Game& g, const std::string& Name);
 
 // The notice of a saved layout: centred at (half the screen's width, a quarter of its

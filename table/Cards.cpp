@@ -300,7 +300,8 @@ ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& C
     return d;
 }
 
-void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards, const std::vector<SavedItem>& Decks) {
+void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards,
+                 const std::vector<SavedItem>& Decks) {
     for (const SavedItem& s : Cards) {
         ObjCard& c = g.Create<ObjCard>(ScrFieldValue(ObjCardFields, s, "CardX").num,
                                        ScrFieldValue(ObjCardFields, s, "CardY").num);

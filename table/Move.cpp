@@ -192,9 +192,12 @@ MoveLayout ScrLayoutMove(const Game& g, std::vector<SavedItem> Cards, std::vecto
     m.TableH = TableH;
     m.ViewW = ViewW;
     m.ViewH = ViewH;
-    for (const ObjCard* c : g.All<ObjCard>()) m.WasCards.push_back(ScrItemValues(ObjCardFields, g, *c));
-    for (const ObjDeck* d : g.All<ObjDeck>()) m.WasDecks.push_back(ScrItemValues(ObjDeckFields, g, *d));
-    for (const ObjHand* h : g.All<ObjHand>()) m.WasHands.emplace_back(h->id, ScrHandCardNumbers(g, *h));
+    for (const ObjCard* c : g.All<ObjCard>())
+        m.WasCards.push_back(ScrItemValues(ObjCardFields, g, *c));
+    for (const ObjDeck* d : g.All<ObjDeck>())
+        m.WasDecks.push_back(ScrItemValues(ObjDeckFields, g, *d));
+    for (const ObjHand* h : g.All<ObjHand>())
+        m.WasHands.emplace_back(h->id, ScrHandCardNumbers(g, *h));
     m.WasTableW = g.TableW;
     m.WasTableH = g.TableH;
     m.WasViewW = g.TableView.w;

@@ -479,34 +479,15 @@ void ScrMenuManageCreate(Game& g, int64_t PlayerId, const std::string& Name, int
     if (sameName && g.MyHand != 0 && HandNum == g.MyHand) ScrMenuAdd<ObjButtonChangeName>(g);
 }
 
-namespace {
-
-// The seat goes: its hand is removed and the others close up.
-void RemoveSeat(Game& g, int HandNum) {
-    if (ObjHand* h = ScrFindHand(g, HandNum)) g.Destroy(*h);
-    ScrHandsArrange(g);
-}
-
-}  // namespace
-
 void ObjButtonDisconnect::Action(Game& g) {
     Pop(g);
     const int row = RowOf(g, PlayerId);
     const bool sameRow = row >= 0 && g.PGrid.Get(PCol::Name, row).Text() == Name;
     if (PlayerId == AllPlayersId || (sameRow && PlayerId == MyId(g))) {
         ScrAskEndGame(g);
-    } else if (sameRow) {
-        const std::string addr = g.PGrid.Get(PCol::Addr, row).Text();
-        const int port = static_cast<int>(g.PGrid.Get(PCol::Port, row).Number());
-        if (ObjHand* h = ScrFindHand(g, HandNum)) g.Destroy(*h);
-        ScrSendDisconnect(g, addr, port);
-        if (g.PGrid.Height() > 1) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, row);
-        ScrHandsArrange(g);
-        SeatsChanged(g);
     } else {
-        // An extra player who shares a device has no row of his own.
-        RemoveSeat(g, HandNum);
-        SeatsChanged(g);
+        // Another player (or an extra player sharing a device, who has no row of his own).
+        ScrRemovePlayer(g, PlayerId, Name, HandNum);
     }
     ScrMenuClose(g);
 }

@@ -8,6 +8,12 @@
 #include "game/View.h"
 #include "input/Icons.h"
 #include "input/Release.h"
+#include "net/Hosting.h"
+#include "net/Network.h"
+#include "net/Status.h"
+#include "net/Transport.h"
+#include "table/HandCards.h"
+#include "table/Hands.h"
 #include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/MenuButtons.h"
@@ -322,22 +328,64 @@ void ScrPressMenu(Game& g) {
     g.P.PlaySound("SndButton");
 }
 
+namespace {
+
+constexpr const char* LeaveQuestion = "Are you sure you want#to end the game?";
+constexpr const char* LeaveScript = "LeaveGame";
+
+// A hand open in full view goes back to its place along the edge. False when none is open.
+bool CloseFullView(Game& g) {
+    bool closed = false;
+    for (ObjHand* h : g.All<ObjHand>())
+        if (h->depth == 0) {
+            h->depth = HandDepthNormal;
+            ScrHandLayout(g, *h);
+            closed = true;
+        }
+    if (closed) ScrGuiDrawEnable(g, 1);
+    return closed;
+}
+
+// Asks whether to end the game the device hosts or has joined; "Yes" ends it once.
+void AskLeave(Game& g) {
+    ScrPopupScript(g, LeaveScript,
+                   [](Game& gg, rt::Instance&, const rt::Value&) { ScrDisconnectHost(gg); });
+    ScrPopUp(g, PopupKind::Question, ScrPopupKind<ObjUdpServ>(g, "ObjUdpServ"),
+             rt::Value(LeaveScript), NoScript, rt::Value(-1), LeaveQuestion);
+}
+
+// From the table to the title screen, with no game and no socket left behind.
+void LeaveTable(Game& g) {
+    g.ServerWait = 0;
+    if (g.UdpServ >= 0) ScrUdpClose(g);
+    ScrNetStop(g);
+    ScrRemoveOnline(g);
+    ScrMsgQueueClear(g);  // waiting messages do not outlive the table
+    g.GotoRoom(RoomTitle);
+}
+
+}  // namespace
+
 void ScrPressBack(Game& g) {
     g.P.PlaySound("SndButton");
     if (ScrTutorialBack(g)) return;  // one overlay, the setting unchanged
     if (ScrInputBack(g)) return;     // the caller receives ""
+    if (CloseFullView(g)) return;
     if (ScrPopupBack(g)) {
         // One pop-up answered per press, settled as an answer by touch is.
         ScrMouseReleaseEnd(g, 1);
         return;
     }
-    if (g.Room() == RoomTable) {
-        if (ScrMenuIsOpen(g)) {
-            ScrMenuClose(g);
-            return;
-        }
-        ScrMsgQueueClear(g);  // waiting messages do not outlive the table
-        g.GotoRoom(RoomTitle);
-    } else if (g.Room() == RoomTitle)
+    if (g.Room() == RoomTitle) {
         g.End();
+        return;
+    }
+    if (g.Room() != RoomTable) return;
+    if (ScrMenuIsOpen(g)) {
+        ScrMenuClose(g);
+    } else if (g.NetType != NetRole::Alone) {
+        AskLeave(g);
+    } else if (!ScrNetCancelWait(g)) {
+        LeaveTable(g);
+    }
 }

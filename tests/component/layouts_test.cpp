@@ -35,7 +35,8 @@ std::vector<uint8_t> Bytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 rt::DsMap ReadMap(const std::string& path) {
@@ -75,7 +76,7 @@ std::vector<std::string> TableLines(Game& g) {
 // a deck of five and an empty deck.
 class LayoutFiles : public ::testing::Test {
   protected:
-    LayoutFiles() : d(TableOptions()) {
+    LayoutFiles() : d(TableOptions(360, 640)) {
         d.GoToEmptyTable();
         ObjCard& a = g().Create<ObjCard>(300, 400);
         a.ImgNum = 7;
@@ -122,7 +123,10 @@ std::vector<uint8_t> Edited(rt::DsMap m, const std::function<void(rt::DsMap&)>& 
 }
 
 const Damage Damages[] = {
-    {"not a map", [](const rt::DsMap&) { return std::vector<uint8_t>{'n', 'o', 't', ' ', 'a'}; }},
+    {"not a map",
+     [](const rt::DsMap&) {
+         return std::vector<uint8_t>{'n', 'o', 't', ' ', 'a'};
+     }},
     {"truncated",
      [](const rt::DsMap& m) {
          std::vector<uint8_t> b = rt::EncodeMapFile(m);
@@ -172,12 +176,40 @@ TEST_F(LayoutFiles, ADamagedFileIsRefusedWholeKeptAsItIsAndNamedInANotice) {
         EXPECT_EQ(Notices(g()), std::vector<std::string>{ScrLayoutRefusedText("Broken")});
         EXPECT_NE(ScrLayoutRefusedText("Broken").find("#Broken#"), std::string::npos);
         // Nothing was set aside beside it: the folder holds just the two files.
-        EXPECT_EQ(g().Files.List("SaveFiles", ".*").size() + g().Files.List("SaveFiles").size(), 2u);
+        EXPECT_EQ(g().Files.List("SaveFiles", ".*").size() + g().Files.List("SaveFiles").size(),
+                  2u);
         d.Frames(130);
     }
     // The good one still loads.
     EXPECT_EQ(ScrLoadSetup(g(), "Good"), LayoutLoad::Loaded);
     EXPECT_EQ(g().Count<ObjCard>(), 2);
+}
+
+TEST_F(LayoutFiles, ALoadIsOneMoveThatAHostHandsOnAsTheWholeTable) {
+    ASSERT_TRUE(ScrSaveSetup(g(), "Hosted"));
+    g().NetType = 2;
+    const size_t sent = g().MovesSent.size();
+    EXPECT_EQ(ScrLoadSetup(g(), "Hosted"), LayoutLoad::Loaded);
+    ASSERT_EQ(g().MovesSent.size(), sent + 1);
+    EXPECT_EQ(g().MovesSent.back(), "to all: layout of 2 cards and 2 decks");
+    EXPECT_TRUE(g().TableSaveDue) << "the next release writes the new table";
+    g().NetType = 0;
+}
+
+TEST_F(LayoutFiles, ASaveThatCannotBeWrittenSaysSoAndNotThatItSaved) {
+    // The layout folder's name is taken by a plain file: nothing can be written below it.
+    WriteBytes(d.Folder() + "/SaveFiles", {'x'});
+    EXPECT_FALSE(ScrSaveSetup(g(), "Mine"));
+    EXPECT_EQ(Notices(g()), std::vector<std::string>{"Could not save#the layout"});
+    EXPECT_EQ(Bytes(d.Folder() + "/SaveFiles"), std::vector<uint8_t>{'x'});
+}
+
+TEST_F(LayoutFiles, ADeleteThatFailsSaysSo) {
+    // Something that is no file stands at the layout's name.
+    fs::create_directories(d.Folder() + "/SaveFiles/Stuck/inside");
+    EXPECT_FALSE(ScrDeleteLayout(g(), "Stuck"));
+    EXPECT_TRUE(fs::exists(d.Folder() + "/SaveFiles/Stuck/inside"));
+    EXPECT_EQ(Notices(g()), std::vector<std::string>{"The layout#Stuck#could not be deleted."});
 }
 
 TEST_F(LayoutFiles, AMissingLayoutChangesNothingAndSaysSo) {
@@ -248,7 +280,8 @@ TEST_F(LayoutFiles, DealingAnewKeepsEveryPlaceAndCountAndTheMultisetOfNumbers) {
     ScrRandomCards(g(), m);
     auto numbers = [](const MoveLayout& l) {
         std::vector<double> all;
-        for (const SavedItem& c : l.Cards) all.push_back(ScrFieldValue(ObjCardFields, c, "CardNum").num);
+        for (const SavedItem& c : l.Cards)
+            all.push_back(ScrFieldValue(ObjCardFields, c, "CardNum").num);
         for (const SavedItem& dk : l.Decks)
             for (double n : ScrFieldValue(ObjDeckFields, dk, "DeckList").list) all.push_back(n);
         return all;
@@ -267,7 +300,8 @@ TEST_F(LayoutFiles, DealingAnewKeepsEveryPlaceAndCountAndTheMultisetOfNumbers) {
     // Not each place's numbers among themselves: numbers cross between cards and decks.
     auto loose = [](const MoveLayout& l) {
         std::vector<double> out;
-        for (const SavedItem& c : l.Cards) out.push_back(ScrFieldValue(ObjCardFields, c, "CardNum").num);
+        for (const SavedItem& c : l.Cards)
+            out.push_back(ScrFieldValue(ObjCardFields, c, "CardNum").num);
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -280,9 +314,7 @@ class Presets : public ::testing::Test {
   protected:
     // A first run: the tutorial has not begun, so entering the table room writes them.
     Presets() : d(TestDeviceOptions{}) { d.GoToTable(); }
-    rt::DsMap Preset(const char* name) {
-        return ReadMap(d.Folder() + "/" + ScrLayoutFile(name));
-    }
+    rt::DsMap Preset(const char* name) { return ReadMap(d.Folder() + "/" + ScrLayoutFile(name)); }
     TestDevice d;
 };
 
@@ -299,9 +331,9 @@ TEST_F(Presets, TheRingLiesAsItsTableGives) {
         double x, y, angle, depth;
     };
     const Row rows[] = {
-        {0, 651.78, 369.42, 90, 53},  {1, 646.26, 339.3, 95, 52},   {2, 637.15, 310.06, 105, 51},
-        {12, 400, 146.36, 175, 41},   {25, 146.36, 400, 265, 28},   {38, 400, 653.63, 355, 15},
-        {51, 653.63, 400, 445, 2},    {52, 651.78, 369.42, 450, 1},
+        {0, 651.78, 369.42, 90, 53}, {1, 646.26, 339.3, 95, 52},   {2, 637.15, 310.06, 105, 51},
+        {12, 400, 146.36, 175, 41},  {25, 146.36, 400, 265, 28},   {38, 400, 653.63, 355, 15},
+        {51, 653.63, 400, 445, 2},   {52, 651.78, 369.42, 450, 1},
     };
     // Two decimals are stored; the table's values lie within 0.01 of them.
     constexpr double Within = 0.01 + 1e-9;
@@ -331,9 +363,9 @@ TEST_F(Presets, TheRingLiesAsItsTableGives) {
     EXPECT_EQ(m.Real("DeckLocked0"), 1);
     EXPECT_TRUE(m.Has("DeckList0"));
     EXPECT_TRUE(m.List("DeckList0").empty());
-    EXPECT_EQ((std::vector<double>{m.Real("TableW"), m.Real("TableH"), m.Real("ViewW"),
-                                   m.Real("ViewH")}),
-              (std::vector<double>{800, 800, 720, 1280}));
+    EXPECT_EQ(
+        (std::vector<double>{m.Real("TableW"), m.Real("TableH"), m.Real("ViewW"), m.Real("ViewH")}),
+        (std::vector<double>{800, 800, 720, 1280}));
 }
 
 TEST_F(Presets, SolitaireHasSevenColumnsAStockAndFivePiles) {
@@ -364,9 +396,9 @@ TEST_F(Presets, SolitaireHasSevenColumnsAStockAndFivePiles) {
     for (int n = 28; n <= 51; ++n) stock.push_back(n);
     EXPECT_EQ(m.List("DeckList0"), stock);
     for (int k = 1; k < 6; ++k) EXPECT_TRUE(m.List(ScrFieldKey("DeckList", k)).empty());
-    EXPECT_EQ((std::vector<double>{m.Real("TableW"), m.Real("TableH"), m.Real("ViewW"),
-                                   m.Real("ViewH")}),
-              (std::vector<double>{800, 650, 1280, 720}));
+    EXPECT_EQ(
+        (std::vector<double>{m.Real("TableW"), m.Real("TableH"), m.Real("ViewW"), m.Real("ViewH")}),
+        (std::vector<double>{800, 650, 1280, 720}));
 }
 
 TEST_F(Presets, DeckAndDiscardHasTwoDecksAndNoCardCount) {
@@ -382,9 +414,9 @@ TEST_F(Presets, DeckAndDiscardHasTwoDecksAndNoCardCount) {
               (std::vector<double>{140, 200, 0, 260, 200, 1}));
     for (const char* key : {"DeckAngle0", "DeckAngle1"}) EXPECT_EQ(m.Real(key, -1), 0) << key;
     for (const char* key : {"DeckLocked0", "DeckLocked1"}) EXPECT_EQ(m.Real(key), 1) << key;
-    EXPECT_EQ((std::vector<double>{m.Real("TableW"), m.Real("TableH"), m.Real("ViewW"),
-                                   m.Real("ViewH")}),
-              (std::vector<double>{400, 400, 540, 960}));
+    EXPECT_EQ(
+        (std::vector<double>{m.Real("TableW"), m.Real("TableH"), m.Real("ViewW"), m.Real("ViewH")}),
+        (std::vector<double>{400, 400, 540, 960}));
     // Loading it counts the missing "CardCount" as none.
     EXPECT_EQ(ScrLoadSetup(d.G(), PresetDeckDiscardName), LayoutLoad::Loaded);
     EXPECT_EQ(d.G().Count<ObjCard>(), 0);

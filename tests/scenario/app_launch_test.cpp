@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,32 @@ TEST(AppLaunch, EveryLaunchWithoutASeedIsAnotherPlayerAndOneSeedRepeats) {
     EXPECT_GE(c, 4026531840.0);
     EXPECT_EQ(c, d) << "one seed, one id";
     EXPECT_NE(c, TempIdOfALaunch({"--seed", "43"}));
+}
+
+// A script asks for the state dump at the frames it names; the dump at the end is written as
+// ever.
+TEST(AppLaunch, AScriptWritesTheStateDumpAtTheFramesItNames) {
+    const std::string folder = MakeTempFolder("launch");
+    {
+        std::ofstream script(folder + "/s.txt");
+        script << "3 dump\n40 down 0 360 640\n40 up 0\n90 dump\n";
+    }
+    EXPECT_EQ(RunApp({"--headless", "--data", folder + "/data", "--frames", "120", "--script",
+                      folder + "/s.txt", "--dump", folder + "/state", "--broadcast",
+                      "127.255.255.255", "--server", "127.0.0.1"}),
+              0);
+    auto read = [&](const std::string& name) {
+        std::ifstream f(folder + "/" + name);
+        std::stringstream text;
+        text << f.rdbuf();
+        return text.str();
+    };
+    // Before the tap the title shows; after it, the table; no other frame is written.
+    EXPECT_EQ(read("state.3").rfind("room title\n", 0), 0u) << read("state.3");
+    EXPECT_EQ(read("state.90").rfind("room table\n", 0), 0u) << read("state.90");
+    EXPECT_EQ(read("state").rfind("room table\n", 0), 0u);
+    EXPECT_TRUE(read("state.40").empty());
+    RemoveTree(folder);
 }
 
 }  // namespace

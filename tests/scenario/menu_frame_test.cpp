@@ -85,6 +85,21 @@ TEST_F(MenuFrame, MenuButtonOpensTheMenuAndTheMenuKeyClosesIt) {
     EXPECT_NE(g().First<ObjOptions>(), nullptr) << "the menu button comes back";
 }
 
+TEST_F(MenuFrame, TheTableIsDimmedUnderAnOpenMenuAndNotOnceItCloses) {
+    // A spot of the table below the last button.
+    const int x = g().WinW / 2, y = g().WinH - 40;
+    d.Frames(2);
+    const uint32_t before = d.Pixel(x, y);
+    OpenByKey();
+    ASSERT_LT(ScrMenuButtons(g()).back()->y + ScrMenuSlots(g()).SlotH, y);
+    const uint32_t dimmed = d.Pixel(x, y);
+    auto level = [](uint32_t p) { return ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255); };
+    EXPECT_LT(level(dimmed), 0.7 * level(before));
+    d.Key(rt::KeyMenu);
+    d.Frames(Game::Frames(MenuSlideOutSeconds) + 2);
+    EXPECT_EQ(d.Pixel(x, y), before);
+}
+
 TEST_F(MenuFrame, ButtonsSlideUpFromBelowTheScreen) {
     d.Key(rt::KeyMenu);
     d.Frames(2);

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,13 +17,17 @@
 #include "game/Tween.h"
 #include "game/View.h"
 #include "input/Delete.h"
+#include "input/Icons.h"
 #include "input/Press.h"
+#include "net/PlayerTable.h"
 #include "net/SendCards.h"
+#include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "tests/support/NetGame.h"
+#include "ui/Input.h"
 #include "ui/Popup.h"
 
 namespace {
@@ -49,13 +55,14 @@ class NetCards : public NetGame {
     }
     // The host's table reaches every client.
     void Share() {
-        SendWholeTable(H());
+        ScrSendEverything(H(), AllClients);
         ASSERT_TRUE(Settle());
         ExpectAllSeeTheHostsTable();
     }
     void ExpectAllSeeTheHostsTable() {
         const std::vector<std::string> want = TableSeen(H());
-        for (TestDevice* d : {bo, cy}) EXPECT_EQ(TableSeen(d->G()), want) << d->G().SettingText("MyName");
+        for (TestDevice* d : {bo, cy})
+            EXPECT_EQ(TableSeen(d->G()), want) << d->G().SettingText("MyName");
     }
     // Drags a card or deck lying at table point (x, y) to another table point on the device,
     // as its player does, and lets the drop settle there.
@@ -253,15 +260,18 @@ TEST_F(NetCards, TwoPlayersDragTheSameCardAndTheHostsPlayerKeepsIt) {
     ExpectAllSeeTheHostsTable();
 }
 
+// The client's player has the dealer right, so his device lets him delete. Where the host
+// takes the right away while the deletion is on its way, the host refuses it and the thing
+// comes back.
 TEST_F(NetCards, AClientsDeletionHoldsOnEveryTableWhenItsPlayerMayDelete) {
     ThreePlayers();
     struct Case {
         bool deck;
         bool mayDelete;
     };
-    for (const Case k : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
+    for (const Case k :
+         {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
         SCOPED_TRACE(std::string(k.deck ? "deck" : "card") + (k.mayDelete ? "" : " refused"));
-        DealerRight(*host, *bo, k.mayDelete);
         if (k.deck)
             ScrCreateDeck(H(), Cx(), Cy(), {8, 9});
         else
@@ -272,12 +282,18 @@ TEST_F(NetCards, AClientsDeletionHoldsOnEveryTableWhenItsPlayerMayDelete) {
 
         DeleteOn(*bo, Cx(), Cy(), k.deck);
         EXPECT_EQ(bo->G().Count<ObjCardDeckParent>(), 0) << "gone at once on the client";
+        // Bo's datagrams wait at the relay until the next frames of the whole game.
+        if (!k.mayDelete) {
+            const int row =
+                ScrGridSearch(H().PGrid, PCol::Id, static_cast<double>(PlayerId(bo->G())));
+            H().PGrid.Set(PCol::Deal, row, 0);
+        }
         ASSERT_TRUE(Settle());
         EXPECT_EQ(H().Count<ObjCardDeckParent>(), k.mayDelete ? 0 : 1);
         EXPECT_EQ(CardNumbers(H()), k.mayDelete ? std::vector<int>{} : before);
         ExpectAllSeeTheHostsTable();
         for (TestDevice* d : {host, bo, cy}) ScrClearTable(d->G());
-        Run(0.1);
+        DealerRight(*host, *bo, true);
     }
 }
 
@@ -304,4 +320,97 @@ TEST_F(NetCards, AClientsDrawThatTheHostsPlayOvertookIsUndoneNotTurnedIntoAnothe
     EXPECT_EQ(H().First<ObjCard>()->ImgNum, 4);
     EXPECT_EQ(CardNumbers(H()), (std::vector<int>{1, 2, 3, 4, 9}));
     ExpectAllSeeTheHostsTable();
+}
+
+// What a client's player does to a deck, the host decides and everybody sees: moved, turned
+// over, sorted by suit or by number, shuffled.
+TEST_F(NetCards, AClientsMovesTurnsSortsAndShufflesOfADeckAreTheHostsForEverybody) {
+    ThreePlayers();
+    const std::vector<double> cards{30, 3, 51, 16, 40, 7};
+    const int64_t deckId = ScrCreateDeck(H(), Cx(), Cy(), cards).NetId;
+    host->Frames(1);
+    Share();
+    auto tapDeck = [&] {
+        const ObjDeck& mine = *ScrFindDeckNet(bo->G(), deckId);
+        const auto at = bo->OnScreen(mine.x, mine.y);
+        bo->Tap(at[0], at[1]);
+        if (!bo->G().First<ObjIconSort>()) bo->Tap(at[0], at[1]);
+    };
+    // Presses the sort icon and lets go over one of its choices.
+    auto choose = [&](auto* none) {
+        using Choice = std::remove_pointer_t<decltype(none)>;
+        tapDeck();
+        const ObjIconSort* sort = bo->G().First<ObjIconSort>();
+        ASSERT_NE(sort, nullptr);
+        bo->Press(static_cast<float>(sort->x), static_cast<float>(sort->y));
+        const Choice* c = bo->G().First<Choice>();
+        ASSERT_NE(c, nullptr);
+        bo->MoveTo(static_cast<float>(c->x), static_cast<float>(c->y), 6);
+        bo->Release();
+    };
+    std::vector<double> bySuit = cards;
+    std::sort(bySuit.begin(), bySuit.end());
+    rt::DsNumList byNumber(cards);
+    ScrSortCardsByNumber(H(), byNumber);
+
+    // Picked up whole by a long press, the deck is carried somewhere else, and back.
+    for (const double dy : {100.0, 0.0}) {
+        const ObjDeck& mine = *ScrFindDeckNet(bo->G(), deckId);
+        const auto at = bo->OnScreen(mine.x, mine.y);
+        bo->LongPress(at[0], at[1], LongPressSeconds + 0.2);
+        DragOn(*bo, mine.x, mine.y, Cx() + 40, Cy() + dy);
+        ASSERT_TRUE(Settle());
+        EXPECT_NEAR(ScrFindDeckNet(H(), deckId)->x, Cx() + 40, 2);
+        EXPECT_NEAR(ScrFindDeckNet(H(), deckId)->y, Cy() + dy, 2);
+        ExpectAllSeeTheHostsTable();
+    }
+
+    tapDeck();
+    ASSERT_NE(bo->G().First<ObjIconFlip>(), nullptr);
+    const ObjIconFlip& flip = *bo->G().First<ObjIconFlip>();
+    bo->Tap(static_cast<float>(flip.x), static_cast<float>(flip.y));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ScrFindDeckNet(H(), deckId)->Facing, 1);
+    ExpectAllSeeTheHostsTable();
+
+    choose(static_cast<ObjIconSuit*>(nullptr));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ScrFindDeckNet(H(), deckId)->CardList.Items(), bySuit);
+    ExpectAllSeeTheHostsTable();
+
+    choose(static_cast<ObjIconNumber*>(nullptr));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(ScrFindDeckNet(H(), deckId)->CardList.Items(), byNumber.Items());
+    ExpectAllSeeTheHostsTable();
+
+    choose(static_cast<ObjIconShuffle*>(nullptr));
+    bool shuffleShown = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            shuffleShown = shuffleShown || cy->G().Count<ObjShuffle>() > 0;
+            return Settled() && shuffleShown;
+        },
+        20))
+        << "the other client plays the deck's shuffle";
+    std::vector<double> mixed = ScrFindDeckNet(H(), deckId)->CardList.Items();
+    EXPECT_NE(mixed, byNumber.Items());
+    std::sort(mixed.begin(), mixed.end());
+    EXPECT_EQ(mixed, bySuit);
+    Run(0.6);
+    ExpectAllSeeTheHostsTable();
+}
+
+// A second seat at a client's device without a PIN (a friend playing there too): that
+// device asks for one; the player's own seat and the other client ask nothing.
+TEST_F(NetCards, ASecondSeatWithoutAPinAsksItsDeviceForOne) {
+    ThreePlayers();
+    ScrAddHand(H(), PlayerId(bo->G()), "Bo2");
+    ScrAddHand(H(), PlayerId(bo->G()), "Bo");
+    ScrSendEverything(H(), AllClients);
+    ASSERT_TRUE(Settle());
+    const ObjInput* asked = bo->G().First<ObjInput>();
+    ASSERT_NE(asked, nullptr);
+    const std::string shown = asked->Instructions + "|" + asked->Instructions2;
+    EXPECT_NE(shown.find("Bo2,#please create a PIN for your hand"), std::string::npos) << shown;
+    EXPECT_EQ(cy->G().First<ObjInput>(), nullptr);
 }

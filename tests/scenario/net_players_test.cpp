@@ -293,6 +293,8 @@ TEST_F(NetPlayers, TheHostsAnswerToAHandRequestMakesTheSeatOrRefusesIt) {
     EXPECT_EQ(std::to_string(ScrFindHand(h, 1)->ControlId), boId);
     EXPECT_NE(HandLines(h)["Bo"].find("haspin=0"), std::string::npos);
     EXPECT_EQ(PlayerLines(b)[1], PlayerLine(NetOwnId(b), "Bo", 1, -1, 0));
+    ASSERT_TRUE(RunUntil([&] { return HandLines(b)["Bo"] == HandLines(h)["Bo"]; }, 3))
+        << HandLines(b)["Bo"];
 
     // A PIN for the seat it plays is set without a question, and the host's autosave has it
     // at once.
@@ -318,6 +320,9 @@ TEST_F(NetPlayers, TheHostsAnswerToAHandRequestMakesTheSeatOrRefusesIt) {
     EXPECT_EQ(dee->Pin, 4321);
     EXPECT_EQ(std::to_string(dee->ControlId), boId);
     EXPECT_NE(HandLines(h)["Dee"].find("haspin=1"), std::string::npos);
+    ASSERT_TRUE(RunUntil([&] { return HandLines(b)["Dee"] == HandLines(h)["Dee"]; }, 3))
+        << HandLines(b)["Dee"];
+    EXPECT_NE(HandLines(b)["Bo"].find("haspin=1"), std::string::npos);
     // The PINs are the players' secrets: no dump shows them.
     for (Game* g : {&h, &b}) {
         EXPECT_EQ(ScrDumpState(*g).find("4321"), std::string::npos);

@@ -76,6 +76,19 @@ TEST_F(NetSession, FirstHostingOnAFreshInstallGetsAnIdAsksForTheNameAndRegisters
     EXPECT_NE(ScrDumpState(g).find("net role=2 wait=-1"), std::string::npos);
 }
 
+TEST_F(NetSession, ASeatTakenBeforeTheFirstHostingStaysTheHostsUnderItsNewId) {
+    TestDevice& host = Device("Ann", 1);
+    Game& g = host.G();
+    ScrAddHand(g, NetOwnId(g), "Ann");
+    HostOnline(host);
+    // The server's id replaced the one the seat was taken under.
+    ASSERT_EQ(g.Setting("TempId"), g.Setting("MyId"));
+    ASSERT_EQ(g.Count<ObjHand>(), 1);
+    EXPECT_EQ(g.First<ObjHand>()->ControlId, NetOwnId(g));
+    EXPECT_EQ(g.PGrid.Get(PCol::Hand, 0).Number(), 1);
+    EXPECT_EQ(g.MyHand, 1);
+}
+
 TEST_F(NetSession, ANameInUseAsksForAnotherAndThenForAFreshOne) {
     TestDevice& first = Device("Ann", 1);
     HostOnline(first);

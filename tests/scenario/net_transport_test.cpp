@@ -451,3 +451,52 @@ TEST(NetWatch, TheEndOfTheOnlineWindowStopsTheServersKeepAliveButNotTheCasts) {
     h.d.Frames(Game::Frames(5));
     EXPECT_GE(ScrUdpServTimerLeft(h.g(), NetTimer::Casts), 0);
 }
+
+TEST(NetDispatch, TableSettingsOfATableLargerThanItsRoomAreDropped) {
+    ClientRig c(4);
+    const double w = c.g().TableW, h = c.g().TableH;
+    // The lock the host's messages would set: the other one.
+    const bool lock = c.g().Setting("TableLock") == 0;
+    auto settings = [lock](uint32_t num, uint16_t sideW, uint16_t sideH) {
+        rt::ByteWriter b;
+        b.U8(NetCode::TableSettings);
+        b.U32(num);
+        b.Bool(lock);
+        b.Bool(false);
+        b.U16(sideW);
+        b.U16(sideH);
+        return b.Take();
+    };
+    const int64_t dropped = c.g().NetDropped;
+    c.FromHost(settings(5, 7169, 1200));
+    c.FromHost(settings(6, 1500, 0));
+    EXPECT_EQ(c.g().NetDropped, dropped + 2);
+    EXPECT_EQ(c.g().TableW, w);
+    EXPECT_EQ(c.g().TableH, h);
+    EXPECT_EQ(c.g().Setting("TableLock") == 1, !lock);
+    c.FromHost(settings(7, 1500, 1200));
+    EXPECT_EQ(c.g().TableW, 1500);
+    EXPECT_EQ(c.g().TableH, 1200);
+    EXPECT_EQ(c.g().Setting("TableLock") == 1, lock);
+}
+
+TEST(NetDispatch, AHandRequestWithAPinBeyondFourDigitsIsDropped) {
+    const struct {
+        int pin;
+        bool asked;
+    } cases[] = {{-2, false}, {-1, true}, {0, true}, {9999, true}, {10000, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.pin);
+        HostRig h(1);
+        rt::ByteWriter b;
+        b.U8(NetCode::Hand);
+        b.U32(2);
+        b.S16(static_cast<int16_t>(k.pin));
+        b.Text("");
+        const int64_t dropped = h.g().NetDropped;
+        h.FromClient(b.Take());
+        // Bo's own seat: the host's player is asked, unless the request does not read.
+        EXPECT_EQ(ScrMsgWaiting(h.g()), k.asked ? 1 : 0);
+        EXPECT_EQ(h.g().NetDropped, dropped + (k.asked ? 0 : 1));
+    }
+}

@@ -12,6 +12,7 @@
 
 #include "tests/server/ServerProcess.h"
 #include "tests/support/NetPeer.h"
+#include "tests/support/NetTable.h"
 #include "tests/support/TestDevice.h"
 
 class NetGame : public ::testing::Test {
@@ -52,21 +53,3 @@ class NetGame : public ::testing::Test {
     std::vector<std::unique_ptr<TestDevice>> devices_;
     std::vector<std::unique_ptr<LossyRelay>> relays_;
 };
-
-struct Game;
-
-// The host sends its whole table to every client: every hand with its cards, every deck with
-// its cards, every card from the lowest in the stack to the topmost.
-void SendWholeTable(Game& host);
-
-// What a player sees of the table, as lines: each card from the lowest in the stack to the
-// topmost, with its number, face, place (whole table units and degrees) and network
-// identity; each deck by network identity with its place, face, lock and cards; each hand by
-// seat with its name, face, controller and cards. Two devices that agree show equal lines.
-std::vector<std::string> TableSeen(Game& g);
-
-// The card numbers on the table, loose, in decks and in hands, sorted.
-std::vector<int> CardNumbers(Game& g);
-
-// The id of this device's player.
-int64_t PlayerId(Game& g);

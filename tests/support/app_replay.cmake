@@ -6,11 +6,24 @@
 # With STOPS (LABEL:N,LABEL:N,...), the same run is also cut short after N frames, each time
 # from an empty folder again, and that frame is checked with ${REPLAYS}/${NAME}.LABEL.pixels;
 # every screenshot is kept in ${ARTEFACTS} (when given) as ${NAME}.LABEL.png.
+# With FROM (a storage folder, such as the one an earlier replay left), every run starts from
+# a copy of it instead of an empty folder: the app started again on the same device.
 # With TAVLIO_BLESS=1 in the environment the dump found is written over the expected one
 # (review the change with git diff before committing it).
 cmake_policy(SET CMP0007 NEW)
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
+# The storage folder a run starts from: empty, or a copy of FROM.
+function(fresh_data dir)
+  file(REMOVE_RECURSE ${dir})
+  if(FROM)
+    if(NOT IS_DIRECTORY ${FROM})
+      message(FATAL_ERROR "no storage folder ${FROM} to start from (its replay runs first)")
+    endif()
+    file(COPY ${FROM}/ DESTINATION ${dir})
+  endif()
+endfunction()
+fresh_data(${OUT}/data)
 set(script ${REPLAYS}/${NAME}.txt)
 set(expected ${REPLAYS}/${NAME}.dump)
 set(pixels ${REPLAYS}/${NAME}.pixels)
@@ -94,7 +107,7 @@ foreach(stop ${stops})
   string(REPLACE ":" ";" parts ${stop})
   list(GET parts 0 label)
   list(GET parts 1 frames)
-  file(REMOVE_RECURSE ${OUT}/${label})
+  fresh_data(${OUT}/${label})
   execute_process(
     COMMAND ${APP} --headless --data ${OUT}/${label} --seed 7 --script ${script} --frames ${frames}
             --screenshot ${OUT}/${label}.png

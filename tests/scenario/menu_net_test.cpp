@@ -1,0 +1,368 @@
+// The menus of a network game, worked by touch on devices that really host and join over
+// loopback through the real rendezvous server: the host's and the client's main menus, the
+// lock pair, the join menu, seating a connected player, the dealer right and Back's question
+// before ending the game.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/NameLabel.h"
+#include "net/Hosting.h"
+#include "net/Network.h"
+#include "net/PlayerTable.h"
+#include "net/Status.h"
+#include "net/Transport.h"
+#include "table/Hands.h"
+#include "tests/support/MenuDriver.h"
+#include "tests/support/NetGame.h"
+#include "tests/support/TestDevice.h"
+#include "ui/Input.h"
+#include "ui/MenuButtons.h"
+#include "ui/Menus.h"
+#include "ui/Popup.h"
+
+namespace {
+
+class MenuNet : public NetGame {
+  protected:
+    // A returning player with this name at the table with its fresh pack, the table locked
+    // as it starts, every tutorial panel seen.
+    TestDevice& Player(const std::string& name, uint64_t seed) {
+        TestDeviceOptions o;
+        o.seed = seed;
+        o.portBase = base_;
+        o.portServ = server_.Port();
+        o.w = 360;
+        o.h = 640;
+        o.settings = {{"MyName", name}};
+        devices_.push_back(std::make_unique<TestDevice>(o));
+        TestDevice& d = *devices_.back();
+        EXPECT_TRUE(d.RunUntilRoom(RoomTitle));
+        d.G().SetSetting("Tutorial", 4);
+        d.GoToTable();
+        drivers_.push_back(std::make_unique<MenuDriver>(d));
+        return d;
+    }
+    MenuDriver& M(TestDevice& d) {
+        for (size_t i = 0; i < devices_.size(); ++i)
+            if (devices_[i].get() == &d) return *drivers_[i];
+        throw std::runtime_error("no such device");
+    }
+
+    // A tap on the pop-up on `d`'s screen: a message anywhere, a question on its answer.
+    void TapPopup(TestDevice& d, bool yes) {
+        ObjPopupParent* p = ScrPopupShown(d.G());
+        ASSERT_NE(p, nullptr);
+        d.Tap(static_cast<float>(d.G().WinW * (yes ? 0.75 : 0.25)), static_cast<float>(p->y + 10));
+        Run(0.1);
+    }
+
+    // The host button of the menu, the host name taken as offered, the welcome dismissed.
+    void HostByMenu(TestDevice& host) {
+        MenuDriver& m = M(host);
+        m.OpenMenu();
+        m.Tap<ObjButtonHost>();
+        ASSERT_TRUE(RunUntil([&] { return host.G().First<ObjInput>() != nullptr; }, 3));
+        EXPECT_EQ(m.Asked(), "Enter a name to host with");
+        m.Type("");
+        ASSERT_TRUE(RunUntil([&] { return host.G().NetType == NetRole::Host; }, 3));
+        ASSERT_TRUE(RunUntil([&] { return ScrPopupShown(host.G()) != nullptr; }, 2));
+        Run(0.6);
+        TapPopup(host, true);
+    }
+    // The join question waits behind the host's badge: a tap on the badge shows it, and a
+    // tap on its right half lets the player in.
+    void AcceptThroughBadge(TestDevice& host) {
+        ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
+        Run(1);  // the badge grows in
+        ObjMsg* badge = host.G().First<ObjMsg>();
+        ASSERT_NE(badge, nullptr);
+        const Game& g = host.G();
+        const double w = g.SpriteW(badge->sprite) * badge->xscale;
+        const double h = g.SpriteH(badge->sprite) * badge->yscale;
+        host.Tap(static_cast<float>(badge->x + w / 2), static_cast<float>(badge->y - h / 2));
+        Run(0.7);
+        TapPopup(host, true);
+    }
+    // The join button, the join menu's connect button once the host's casts are heard, and
+    // the host's yes, given through its badge.
+    void JoinByMenu(TestDevice& host, TestDevice& client) {
+        MenuDriver& m = M(client);
+        m.OpenMenu();
+        m.Tap<ObjButtonJoin>();
+        ASSERT_TRUE(
+            RunUntil([&] { return client.G().First<ObjButtonConnectNow>() != nullptr; }, 3));
+        ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(client.G()); }, 3));
+        Run(0.7);
+        m.Tap<ObjButtonConnectNow>();
+        AcceptThroughBadge(host);
+        ASSERT_TRUE(RunUntil(
+            [&] { return client.G().NetType == NetRole::Client && client.G().ServerWait == 0; },
+            3));
+    }
+
+    std::vector<std::unique_ptr<MenuDriver>> drivers_;
+};
+
+// Ann hosts through the menu and Bo has joined her through his.
+class MenuNetJoined : public MenuNet {
+  protected:
+    void SetUp() override {
+        MenuNet::SetUp();
+        ann = &Player("Ann", 1);
+        ASSERT_NO_FATAL_FAILURE(HostByMenu(*ann));
+        bo = &Player("Bo", 2);
+        ASSERT_NO_FATAL_FAILURE(JoinByMenu(*ann, *bo));
+    }
+    TestDevice* ann = nullptr;
+    TestDevice* bo = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MenuNet, TheHostsMenuOffersTheLockPairAndEachPressToggles) {
+    TestDevice& host = Player("Ann", 1);
+    HostByMenu(host);
+    MenuDriver& m = M(host);
+    Game& g = host.G();
+    // The table starts locked for the players without the dealer right.
+    ASSERT_EQ(g.Setting("TableLock"), 1);
+    m.OpenMenu();
+    EXPECT_EQ(m.Labels(), (std::vector<std::string>{
+                              "SprButtonHost", "SprButtonSendMsg", "SprButtonDeck", "SprButtonHand",
+                              "SprButtonClear", "SprButtonManage", "SprButtonLockTable",
+                              "SprButtonResize", "SprButtonSaveLayout"}));
+    EXPECT_EQ(g.SpriteIndex("SprButtonRenew"), g.First<ObjButtonHost>()->sprite)
+        << "hosting already: the host button renews";
+    struct Step {
+        bool offersLock;
+        int after;
+    };
+    for (const Step s : {Step{true, 0}, Step{false, 1}}) {
+        SCOPED_TRACE(s.after);
+        if (!ScrMenuIsOpen(g)) m.OpenMenu();
+        EXPECT_EQ(g.First<ObjButtonLockTable>() != nullptr, s.offersLock);
+        EXPECT_EQ(g.First<ObjButtonUnlockTable>() != nullptr, !s.offersLock);
+        const size_t sent = g.MovesSent.size();
+        if (s.offersLock)
+            m.Tap<ObjButtonLockTable>();
+        else
+            m.Tap<ObjButtonUnlockTable>();
+        EXPECT_FALSE(ScrMenuIsOpen(g));
+        EXPECT_EQ(g.Setting("TableLock"), s.after);
+        ASSERT_GT(g.MovesSent.size(), sent);
+        EXPECT_EQ(g.MovesSent.back(), "to all: seats") << "the clients get the whole table";
+    }
+}
+
+TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
+    TestDevice& host = Player("Ann", 1);
+    HostByMenu(host);
+    TestDevice& client = Player("Bo", 2);
+    MenuDriver& m = M(client);
+    Game& c = client.G();
+
+    m.OpenMenu();
+    m.Tap<ObjButtonJoin>();
+    ASSERT_TRUE(RunUntil([&] { return c.First<ObjButtonConnectNow>() != nullptr; }, 3));
+    // Its fixed places in portrait: own name on top, the host's name below, connect at the foot.
+    const double s = ScrMenuSlots(c).SlotH / 2;
+    EXPECT_DOUBLE_EQ(c.First<ObjButtonName>()->y, s);
+    EXPECT_DOUBLE_EQ(c.First<ObjButtonHostName>()->y, 3 * s);
+    EXPECT_DOUBLE_EQ(c.First<ObjButtonConnectNow>()->y, c.WinH - s);
+    EXPECT_EQ(c.First<ObjButtonName>()->MyName, "Bo");
+    ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(c); }, 3));
+    Run(0.7);
+    EXPECT_EQ(c.First<ObjButtonConnectNow>()->blend, rt::White) << "a host is known";
+    // The join menu stands still under a drag on its backdrop.
+    const double y = c.First<ObjButtonHostName>()->y;
+    client.Drag(c.WinW / 2.f, c.WinH / 2.f, c.WinW / 2.f, c.WinH / 2.f - 200);
+    ASSERT_TRUE(ScrMenuIsOpen(c));
+    EXPECT_DOUBLE_EQ(c.First<ObjButtonHostName>()->y, y);
+    m.Tap<ObjButtonConnectNow>();
+    EXPECT_FALSE(ScrMenuIsOpen(c));
+    EXPECT_FALSE(c.JoinMenuOpen) << "the discovery casts stop with the join menu";
+    AcceptThroughBadge(host);
+    ASSERT_TRUE(RunUntil([&] { return c.NetType == NetRole::Client && c.ServerWait == 0; }, 3));
+
+    m.OpenMenu();
+    EXPECT_EQ(m.Labels(),
+              (std::vector<std::string>{"SprButtonSendMsg", "SprButtonHand", "SprButtonJoin"}));
+    EXPECT_EQ(c.SpriteIndex("SprButtonRenew"), c.First<ObjButtonJoin>()->sprite);
+}
+
+TEST_F(MenuNetJoined, TheHostSeatsAConnectedPlayerAndGivesHimTheDealerRight) {
+    TestDevice& host = *ann;
+    MenuDriver& m = M(host);
+    Game& g = host.G();
+
+    // Neither has a hand: the hand menu offers the host and the connected player, and no
+    // "Share Screen".
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    EXPECT_EQ(m.Labels(), (std::vector<std::string>{"Ann", "Bo"}));
+    m.TapLabelled("Bo");
+    EXPECT_FALSE(ScrMenuIsOpen(g));
+    ASSERT_EQ(g.Count<ObjHand>(), 1);
+    EXPECT_EQ(g.First<ObjHand>()->HandName, "Bo");
+    const int bo = ScrGridSearch(g.PGrid, PCol::Name, "Bo");
+    ASSERT_GE(bo, 0);
+    EXPECT_EQ(g.PGrid.Get(PCol::Hand, bo).Number(), 1);
+
+    // Bo's manage menu gives him the dealer right, and the host loses it.
+    m.OpenMenu();
+    m.Tap<ObjButtonManage>();
+    m.TapLabelled("Bo");
+    ASSERT_NE(g.First<ObjButtonIsDealer>(), nullptr);
+    m.Tap<ObjButtonIsDealer>();
+    EXPECT_FALSE(ScrMenuIsOpen(g));
+    EXPECT_EQ(g.PGrid.Get(PCol::Deal, bo).Number(), 1);
+    EXPECT_EQ(g.PGrid.Get(PCol::Deal, 0).Number(), 0);
+    Run(0.1);
+    ObjName* label = g.Find<ObjName>(g.First<ObjHand>()->MyNameObj);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->sprite, g.SpriteIndex("SprNameDeal")) << "his name label shows it";
+    // A player with the dealer right is not offered it again.
+    m.OpenMenu();
+    m.Tap<ObjButtonManage>();
+    m.TapLabelled("Bo");
+    EXPECT_EQ(g.First<ObjButtonIsDealer>(), nullptr);
+    EXPECT_NE(g.First<ObjButtonRemoveHand>(), nullptr);
+}
+
+TEST_F(MenuNet, BackWhileHostingAsksBeforeEndingTheGameAndASecondBackConfirms) {
+    TestDevice& host = Player("Ann", 1);
+    HostByMenu(host);
+    Game& g = host.G();
+    host.Key(rt::KeyBack);
+    Run(0.7);
+    EXPECT_EQ(M(host).Shown(), "Are you sure you want#to end the game?");
+    EXPECT_EQ(g.NetType, NetRole::Host);
+    host.Key(rt::KeyBack);
+    Run(0.1);
+    EXPECT_EQ(M(host).Shown(), "");
+    EXPECT_EQ(g.NetType, NetRole::Alone);
+    EXPECT_EQ(g.Room(), RoomTable) << "the table stays; a further Back leaves it";
+}
+
+namespace {
+
+// Every notice's text on the device, joined by "|".
+std::string Notices(Game& g) {
+    std::string out;
+    for (ObjNotify* n : g.All<ObjNotify>()) {
+        for (size_t i = 0; i < n->DrawText.size(); ++i) out += (i ? "#" : "") + n->DrawText[i];
+        out += "|";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MenuNetJoined, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
+    TestDevice& host = *ann;
+    TestDevice& client = *bo;
+    MenuDriver& m = M(host);
+    Game& g = host.G();
+    Run(1);
+    const int64_t sentBefore = g.MsgNumSend;
+
+    m.OpenMenu();
+    m.Tap<ObjButtonSendMsg>();
+    EXPECT_EQ(m.Asked(), "Enter a message to be#sent to all players.");
+    EXPECT_TRUE(ScrMenuIsOpen(g)) << "the menu waits for the answer";
+    m.Type("");
+    EXPECT_FALSE(ScrMenuIsOpen(g));
+    EXPECT_EQ(g.MsgNumSend, sentBefore) << "nothing sent";
+    EXPECT_EQ(Notices(g).find("Message sent"), std::string::npos);
+
+    m.OpenMenu();
+    m.Tap<ObjButtonSendMsg>();
+    m.Type("  Good luck  ");
+    EXPECT_FALSE(ScrMenuIsOpen(g));
+    EXPECT_NE(Notices(g).find("Message sent"), std::string::npos);
+    ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(client.G()) > 0; }, 3));
+    ScrMsgDequeue(client.G());
+    EXPECT_NE(M(client).Shown().find("Good luck"), std::string::npos) << M(client).Shown();
+    EXPECT_EQ(M(client).Shown().find("  "), std::string::npos) << "sent without the spaces";
+}
+
+TEST_F(MenuNetJoined, AClientAsksTheHostForItsHandAndThenForAPlayerSharingItsScreen) {
+    TestDevice& host = *ann;
+    TestDevice& client = *bo;
+    MenuDriver& m = M(client);
+    Game& c = client.G();
+
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    EXPECT_FALSE(ScrMenuIsOpen(c)) << "the request is sent and the menu closes";
+    ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
+    ScrMsgDequeue(host.G());
+    EXPECT_EQ(M(host).Shown(), "Allow Bo#to have a hand?");
+    TapPopup(host, true);
+    ASSERT_TRUE(RunUntil([&] { return c.Count<ObjHand>() == 1; }, 3));
+
+    // With a hand of his own, the next press adds a player who shares his screen.
+    Run(0.5);
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    EXPECT_EQ(m.Asked(), "Enter the new player's name");
+    m.Type("");
+    EXPECT_FALSE(ScrMenuIsOpen(c)) << "no name: nobody is added and the menu closes";
+    Run(0.7);
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    EXPECT_EQ(m.Asked(), "Enter the new player's name");
+    m.Type("Bo");
+    EXPECT_EQ(m.Asked(), "Enter a name that's#not already in use");
+    m.Type("Cy");
+    EXPECT_EQ(m.Asked(), "Cy,#please create a PIN for your hand");
+    m.Type("1234");
+    EXPECT_FALSE(ScrMenuIsOpen(c));
+    EXPECT_EQ(c.SettingText("MyName"), "Cy");
+    ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
+    ScrMsgDequeue(host.G());
+    EXPECT_EQ(M(host).Shown(), "Allow Bo#to add a hand for#Cy ?");
+}
+
+TEST_F(MenuNet, TheJoinMenusNameButtonsAskForTheOwnAndTheHostsName) {
+    TestDevice& client = Player("Bo", 2);
+    MenuDriver& m = M(client);
+    Game& c = client.G();
+    struct Case {
+        const char* what;
+        bool own;  // the own-name button, else the host-name button
+        std::string asked, filled;
+        int wait;
+    };
+    const Case cases[] = {
+        {"own name", true, "Enter your name", "Bo", 7},
+        {"the host's name", false, "Ask the host for their host name", "", 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        m.OpenMenu();
+        m.Tap<ObjButtonJoin>();
+        ASSERT_TRUE(RunUntil([&] { return c.First<ObjButtonName>() != nullptr; }, 3));
+        Run(1.5);
+        if (k.own)
+            m.Tap<ObjButtonName>();
+        else
+            m.Tap<ObjButtonHostName>();
+        EXPECT_FALSE(ScrMenuIsOpen(c));
+        EXPECT_EQ(m.Asked(), k.asked);
+        EXPECT_EQ(c.Dialog.Text(), k.filled);
+        EXPECT_EQ(c.ServerWait, k.wait);
+        // Cancelled: the join flow ends.
+        client.Key(rt::KeyBack);
+        Run(0.2);
+        EXPECT_EQ(c.First<ObjInput>(), nullptr);
+        if (ScrMenuIsOpen(c)) client.Key(rt::KeyMenu);
+        Run(0.7);
+    }
+}
