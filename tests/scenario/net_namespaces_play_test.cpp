@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -45,57 +46,63 @@ constexpr long EndFrame = PlayTo + 1200;
 using Point = std::pair<float, float>;
 
 // One device's random play, generated from its seed. The script cannot see the table, so
-// it keeps its own idea of where it laid cards; another player may have moved one since,
-// and then the touch lands on whatever lies there now, as a real player's might.
+// every drag starts where something surely lies: the deck in the middle, the player's own
+// hand at the bottom edge once it holds a card, or the card this device laid down in its
+// last action (another player may have taken it since, as in a real game). A drag that
+// starts on the bare table would pan the view and leave every later touch off its mark.
 class RandomPlay {
   public:
     RandomPlay(const Spots& at, uint64_t seed) : at_(at), rng_(seed) {}
 
     void Into(Script& s) {
-        for (long f = PlayFrom + Int(0, 40); f < PlayTo - 90; f += 45 + Int(0, 45)) {
+        const float handX = at_.ownHandX, handY = at_.ownHandY - 12;
+        for (long f = PlayFrom + Int(0, 40); f < PlayTo - 90; f += 40 + Int(0, 40)) {
             const int pick = Int(0, 99);
-            if (places_.empty() || pick < 25) {
+            const bool fresh = laid_.has_value();
+            if (pick < 25 || (!fresh && pick < 60)) {
                 const Point p = Free();
                 s.Drag(f, at_.deckX, at_.deckY, p.first, p.second, 12);
-                places_.push_back(p);
-            } else if (pick < 45) {
-                Point& p = Any();
+                laid_ = p;
+                continue;
+            }
+            if (pick < 40 && fresh) {
                 const Point q = Free();
-                s.Drag(f, p.first, p.second, q.first, q.second, 12);
-                p = q;
-            } else if (pick < 60) {
-                // A tap shows the card's icons; the flip icon turns it; a tap on the bare
-                // table puts the icons away again.
-                const Point p = Any();
-                s.Tap(f, p.first, p.second);
-                s.Tap(f + 20, p.first + at_.flipDx, p.second + at_.flipDy);
+                s.Drag(f, laid_->first, laid_->second, q.first, q.second, 12);
+                laid_ = q;
+                continue;
+            }
+            if (pick < 55 && fresh) {
+                // A tap shows the card's icons, the flip icon turns it, and a tap on the
+                // bare table puts the icons away again.
+                s.Tap(f, laid_->first, laid_->second);
+                s.Tap(f + 20, laid_->first + at_.flipDx, laid_->second + at_.flipDy);
                 const Point q = Free();
                 s.Tap(f + 40, q.first, q.second);
-            } else if (pick < 72) {
-                const size_t i = Index();
-                s.Drag(f, places_[i].first, places_[i].second, at_.ownHandX, at_.ownHandY, 12);
-                places_.erase(places_.begin() + static_cast<long>(i));
+                continue;
+            }
+            if (pick < 70) {
+                // Into the hand: the card just laid, else one straight from the deck.
+                const Point from = fresh ? *laid_ : Point{at_.deckX, at_.deckY};
+                s.Drag(f, from.first, from.second, handX, handY + 8, 12);
                 ++inHand_;
-            } else if (pick < 84 && inHand_ > 0) {
+            } else if (pick < 85 && inHand_ > 0) {
                 const Point q = Free();
-                s.Drag(f, at_.ownHandX, at_.ownHandY, q.first, q.second, 12);
-                places_.push_back(q);
+                s.Drag(f, handX, handY, q.first, q.second, 12);
                 --inHand_;
-            } else if (pick < 92) {
-                const size_t i = Index();
-                s.Drag(f, places_[i].first, places_[i].second, at_.deckX, at_.deckY, 12);
-                places_.erase(places_.begin() + static_cast<long>(i));
+                laid_ = q;
+                continue;
+            } else if (pick < 92 && fresh) {
+                s.Drag(f, laid_->first, laid_->second, at_.deckX, at_.deckY, 12);
             } else {
                 const Point q = Free();
                 s.Tap(f, q.first, q.second);
             }
+            laid_.reset();
         }
     }
 
   private:
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    size_t Index() { return static_cast<size_t>(Int(0, static_cast<int>(places_.size()) - 1)); }
-    Point& Any() { return places_[Index()]; }
     // A point of the table away from the deck, the hands along the edges and the menu.
     Point Free() {
         for (;;) {
@@ -107,7 +114,7 @@ class RandomPlay {
 
     const Spots& at_;
     std::mt19937_64 rng_;
-    std::vector<Point> places_;
+    std::optional<Point> laid_;
     int inHand_ = 0;
 };
 
@@ -116,6 +123,9 @@ class RandomPlay {
 // NetId, Valid and cards from the bottom up; each hand's seat, owner, face and how many
 // cards it holds; and the card numbers held in hands, all together.
 //
+// Places are compared in whole table units: the network carries them so, and the device
+// where a card was moved keeps the fraction its finger left.
+//
 // Left out: depths (only the order they make shows on the screen), state (whether a card is
 // selected is each player's own), the hands' places and angles and the view (each player
 // sees the table turned to his own seat), hand cards' places (they fan out where their hand
@@ -123,12 +133,16 @@ class RandomPlay {
 // name its hand; the counts per seat and the numbers held together stand for it), and
 // everything that is not the table (menus, the badge, player rows with each device's own
 // message counters).
+std::string Whole(const std::string& line, const std::string& name) {
+    return std::to_string(std::lround(std::stod(FieldOf(line, name))));
+}
+
 std::vector<std::string> TableOf(const std::string& dump) {
     std::vector<std::pair<double, std::string>> cards;
     for (const std::string& l : LinesOf(dump, "ObjCard "))
         cards.emplace_back(std::stod(FieldOf(l, "depth")),
                            "card " + FieldOf(l, "card") + " facing=" + FieldOf(l, "facing") +
-                               " at " + FieldOf(l, "x") + "," + FieldOf(l, "y") +
+                               " at " + Whole(l, "x") + "," + Whole(l, "y") +
                                " angle=" + FieldOf(l, "angle") + " netid=" + FieldOf(l, "netid") +
                                " valid=" + FieldOf(l, "valid"));
     std::stable_sort(cards.begin(), cards.end(),
@@ -137,8 +151,8 @@ std::vector<std::string> TableOf(const std::string& dump) {
     for (auto& c : cards) out.push_back(c.second);
     std::vector<std::string> decks;
     for (const std::string& l : LinesOf(dump, "ObjDeck "))
-        decks.push_back("deck netid=" + FieldOf(l, "netid") + " at " + FieldOf(l, "x") + "," +
-                        FieldOf(l, "y") + " angle=" + FieldOf(l, "angle") +
+        decks.push_back("deck netid=" + FieldOf(l, "netid") + " at " + Whole(l, "x") + "," +
+                        Whole(l, "y") + " angle=" + FieldOf(l, "angle") +
                         " facing=" + FieldOf(l, "facing") + " valid=" + FieldOf(l, "valid") +
                         " list=" + FieldOf(l, "list"));
     std::sort(decks.begin(), decks.end());

@@ -68,8 +68,8 @@ bool TestNet::DropIncoming(int i, int percent, std::string& why) {
         if (NetnsSh(in + "nft add table inet loss") == 0 &&
             NetnsSh(in + "nft add chain inet loss in '{ type filter hook input priority 0; }'") ==
                 0 &&
-            NetnsSh(in + "nft add rule inet loss in meta l4proto udp numgen random mod 100 < " + p +
-                    " counter drop") == 0)
+            NetnsSh(in + "nft 'add rule inet loss in meta l4proto udp numgen random mod 100 < " +
+                    p + " counter drop'") == 0)
             return true;
         why = "nft could not add a drop rule in a namespace";
         return false;
