@@ -26,7 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/MapFile.h"
 #include "tests/support/NetNamespaces.h"
 #include "tests/support/TestDevice.h"
 
@@ -80,12 +79,12 @@ class RandomPlay {
                 s.Tap(f + 40, q.first, q.second);
                 continue;
             }
-            if (pick < 70) {
+            if (pick < 74) {
                 // Into the hand: the card just laid, else one straight from the deck.
                 const Point from = fresh ? *laid_ : Point{at_.deckX, at_.deckY};
                 s.Drag(f, from.first, from.second, handX, handY + 8, 12);
                 ++inHand_;
-            } else if (pick < 85 && inHand_ > 0) {
+            } else if (pick < 82 && inHand_ > 0) {
                 const Point q = Free();
                 s.Drag(f, handX, handY, q.first, q.second, 12);
                 --inHand_;
@@ -219,36 +218,16 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
         ASSERT_TRUE(s.Write(dir + "/" + players[i] + ".txt"));
     }
 
-    auto seed = [&](const std::string& who, const std::string& name) {
-        const std::string data = dir + "/" + who;
-        std::filesystem::create_directories(data);
-        rt::DsMap settings;
-        settings.Set("Tutorial", 4);
-        settings.Set("MyName", name);
-        return rt::SaveMapFile(data + "/favicon.ico", settings);
-    };
-    ASSERT_TRUE(seed("host", "Ann"));
-    for (const std::string& p : players) ASSERT_TRUE(seed(p, p));
+    ASSERT_TRUE(SeedPlayer(dir, "host", "Ann"));
+    for (const std::string& p : players) ASSERT_TRUE(SeedPlayer(dir, p, p));
 
-    auto app = [&](const std::string& who, const std::string& serverAt, int rng) {
-        return std::vector<std::string>{
-            TAVLIO_APP_EXE, "--headless", "--realtime", "--size",
-            std::to_string(NetnsW) + "x" + std::to_string(NetnsH), "--seed", std::to_string(rng),
-            "--data", dir + "/" + who, "--script", dir + "/" + who + ".txt", "--dump",
-            dir + "/" + who + ".dump", "--frames", std::to_string(EndFrame), "--broadcast",
-            TestNet::Broadcast(), "--server", serverAt};
-    };
-    const pid_t rendezvous = StartIn(net.Ns(server),
-                                     {TAVLIO_RENDEZVOUS_EXE, "--bind", TestNet::Addr(server),
-                                      "--port", "5833", "--state", dir + "/rendezvous.state"},
-                                     dir + "/rendezvous.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const pid_t rendezvous = StartRendezvous(net, server, dir);
     std::vector<std::pair<std::string, pid_t>> apps;
-    apps.emplace_back("host", StartIn(net.Ns(host), app("host", served, 11), dir + "/host.log"));
+    apps.emplace_back("host", StartIn(net.Ns(host), AppCommand(dir, "host", served, EndFrame, 11), dir + "/host.log"));
     for (size_t i = 0; i < players.size(); ++i)
         apps.emplace_back(players[i],
                           StartIn(net.Ns(2 + static_cast<int>(i)),
-                                  app(players[i], nobody, 12 + static_cast<int>(i)),
+                                  AppCommand(dir, players[i], nobody, EndFrame, 12 + static_cast<int>(i)),
                                   dir + "/" + players[i] + ".log"));
 
     // The players join over whole links; the loss starts once the host's dump says all are
@@ -287,7 +266,7 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
     for (const std::string& l : want) ++kinds[l.substr(0, l.find(' '))];
     std::printf("  the host's table: %d loose cards, %d decks, %d hands; %s\n", kinds["card"],
                 kinds["deck"], kinds["hand"], want.back().c_str());
-    // The play did happen: cards left the deck and some lie loose on the table.
+    // The play did happen: cards left the deck and lie loose on the table.
     EXPECT_GT(kinds["card"], 0);
     EXPECT_EQ(kinds["hand"], 4);
     for (const std::string& p : players) {

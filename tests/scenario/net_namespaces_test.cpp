@@ -13,12 +13,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "runtime/MapFile.h"
 #include "tests/support/NetNamespaces.h"
 #include "tests/support/TestDevice.h"
 
@@ -83,49 +81,16 @@ TEST(NetNamespaces, PlayersFindTheHostByItsCastsJoinAndGetTheirOwnTablesBackWhen
     ASSERT_TRUE(hostScript.Write(dir + "/host.txt"));
     for (const Player& p : players) ASSERT_TRUE(playerScript(p.start).Write(dir + "/" + p.name + ".txt"));
 
-    auto seed = [&](const std::string& who, const std::string& name) {
-        const std::string data = dir + "/" + who;
-        std::filesystem::create_directories(data);
-        rt::DsMap settings;
-        settings.Set("Tutorial", 4);
-        settings.Set("MyName", name);
-        return rt::SaveMapFile(data + "/favicon.ico", settings);
-    };
-    ASSERT_TRUE(seed("host", "Ann"));
-    for (const Player& p : players) ASSERT_TRUE(seed(p.name, p.name));
+    ASSERT_TRUE(SeedPlayer(dir, "host", "Ann"));
+    for (const Player& p : players) ASSERT_TRUE(SeedPlayer(dir, p.name, p.name));
 
-    auto app = [&](const std::string& who, const std::string& serverAt, long frames, int rng) {
-        return std::vector<std::string>{TAVLIO_APP_EXE,
-                                        "--headless",
-                                        "--realtime",
-                                        "--size",
-                                        std::to_string(NetnsW) + "x" + std::to_string(NetnsH),
-                                        "--seed",
-                                        std::to_string(rng),
-                                        "--data",
-                                        dir + "/" + who,
-                                        "--script",
-                                        dir + "/" + who + ".txt",
-                                        "--dump",
-                                        dir + "/" + who + ".dump",
-                                        "--frames",
-                                        std::to_string(frames),
-                                        "--broadcast",
-                                        TestNet::Broadcast(),
-                                        "--server",
-                                        serverAt};
-    };
-    const pid_t rendezvous = StartIn(net.Ns(server),
-                                     {TAVLIO_RENDEZVOUS_EXE, "--bind", TestNet::Addr(server),
-                                      "--port", "5833", "--state", dir + "/rendezvous.state"},
-                                     dir + "/rendezvous.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const pid_t rendezvous = StartRendezvous(net, server, dir);
     const pid_t hostPid =
-        StartIn(net.Ns(host), app("host", served, hostFrames, 11), dir + "/host.log");
+        StartIn(net.Ns(host), AppCommand(dir, "host", served, hostFrames, 11), dir + "/host.log");
     std::vector<pid_t> playerPids;
     for (size_t i = 0; i < players.size(); ++i)
         playerPids.push_back(StartIn(net.Ns(2 + static_cast<int>(i)),
-                                     app(players[i].name, nobody, playerFrames, 12 + static_cast<int>(i)),
+                                     AppCommand(dir, players[i].name, nobody, playerFrames, 12 + static_cast<int>(i)),
                                      dir + "/" + players[i].name + ".log"));
 
     const double limit = playerFrames / 60.0 + 60;

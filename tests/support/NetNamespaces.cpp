@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "table/Hands.h"
 #include "input/Icons.h"
 #include "net/Transport.h"
+#include "runtime/MapFile.h"
 #include "ui/Buttons.h"
 #include "ui/MenuButtons.h"
 #include "ui/Menus.h"
@@ -117,6 +119,33 @@ pid_t StartIn(const std::string& ns, const std::vector<std::string>& command,
     return pid;
 }
 
+pid_t StartRendezvous(const TestNet& net, int server, const std::string& dir) {
+    const pid_t pid = StartIn(net.Ns(server),
+                              {TAVLIO_RENDEZVOUS_EXE, "--bind", TestNet::Addr(server), "--port",
+                               "5833", "--state", dir + "/rendezvous.state"},
+                              dir + "/rendezvous.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return pid;
+}
+
+bool SeedPlayer(const std::string& dir, const std::string& who, const std::string& name) {
+    const std::string data = dir + "/" + who;
+    std::filesystem::create_directories(data);
+    rt::DsMap settings;
+    settings.Set("Tutorial", 4);
+    settings.Set("MyName", name);
+    return rt::SaveMapFile(data + "/favicon.ico", settings);
+}
+
+std::vector<std::string> AppCommand(const std::string& dir, const std::string& who,
+                                    const std::string& serverAt, long frames, int rng) {
+    return {TAVLIO_APP_EXE, "--headless", "--realtime", "--size",
+            std::to_string(NetnsW) + "x" + std::to_string(NetnsH), "--seed", std::to_string(rng),
+            "--data", dir + "/" + who, "--script", dir + "/" + who + ".txt", "--dump",
+            dir + "/" + who + ".dump", "--frames", std::to_string(frames), "--broadcast",
+            TestNet::Broadcast(), "--server", serverAt};
+}
+
 int WaitFor(pid_t pid, double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
@@ -163,12 +192,16 @@ static std::pair<float, float> Middle(Game& g, const rt::Instance& inst) {
 
 // Where the flip icon shows beside a card that was tapped: a card is drawn from the deck,
 // laid in the middle and tapped.
-static void FindFlip(Spots& s) {
+static TestDeviceOptions SpotsDevice() {
     TestDeviceOptions o;
     o.w = NetnsW;
     o.h = NetnsH;
     o.settings = {{"Tutorial", 4}, {"MyName", "Ann"}};
-    TestDevice d(o);
+    return o;
+}
+
+static void FindFlip(Spots& s) {
+    TestDevice d(SpotsDevice());
     d.GoToTable();
     const float x = NetnsW / 2.0f, y = NetnsH * 0.6f;
     d.Drag(s.deckX, s.deckY, x, y, 10);
@@ -183,11 +216,7 @@ static void FindFlip(Spots& s) {
 
 Spots FindSpots() {
     Spots s;
-    TestDeviceOptions o;
-    o.w = NetnsW;
-    o.h = NetnsH;
-    o.settings = {{"Tutorial", 4}, {"MyName", "Ann"}};
-    TestDevice d(o);
+    TestDevice d(SpotsDevice());
     d.GoToTable();
     Game& g = d.G();
     if (const ObjDeck* deck = g.First<ObjDeck>()) {

@@ -40,6 +40,16 @@ class TestNet {
 // A program run in a namespace, its output kept in a file.
 pid_t StartIn(const std::string& ns, const std::vector<std::string>& command,
               const std::string& log);
+// The rendezvous server in node `server`, on port 5833, its files in dir; a moment later it
+// answers.
+pid_t StartRendezvous(const TestNet& net, int server, const std::string& dir);
+// A player's storage folder dir/who with the settings of a returning player named `name`.
+bool SeedPlayer(const std::string& dir, const std::string& who, const std::string& name);
+// The command line of the app that plays dir/who.txt for `frames` frames in real time and
+// leaves dir/who.dump (and the dumps its script asks for).
+std::vector<std::string> AppCommand(const std::string& dir, const std::string& who,
+                                    const std::string& serverAt, long frames, int rng);
+
 // Waits at most `seconds` for a program to end by itself: its exit status, else -1 (and it
 // is stopped).
 int WaitFor(pid_t pid, double seconds);
