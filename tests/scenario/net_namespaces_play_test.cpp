@@ -32,10 +32,10 @@
 namespace {
 
 // The script's timeline, in frames of each app (they start together and run in real time).
-constexpr long HostingDone = 740;        // the host hosts, its pop-up tapped away
-constexpr long FirstJoin = 840;          // players press join 480 frames apart
+constexpr long HostingDone = 740;  // the host hosts, its pop-up tapped away
+constexpr long FirstJoin = 840;    // players press join 480 frames apart
 constexpr long JoinGap = 480;
-constexpr long AnswerAfter = 380;        // the host opens a player's question this much later
+constexpr long AnswerAfter = 380;  // the host opens a player's question this much later
 constexpr long Joined = FirstJoin + 3 * JoinGap + 120;  // the host's dump: everyone is in
 constexpr long PlayFrom = Joined + 120;
 constexpr long PlayTo = PlayFrom + 3300;  // 55 seconds of touches
@@ -164,7 +164,8 @@ std::vector<std::string> TableOf(const std::string& dump) {
     std::sort(hands.begin(), hands.end());
     out.insert(out.end(), hands.begin(), hands.end());
     std::vector<int> held;
-    for (const std::string& l : LinesOf(dump, "ObjHandCard ")) held.push_back(std::stoi(FieldOf(l, "card")));
+    for (const std::string& l : LinesOf(dump, "ObjHandCard "))
+        held.push_back(std::stoi(FieldOf(l, "card")));
     std::sort(held.begin(), held.end());
     std::string numbers = "held in hands:";
     for (int n : held) numbers += " " + std::to_string(n);
@@ -223,12 +224,13 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
 
     const pid_t rendezvous = StartRendezvous(net, server, dir);
     std::vector<std::pair<std::string, pid_t>> apps;
-    apps.emplace_back("host", StartIn(net.Ns(host), AppCommand(dir, "host", served, EndFrame, 11), dir + "/host.log"));
+    apps.emplace_back("host", StartIn(net.Ns(host), AppCommand(dir, "host", served, EndFrame, 11),
+                                      dir + "/host.log"));
     for (size_t i = 0; i < players.size(); ++i)
-        apps.emplace_back(players[i],
-                          StartIn(net.Ns(2 + static_cast<int>(i)),
-                                  AppCommand(dir, players[i], nobody, EndFrame, 12 + static_cast<int>(i)),
-                                  dir + "/" + players[i] + ".log"));
+        apps.emplace_back(players[i], StartIn(net.Ns(2 + static_cast<int>(i)),
+                                              AppCommand(dir, players[i], nobody, EndFrame,
+                                                         12 + static_cast<int>(i)),
+                                              dir + "/" + players[i] + ".log"));
 
     // The players join over whole links; the loss starts once the host's dump says all are
     // in, before the first touch of play.

@@ -79,7 +79,8 @@ TEST(NetNamespaces, PlayersFindTheHostByItsCastsJoinAndGetTheirOwnTablesBackWhen
     };
     const std::vector<Player> players = {{"Bo", 840}, {"Cy", 1320}};
     ASSERT_TRUE(hostScript.Write(dir + "/host.txt"));
-    for (const Player& p : players) ASSERT_TRUE(playerScript(p.start).Write(dir + "/" + p.name + ".txt"));
+    for (const Player& p : players)
+        ASSERT_TRUE(playerScript(p.start).Write(dir + "/" + p.name + ".txt"));
 
     ASSERT_TRUE(SeedPlayer(dir, "host", "Ann"));
     for (const Player& p : players) ASSERT_TRUE(SeedPlayer(dir, p.name, p.name));
@@ -89,14 +90,16 @@ TEST(NetNamespaces, PlayersFindTheHostByItsCastsJoinAndGetTheirOwnTablesBackWhen
         StartIn(net.Ns(host), AppCommand(dir, "host", served, hostFrames, 11), dir + "/host.log");
     std::vector<pid_t> playerPids;
     for (size_t i = 0; i < players.size(); ++i)
-        playerPids.push_back(StartIn(net.Ns(2 + static_cast<int>(i)),
-                                     AppCommand(dir, players[i].name, nobody, playerFrames, 12 + static_cast<int>(i)),
-                                     dir + "/" + players[i].name + ".log"));
+        playerPids.push_back(StartIn(
+            net.Ns(2 + static_cast<int>(i)),
+            AppCommand(dir, players[i].name, nobody, playerFrames, 12 + static_cast<int>(i)),
+            dir + "/" + players[i].name + ".log"));
 
     const double limit = playerFrames / 60.0 + 60;
     EXPECT_EQ(WaitFor(hostPid, limit), 0) << ReadText(dir + "/host.log");
     for (size_t i = 0; i < players.size(); ++i)
-        EXPECT_EQ(WaitFor(playerPids[i], limit), 0) << ReadText(dir + "/" + players[i].name + ".log");
+        EXPECT_EQ(WaitFor(playerPids[i], limit), 0)
+            << ReadText(dir + "/" + players[i].name + ".log");
     ::kill(rendezvous, SIGTERM);
     WaitFor(rendezvous, 10);
 
@@ -122,7 +125,8 @@ TEST(NetNamespaces, PlayersFindTheHostByItsCastsJoinAndGetTheirOwnTablesBackWhen
     EXPECT_EQ(LinesOf(after, "player ").size(), 1u) << after;
     for (const Player& p : players) {
         SCOPED_TRACE(p.name);
-        const std::string before = ReadText(dir + "/" + p.name + ".dump." + std::to_string(p.start - 60));
+        const std::string before =
+            ReadText(dir + "/" + p.name + ".dump." + std::to_string(p.start - 60));
         const std::string end = ReadText(dir + "/" + p.name + ".dump");
         EXPECT_NE(end.find("net role=0"), std::string::npos) << end;
         EXPECT_EQ(LinesOf(end, "player ").size(), 1u) << end;

@@ -16,12 +16,12 @@
 #include "game/Game.h"
 #include "game/Hit.h"
 #include "game/View.h"
-#include "tests/support/TestDevice.h"
-#include "table/Cards.h"
-#include "table/Hands.h"
 #include "input/Icons.h"
 #include "net/Transport.h"
 #include "runtime/MapFile.h"
+#include "table/Cards.h"
+#include "table/Hands.h"
+#include "tests/support/TestDevice.h"
 #include "ui/Buttons.h"
 #include "ui/MenuButtons.h"
 #include "ui/Menus.h"
@@ -139,11 +139,25 @@ bool SeedPlayer(const std::string& dir, const std::string& who, const std::strin
 
 std::vector<std::string> AppCommand(const std::string& dir, const std::string& who,
                                     const std::string& serverAt, long frames, int rng) {
-    return {TAVLIO_APP_EXE, "--headless", "--realtime", "--size",
-            std::to_string(NetnsW) + "x" + std::to_string(NetnsH), "--seed", std::to_string(rng),
-            "--data", dir + "/" + who, "--script", dir + "/" + who + ".txt", "--dump",
-            dir + "/" + who + ".dump", "--frames", std::to_string(frames), "--broadcast",
-            TestNet::Broadcast(), "--server", serverAt};
+    return {TAVLIO_APP_EXE,
+            "--headless",
+            "--realtime",
+            "--size",
+            std::to_string(NetnsW) + "x" + std::to_string(NetnsH),
+            "--seed",
+            std::to_string(rng),
+            "--data",
+            dir + "/" + who,
+            "--script",
+            dir + "/" + who + ".txt",
+            "--dump",
+            dir + "/" + who + ".dump",
+            "--frames",
+            std::to_string(frames),
+            "--broadcast",
+            TestNet::Broadcast(),
+            "--server",
+            serverAt};
 }
 
 int WaitFor(pid_t pid, double seconds) {
