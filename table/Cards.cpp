@@ -255,6 +255,10 @@ bool ScrHandCardFaceUp(Game& g, const ObjHandCard& card) {
     return g.Setting("HandView") == 1;
 }
 
+void ObjHandCard::Describe(std::string& out) const {
+    ScrDumpField(out, "card", ImgNum);
+}
+
 void ObjHandCard::ProxyLook(Game& g, ObjTween& p) const {
     if (!ScrHandCardFaceUp(g, *this)) return;
     const Game::CardSprites& s = ScrCardSprites(g);

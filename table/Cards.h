@@ -149,6 +149,8 @@ struct ObjHandCard : ObjCardHandParent {
     void Reorient(Game& g, int w, int h) override;
     // In flight: a blank face if its hand shows faces, the back if not.
     void ProxyLook(Game& g, ObjTween& p) const override;
+    // Its card number, so that two devices' dumps can show the same hands.
+    void Describe(std::string& out) const override;
     int CardNumber() const override { return ImgNum; }
     bool OnScreenLayer() const override { return true; }
     // The finger's gesture on it (input/ answers it).
