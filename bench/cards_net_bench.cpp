@@ -154,24 +154,26 @@ void BM_FullResendOf540Cards(benchmark::State& state) {
     Game& h = net.host.G();
     LayBenchTable(h, 540);
     net.host.Frames(2);
-    double datagrams = 0, bytes = 0;
+    double datagrams = 0, bytes = 0, received = 0;
     for (auto _ : state) {
         const int64_t first = h.MsgNumSend + 1;
         ScrSendEverything(h, AllClients);
         state.PauseTiming();
         // Counted from what the host keeps for resending: each numbered message is one
-        // datagram to each client. (A burst this long overflows a receiver's default socket
-        // buffer on loopback; what it loses comes again when it asks for the gap.)
+        // datagram to each client. What the first client received is counted too: with
+        // the sockets' enlarged buffers the whole burst arrives.
         datagrams = static_cast<double>(h.MsgNumSend - first + 1);
         bytes = 0;
         for (int64_t n = first; n <= h.MsgNumSend; ++n)
-            if (auto kept = h.Files.Load("TempBuff/" + std::to_string(n)))
-                bytes += static_cast<double>(kept->size());
+            if (auto kept = h.BufferBytes.find(n); kept != h.BufferBytes.end())
+                bytes += static_cast<double>(kept->second.size());
+        received = static_cast<double>(net.peers[0].Take().size());
         for (NetPeer& p : net.peers) p.Take();
         state.ResumeTiming();
     }
     state.counters["datagrams"] = datagrams;
     state.counters["bytes"] = bytes;
+    state.counters["received"] = received;
 }
 BENCHMARK(BM_FullResendOf540Cards)->Unit(benchmark::kMillisecond)->Iterations(5);
 
