@@ -15,6 +15,7 @@
 #include "net/SendCards.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"
+#include "storage/Autosave.h"
 #include "table/Cards.h"
 #include "tests/support/NetPeer.h"
 #include "tests/support/TestDevice.h"
@@ -183,6 +184,50 @@ TEST(NetStore, MessagesAreResentFromTheStoreUntilTheirTimeIsUp) {
     h.g().FlushSaves();
     EXPECT_FALSE(h.g().Files.Exists("TempBuff/" + std::to_string(num)));
     EXPECT_FALSE(h.g().BufferMap.Has(std::to_string(num)));
+}
+
+// A client's drop of a host card, as its device sends it.
+std::vector<uint8_t> CardDrop(uint32_t num, int64_t NetId, int16_t x, int16_t y) {
+    rt::ByteWriter w;
+    w.U8(NetCode::Card);
+    w.U32(num);
+    w.S32(static_cast<int32_t>(NetId));
+    w.U8(0);
+    w.S16(x);
+    w.S16(y);
+    w.S16(0);
+    w.U8(0);
+    w.Bool(true);
+    w.U8(0);
+    w.S32(rt::None);
+    w.U8(0);
+    w.S32(rt::None);
+    w.S16(-1);
+    return w.Take();
+}
+
+// Messages that arrive together are written together: once they are all handled, the file
+// holds the table they left.
+TEST(NetStore, TheHostsFileHoldsWhatEveryMessageOfAFrameDid) {
+    HostRig h;
+    std::vector<int64_t> cards;
+    for (int i = 0; i < 3; ++i) {
+        ObjCard& c = h.g().Create<ObjCard>(100 + 40 * i, 200);
+        c.ImgNum = i;
+        cards.push_back(c.NetId);
+    }
+    h.d.Frames(2);
+    h.g().FlushSaves();
+    const rt::DsMap before = h.g().Files.LoadMap(AutosaveFile).map;
+    for (uint32_t i = 0; i < 3; ++i)
+        h.client.Send(CardDrop(7 + i, cards[i], static_cast<int16_t>(300 + 20 * i), 400),
+                      h.g().PortNum);
+    h.d.Frames(1);
+    ASSERT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 9) << "all three were taken";
+    h.g().FlushSaves();
+    const rt::DsMap saved = h.g().Files.LoadMap(AutosaveFile).map;
+    EXPECT_FALSE(saved == before);
+    EXPECT_TRUE(saved == ScrTableToMap(h.g()));
 }
 
 // A full resend of a big table is one burst of several hundred datagrams; the receiving
