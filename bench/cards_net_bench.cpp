@@ -194,22 +194,12 @@ void BM_HostFrameWithThreeClientsDroppingEveryFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 3; ++i) {
-            rt::ByteWriter w;
-            w.U8(NetCode::Card);
-            w.U32(++num[i]);
-            w.S32(static_cast<int32_t>(cards[static_cast<size_t>((frame * 3 + i) % 52)]));
-            w.U8(0);
-            w.S16(static_cast<int16_t>(60 + (frame * 7 + i * 40) % 300));
-            w.S16(static_cast<int16_t>(60 + (frame * 11 + i * 90) % 300));
-            w.S16(0);
-            w.U8(static_cast<uint8_t>(i));
-            w.Bool(true);
-            w.U8(0);
-            w.S32(rt::None);
-            w.U8(0);
-            w.S32(rt::None);
-            w.S16(-1);
-            net.peers[i].Send(w.Take(), h.PortNum);
+            net.peers[i].Send(
+                NetCardDrop(++num[i], cards[static_cast<size_t>((frame * 3 + i) % 52)],
+                            60 + static_cast<int>((frame * 7 + i * 40) % 300),
+                            60 + static_cast<int>((frame * 11 + i * 90) % 300),
+                            static_cast<uint8_t>(i)),
+                h.PortNum);
         }
         state.ResumeTiming();
         net.host.Frames(1);

@@ -186,26 +186,6 @@ TEST(NetStore, MessagesAreResentFromTheStoreUntilTheirTimeIsUp) {
     EXPECT_FALSE(h.g().BufferMap.Has(std::to_string(num)));
 }
 
-// A client's drop of a host card, as its device sends it.
-std::vector<uint8_t> CardDrop(uint32_t num, int64_t NetId, int16_t x, int16_t y) {
-    rt::ByteWriter w;
-    w.U8(NetCode::Card);
-    w.U32(num);
-    w.S32(static_cast<int32_t>(NetId));
-    w.U8(0);
-    w.S16(x);
-    w.S16(y);
-    w.S16(0);
-    w.U8(0);
-    w.Bool(true);
-    w.U8(0);
-    w.S32(rt::None);
-    w.U8(0);
-    w.S32(rt::None);
-    w.S16(-1);
-    return w.Take();
-}
-
 // Messages that arrive together are written together: once they are all handled, the file
 // holds the table they left.
 TEST(NetStore, TheHostsFileHoldsWhatEveryMessageOfAFrameDid) {
@@ -220,7 +200,7 @@ TEST(NetStore, TheHostsFileHoldsWhatEveryMessageOfAFrameDid) {
     h.g().FlushSaves();
     const rt::DsMap before = h.g().Files.LoadMap(AutosaveFile).map;
     for (uint32_t i = 0; i < 3; ++i)
-        h.client.Send(CardDrop(7 + i, cards[i], static_cast<int16_t>(300 + 20 * i), 400),
+        h.client.Send(NetCardDrop(7 + i, cards[i], 300 + 20 * static_cast<int>(i), 400),
                       h.g().PortNum);
     h.d.Frames(1);
     ASSERT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 9) << "all three were taken";
