@@ -154,24 +154,26 @@ void BM_FullResendOf540Cards(benchmark::State& state) {
     Game& h = net.host.G();
     LayBenchTable(h, 540);
     net.host.Frames(2);
-    double datagrams = 0, bytes = 0;
+    double datagrams = 0, bytes = 0, received = 0;
     for (auto _ : state) {
         const int64_t first = h.MsgNumSend + 1;
         ScrSendEverything(h, AllClients);
         state.PauseTiming();
         // Counted from what the host keeps for resending: each numbered message is one
-        // datagram to each client. (A burst this long overflows a receiver's default socket
-        // buffer on loopback; what it loses comes again when it asks for the gap.)
+        // datagram to each client. What the first client received is counted too: with
+        // the sockets' enlarged buffers the whole burst arrives.
         datagrams = static_cast<double>(h.MsgNumSend - first + 1);
         bytes = 0;
         for (int64_t n = first; n <= h.MsgNumSend; ++n)
-            if (auto kept = h.Files.Load("TempBuff/" + std::to_string(n)))
-                bytes += static_cast<double>(kept->size());
+            if (auto kept = h.BufferBytes.find(n); kept != h.BufferBytes.end())
+                bytes += static_cast<double>(kept->second.size());
+        received = static_cast<double>(net.peers[0].Take().size());
         for (NetPeer& p : net.peers) p.Take();
         state.ResumeTiming();
     }
     state.counters["datagrams"] = datagrams;
     state.counters["bytes"] = bytes;
+    state.counters["received"] = received;
 }
 BENCHMARK(BM_FullResendOf540Cards)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -192,22 +194,12 @@ void BM_HostFrameWithThreeClientsDroppingEveryFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 3; ++i) {
-            rt::ByteWriter w;
-            w.U8(NetCode::Card);
-            w.U32(++num[i]);
-            w.S32(static_cast<int32_t>(cards[static_cast<size_t>((frame * 3 + i) % 52)]));
-            w.U8(0);
-            w.S16(static_cast<int16_t>(60 + (frame * 7 + i * 40) % 300));
-            w.S16(static_cast<int16_t>(60 + (frame * 11 + i * 90) % 300));
-            w.S16(0);
-            w.U8(static_cast<uint8_t>(i));
-            w.Bool(true);
-            w.U8(0);
-            w.S32(rt::None);
-            w.U8(0);
-            w.S32(rt::None);
-            w.S16(-1);
-            net.peers[i].Send(w.Take(), h.PortNum);
+            net.peers[i].Send(
+                NetCardDrop(++num[i], cards[static_cast<size_t>((frame * 3 + i) % 52)],
+                            60 + static_cast<int>((frame * 7 + i * 40) % 300),
+                            60 + static_cast<int>((frame * 11 + i * 90) % 300),
+                            static_cast<uint8_t>(i)),
+                h.PortNum);
         }
         state.ResumeTiming();
         net.host.Frames(1);

@@ -80,6 +80,7 @@ struct Device {
         // What one input sent is not kept for the next, so that memory stays flat.
         g.Files.DeleteAll("TempBuff");
         g.BufferMap.Clear();
+        g.BufferBytes.clear();
         g.BufferPrivate.clear();
         g.RejectedClients.Clear();
         g.MsgNumSend = 0;

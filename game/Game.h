@@ -187,6 +187,12 @@ struct Game : rt::Runtime {
     // Host: the numbered messages that went to one client only, by number, with that
     // client's id; a resend to anybody else skips them (the step-over covers them).
     std::map<int64_t, int64_t> BufferPrivate;
+    // The bytes of every numbered message kept for resending, by number: resends read them
+    // here, and the "TempBuff" files are written behind by the writer thread.
+    std::map<int64_t, std::vector<uint8_t>> BufferBytes;
+    // Host: datagrams were handled in this frame, so the table is written once they all
+    // are (one save a frame, however many messages came in).
+    bool NetSaveDue = false;
     // What a numbered message does once it is taken in order, by code; the replication of
     // the table fills these in. Arguments: the bytes, their count, the sender's player id.
     std::map<int, std::function<void(Game&, const uint8_t*, size_t, int64_t)>> NetTakers;

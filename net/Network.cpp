@@ -57,6 +57,10 @@ void ObjUdpServ::Alarm(Game& g, int n) {
     }
 }
 
+void ObjUdpServ::Step(Game& g) {
+    ScrNetFrameEnd(g);
+}
+
 void ObjUdpServ::Network(Game& g, const rt::NetEvent& ev) {
     if (g.Room() != RoomTable || ev.socket != g.UdpServ || g.UdpServ < 0) return;
     ScrNetRcv(g, ev.data, ev.addr, ev.port, ev.size);

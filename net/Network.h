@@ -9,6 +9,8 @@
 struct ObjUdpServ : rt::Instance {
     void Create(Game& g) override;
     void Alarm(Game& g, int n) override;
+    // Runs after the frame's datagrams were handled.
+    void Step(Game& g) override;
     void Network(Game& g, const rt::NetEvent& ev) override;
 };
 

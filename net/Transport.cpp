@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <vector>
 
 #include "game/View.h"
@@ -148,9 +147,10 @@ void Resend(Game& g, int64_t first, int64_t last, const std::string& addr, int p
         if (!g.BufferMap.Has(std::to_string(n))) continue;
         auto priv = g.BufferPrivate.find(n);
         if (priv != g.BufferPrivate.end() && priv->second != receiver) continue;
-        auto bytes = g.Files.Load(StoreName("TempBuff", n));
-        if (!bytes) continue;
-        g.Udp.SendTo(addr, static_cast<uint16_t>(port), bytes->data(), bytes->size());
+        auto bytes = g.BufferBytes.find(n);
+        if (bytes == g.BufferBytes.end()) continue;
+        g.Udp.SendTo(addr, static_cast<uint16_t>(port), bytes->second.data(),
+                     bytes->second.size());
     }
 }
 
@@ -346,8 +346,15 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
 void ScrNetRcv(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, int PortRcv,
                size_t BuffSize) {
     Dispatch(g, TempBuffer, AddrRcv, PortRcv, BuffSize);
-    // The host's table is kept on disk as each message leaves it: what a message changed,
-    // and the players' signs of life, are written once the datagram is handled.
+    // What a message changed, and the players' signs of life, are written once every
+    // datagram of the frame is handled (ScrNetFrameEnd): three clients dropping cards every
+    // frame cost one snapshot of the table a frame, not one per message.
+    if (g.NetType == NetRole::Host) g.NetSaveDue = true;
+}
+
+void ScrNetFrameEnd(Game& g) {
+    if (!g.NetSaveDue) return;
+    g.NetSaveDue = false;
     if (g.NetType == NetRole::Host) ScrSaveTableWhenDue(g);
 }
 
@@ -377,9 +384,12 @@ int64_t ScrNetBegin(Game& g, uint8_t code) {
 }
 
 namespace {
+// Keeps the message in BufferNet for resending. Resends read the copy in memory; the file
+// in "TempBuff" is written behind by the writer thread, off the frame.
 void Keep(Game& g, int64_t num) {
-    g.Files.SaveScratch(StoreName("TempBuff", num),
-                        std::span<const uint8_t>(g.BufferNet.Data(), g.BufferNet.Size()));
+    std::vector<uint8_t> bytes(g.BufferNet.Data(), g.BufferNet.Data() + g.BufferNet.Size());
+    g.Saves.WriteScratch(StoreName("TempBuff", num), bytes);
+    g.BufferBytes[num] = std::move(bytes);
     g.BufferMap.Set(std::to_string(num), g.P.Now());
 }
 }  // namespace
@@ -571,16 +581,15 @@ void ScrBufferUpkeep(Game& g) {
     std::vector<std::string> old;
     for (const auto& [key, value] : g.BufferMap)
         if (now - value.Number() > KeepSentSeconds) old.push_back(key);
-    // A file that could not be deleted keeps its entry and is tried again next round.
-    const std::vector<std::string> left = g.Files.DeleteIn("TempBuff", old);
-    std::set<std::string> kept(left.begin(), left.end());
-    std::vector<std::string> gone;
+    // The files go behind the writes that made them, on the writer thread; one that cannot
+    // be deleted is reported there, and start-up clears the folder.
     for (const std::string& key : old) {
-        if (kept.count(key)) continue;
-        gone.push_back(key);
-        g.BufferPrivate.erase(std::stoll(key));
+        const int64_t num = std::stoll(key);
+        g.BufferPrivate.erase(num);
+        g.BufferBytes.erase(num);
+        g.Saves.Delete(StoreName("TempBuff", num));
     }
-    g.BufferMap.EraseAll(gone);
+    g.BufferMap.EraseAll(old);
 }
 
 void ScrNetKeepAlive(Game& g) {

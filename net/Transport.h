@@ -85,6 +85,8 @@ void ScrUdpClose(Game& g);
 // it, is dropped and counted in NetDropped.
 void ScrNetRcv(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, int PortRcv,
                size_t BuffSize);
+// After the frame's datagrams: a host writes its table once if any of them changed it.
+void ScrNetFrameEnd(Game& g);
 
 // Sends the bytes built in BufferNet.
 void ScrNetSend(Game& g, const std::string& addr, int port);

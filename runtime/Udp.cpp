@@ -99,6 +99,13 @@ void CheckDestination(const sockaddr_in& to) {
 // Largest UDP payload over IPv4.
 constexpr size_t kMaxDatagram = 65507;
 
+// Socket buffers asked for on every socket. A full resend of a big table is a few hundred
+// datagrams in one burst; the system's default receive buffer (about 200 KiB, which small
+// datagrams fill at a few hundred) overflows with it, and what it drops comes back only
+// after a missing-message request. The system may grant less (net.core.rmem_max); what it
+// grants is used.
+constexpr int kSocketBuffer = 1 << 20;
+
 }  // namespace
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(other.fd_), local_info_(other.local_info_) {
@@ -129,8 +136,19 @@ bool UdpSocket::Bind(const std::string& addr, uint16_t port) {
         ::close(fd);
         return false;
     }
+    // Larger buffers are a help, not a need: a refusal leaves the defaults.
+    const int want = kSocketBuffer;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &want, sizeof(want));
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &want, sizeof(want));
     fd_ = fd;
     return true;
+}
+
+int UdpSocket::ReceiveBufferBytes() const {
+    int size = 0;
+    socklen_t len = sizeof(size);
+    if (fd_ < 0 || getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, &len) != 0) return 0;
+    return size;
 }
 
 uint16_t UdpSocket::LocalPort() const {

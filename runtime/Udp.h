@@ -36,10 +36,13 @@ class UdpSocket {
     UdpSocket& operator=(const UdpSocket&) = delete;
 
     // Opens a non-blocking socket bound to addr:port (port 0 picks a free one). Address
-    // reuse is off, so a port that another socket holds fails; broadcast is allowed.
+    // reuse is off, so a port that another socket holds fails; broadcast is allowed. The
+    // send and receive buffers are enlarged so that a burst of a few hundred datagrams fits.
     // Closes any socket this object held before.
     bool Bind(const std::string& addr, uint16_t port);
     uint16_t LocalPort() const;
+    // The receive buffer the system granted (bytes, as it counts them); 0 when closed.
+    int ReceiveBufferBytes() const;
     bool SendTo(const std::string& addr, uint16_t port, const uint8_t* data, size_t size);
     // Nothing waiting: nullopt. Never blocks.
     std::optional<Datagram> Receive();

@@ -9,6 +9,7 @@
 #include "game/View.h"
 #include "net/PlayerTable.h"
 #include "net/SendHands.h"
+#include "net/Transport.h"
 #include "storage/TableMap.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
@@ -117,6 +118,9 @@ void ScrSaveTableWhenDue(Game& g) {
 }
 
 TableLoad ScrLoadTable(Game& g) {
+    // What this frame's datagrams did is written before the table is cleared: a host's file
+    // always holds the table as the last message taken in left it.
+    ScrNetFrameEnd(g);
     for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
     for (ObjHand* h : g.All<ObjHand>()) g.Destroy(*h);
     g.TableRedraw = true;

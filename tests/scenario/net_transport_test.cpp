@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/Game.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
+#include "net/SendCards.h"
+#include "net/SendPlayers.h"
 #include "net/Transport.h"
+#include "storage/Autosave.h"
+#include "table/Cards.h"
 #include "tests/support/NetPeer.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Popup.h"
@@ -163,6 +168,8 @@ TEST(NetStore, MessagesAreResentFromTheStoreUntilTheirTimeIsUp) {
     h.d.Frames(1);
     std::vector<rt::Datagram> sent = h.client.Take(NetCode::TextMessage);
     ASSERT_EQ(sent.size(), 1u);
+    // The file is written behind the frame.
+    h.g().FlushSaves();
     EXPECT_TRUE(h.g().Files.Exists("TempBuff/" + std::to_string(num)));
 
     // Asked for again, the same bytes come back.
@@ -174,8 +181,60 @@ TEST(NetStore, MessagesAreResentFromTheStoreUntilTheirTimeIsUp) {
 
     // 31 s later the next upkeep has let it go.
     h.d.Frames(Game::Frames(31 + 5));
+    h.g().FlushSaves();
     EXPECT_FALSE(h.g().Files.Exists("TempBuff/" + std::to_string(num)));
     EXPECT_FALSE(h.g().BufferMap.Has(std::to_string(num)));
+}
+
+// Messages that arrive together are written together: once they are all handled, the file
+// holds the table they left.
+TEST(NetStore, TheHostsFileHoldsWhatEveryMessageOfAFrameDid) {
+    HostRig h;
+    std::vector<int64_t> cards;
+    for (int i = 0; i < 3; ++i) {
+        ObjCard& c = h.g().Create<ObjCard>(100 + 40 * i, 200);
+        c.ImgNum = i;
+        cards.push_back(c.NetId);
+    }
+    h.d.Frames(2);
+    h.g().FlushSaves();
+    const rt::DsMap before = h.g().Files.LoadMap(AutosaveFile).map;
+    for (uint32_t i = 0; i < 3; ++i)
+        h.client.Send(NetCardDrop(7 + i, cards[i], 300 + 20 * static_cast<int>(i), 400),
+                      h.g().PortNum);
+    h.d.Frames(1);
+    ASSERT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 9) << "all three were taken";
+    h.g().FlushSaves();
+    const rt::DsMap saved = h.g().Files.LoadMap(AutosaveFile).map;
+    EXPECT_FALSE(saved == before);
+    EXPECT_TRUE(saved == ScrTableToMap(h.g()));
+}
+
+// A full resend of a big table is one burst of several hundred datagrams; the receiving
+// socket holds all of them until its next frame, so nothing has to be asked for again.
+TEST(NetStore, AFullResendOf540CardsArrivesWhole) {
+    HostRig h;
+    for (int i = 0; i < 540; ++i) {
+        ObjCard& c = h.g().Create<ObjCard>(100 + (i % 30) * 20, 100 + (i / 30) * 20);
+        c.ImgNum = i % 54;
+    }
+    h.d.Frames(1);
+    h.client.Take();
+    const int64_t first = h.g().MsgNumSend + 1;
+    ScrSendEverything(h.g(), AllClients);
+    const int64_t last = h.g().MsgNumSend;
+    ASSERT_GE(last - first + 1, 540);
+    std::set<int64_t> got;
+    for (const rt::Datagram& d : h.client.Take()) {
+        const int64_t n = NetU32(d, 1);
+        if (d.data[0] != NetCode::Ping && n >= first && n <= last) got.insert(n);
+    }
+    EXPECT_EQ(static_cast<int64_t>(got.size()), last - first + 1)
+        << "the first missing is " << [&] {
+               for (int64_t n = first; n <= last; ++n)
+                   if (!got.count(n)) return n;
+               return int64_t{0};
+           }();
 }
 
 TEST(NetStore, AClientWhoseGapIsNoLongerHeldIsAcceptedAfreshAndTheOthersStepOverIt) {

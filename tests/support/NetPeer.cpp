@@ -42,6 +42,25 @@ std::vector<uint8_t> NetNumbered(uint32_t num) {
     return w.Take();
 }
 
+std::vector<uint8_t> NetCardDrop(uint32_t num, int64_t NetId, int x, int y, uint8_t seat) {
+    rt::ByteWriter w;
+    w.U8(NetCode::Card);
+    w.U32(num);
+    w.S32(static_cast<int32_t>(NetId));
+    w.U8(0);
+    w.S16(static_cast<int16_t>(x));
+    w.S16(static_cast<int16_t>(y));
+    w.S16(0);
+    w.U8(seat);
+    w.Bool(true);
+    w.U8(0);
+    w.S32(rt::None);  // no deck
+    w.U8(0);
+    w.S32(rt::None);  // no hand
+    w.S16(-1);
+    return w.Take();
+}
+
 uint32_t NetU32(const rt::Datagram& d, size_t at) {
     if (d.data.size() < at + 4) return 0;
     return static_cast<uint32_t>(d.data[at]) | static_cast<uint32_t>(d.data[at + 1]) << 8 |

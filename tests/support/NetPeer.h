@@ -32,6 +32,9 @@ struct Game;
 int64_t NetSendNumbered(Game& g, const char* text = "hello");
 // A numbered message of code 38 (11 bytes) with this number.
 std::vector<uint8_t> NetNumbered(uint32_t num);
+// A client's drop of the card NetId at table point (x, y), as a client device sends it
+// (code 24, 30 bytes) with this number; seat is the byte a sender sets for its seat.
+std::vector<uint8_t> NetCardDrop(uint32_t num, int64_t NetId, int x, int y, uint8_t seat = 0);
 // The u32 at this byte offset of a datagram (0 when it is too short).
 uint32_t NetU32(const rt::Datagram& d, size_t at);
 
