@@ -25,15 +25,6 @@ bool IsHost(const Game& g) {
     return g.NetType == NetRole::Host;
 }
 
-// A reader past the code and the message number.
-rt::ByteReader Fields(const uint8_t* buf, size_t size) {
-    rt::ByteReader r(buf, size);
-    uint8_t code = 0;
-    uint32_t num = 0;
-    r.U8(code);
-    r.U32(num);
-    return r;
-}
 
 // The end of every message that changed what is shown: both layers are drawn again and the
 // selection's icons follow what it now is (not while the player's finger is on something).
@@ -90,7 +81,7 @@ struct CardMsg {
 };
 
 bool ReadCard(const uint8_t* buf, size_t size, bool withIndex, CardMsg& m) {
-    rt::ByteReader r = Fields(buf, size);
+    rt::ByteReader r = ScrNetFields(buf, size);
     int32_t id = 0, src = 0, dst = 0;
     uint8_t code = 0, img = 0, sh = 0, dh = 0;
     int16_t x = 0, y = 0, a = 0, li = -1;
@@ -235,7 +226,7 @@ struct DeckMsg {
 };
 
 bool ReadDeck(const uint8_t* buf, size_t size, DeckMsg& m) {
-    rt::ByteReader r = Fields(buf, size);
+    rt::ByteReader r = ScrNetFields(buf, size);
     int32_t id = 0, on = 0;
     bool remove = false, facing = false, locked = false;
     int16_t x = 0, y = 0, a = 0;
@@ -315,6 +306,16 @@ std::vector<double> OrderOf(Game& g, rt::Instance& t) {
 }
 
 }  // namespace
+
+// A reader past the code and the message number.
+rt::ByteReader ScrNetFields(const uint8_t* buf, size_t size) {
+    rt::ByteReader r(buf, size);
+    uint8_t code = 0;
+    uint32_t num = 0;
+    r.U8(code);
+    r.U32(num);
+    return r;
+}
 
 bool ScrMayDelete(const Game& g, int64_t PlayerId) {
     const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(PlayerId));
@@ -400,7 +401,7 @@ void ScrRcvCard(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
 void ScrRcvCardRcvd(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (IsHost(g)) return;
-    rt::ByteReader r = Fields(Buffer, Size);
+    rt::ByteReader r = ScrNetFields(Buffer, Size);
     int32_t mine = 0, host = 0;
     if (!r.S32(mine) || !r.S32(host)) return;
     ObjCard* c = ScrFindCardNet(g, mine);
@@ -425,7 +426,7 @@ void ScrRcvDeck(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
 void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (IsHost(g)) return;
-    rt::ByteReader r = Fields(Buffer, Size);
+    rt::ByteReader r = ScrNetFields(Buffer, Size);
     int32_t id = 0;
     uint8_t part = 0, count = 0;
     if (!r.S32(id) || !r.U8(part) || !r.U8(count)) return;
@@ -452,7 +453,7 @@ void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender
 
 void ScrRcvShuffle(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
-    rt::ByteReader r = Fields(Buffer, Size);
+    rt::ByteReader r = ScrNetFields(Buffer, Size);
     bool isDeck = false;
     int32_t id = 0;
     if (!r.Bool(isDeck) || !r.S32(id)) return;
@@ -469,7 +470,7 @@ void ScrRcvShuffle(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) 
 void ScrRcvSort(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (!IsHost(g)) return;
-    rt::ByteReader r = Fields(Buffer, Size);
+    rt::ByteReader r = ScrNetFields(Buffer, Size);
     bool bySuit = false, isDeck = false;
     int32_t id = 0;
     if (!r.Bool(bySuit) || !r.Bool(isDeck) || !r.S32(id)) return;
@@ -482,7 +483,7 @@ void ScrRcvSort(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
 void ScrRcvFlip(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (!IsHost(g)) return;
-    rt::ByteReader r = Fields(Buffer, Size);
+    rt::ByteReader r = ScrNetFields(Buffer, Size);
     bool isDeck = false;
     if (!r.Bool(isDeck)) return;
     if (isDeck && Size == 10) {

@@ -11,6 +11,10 @@
 #include <cstdint>
 
 #include "game/Game.h"
+#include "runtime/Wire.h"
+
+// A reader of a numbered message past its code and its number.
+rt::ByteReader ScrNetFields(const uint8_t* buf, size_t size);
 
 void ScrRcvDeck(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender);
 void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender);

@@ -16,14 +16,6 @@ namespace {
 constexpr int HighestCard = 53;
 constexpr size_t HandCardRecord = 12;
 
-rt::ByteReader Fields(const uint8_t* buf, size_t size) {
-    rt::ByteReader r(buf, size);
-    uint8_t code = 0;
-    uint32_t num = 0;
-    r.U8(code);
-    r.U32(num);
-    return r;
-}
 
 // Removes a hand and its cards from this device; the host's table decides where cards go.
 void RemoveCards(Game& g, ObjHand& h) {
@@ -49,7 +41,7 @@ struct Record {
 void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (g.NetType != NetRole::Client) return;
-    rt::ByteReader r = Fields(Buffer, Size);
+    rt::ByteReader r = ScrNetFields(Buffer, Size);
     uint8_t number = 0;
     bool remove = false, facing = false;
     std::string name;
@@ -84,7 +76,7 @@ void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
 void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (g.NetType != NetRole::Client) return;
-    rt::ByteReader r = Fields(Buffer, Size);
+    rt::ByteReader r = ScrNetFields(Buffer, Size);
     uint8_t number = 0, part = 0, count = 0;
     if (!r.U8(number) || !r.U8(part) || !r.U8(count)) return;
     ObjHand* h = ScrFindHand(g, number);
