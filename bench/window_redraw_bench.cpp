@@ -195,11 +195,11 @@ void WindowSideBySide(benchmark::State& state, void (WindowTable::*frame)()) {
     state.counters["ratio_540_to_52"] = t.large / t.small;
     state.counters["fps_540"] = 1 / t.large;
     // Every timed frame changed the picture, so every one should have been shown.
-    state.counters["shown_per_frame"] =
-        n > 0 ? static_cast<double>(small->Presented() - shownSmall + large->Presented() -
-                                    shownLarge) /
-                    (2 * n)
-              : 0;
+    state.counters["shown_per_frame"] = n > 0
+                                            ? static_cast<double>(small->Presented() - shownSmall +
+                                                                  large->Presented() - shownLarge) /
+                                                  (2 * n)
+                                            : 0;
     large.reset();
     small.reset();
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);

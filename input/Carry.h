@@ -31,7 +31,8 @@ CarriedOnTable ScrCarriedOnTable(const Game& g, const rt::Instance& self);
 double ScrCarriedAngle(const Game& g, double TableAngle);
 // A thing on the table takes the look it would have carried, for as long as this lives
 // (to start an animation in window pixels, or to place icons by it): at its window place,
-// or at the window point At, at the window's scale, turned with the view. Its table look comes back after.
+// or at the window point At, at the window's scale, turned with the view. Its table look comes back
+// after.
 class ScreenPose {
   public:
     ScreenPose(Game& g, rt::Instance& o);

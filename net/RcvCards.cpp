@@ -25,7 +25,6 @@ bool IsHost(const Game& g) {
     return g.NetType == NetRole::Host;
 }
 
-
 // The end of every message that changed what is shown: both layers are drawn again and the
 // selection's icons follow what it now is (not while the player's finger is on something).
 void Refresh(Game& g) {

@@ -16,7 +16,6 @@ namespace {
 constexpr int HighestCard = 53;
 constexpr size_t HandCardRecord = 12;
 
-
 // Removes a hand and its cards from this device; the host's table decides where cards go.
 void RemoveCards(Game& g, ObjHand& h) {
     // Each card leaves the list as it goes: the list is read before.

@@ -55,9 +55,9 @@ void FillRow(Game& g, int row, int hand, uint32_t id, const std::string& name, i
 
 // A text message as the message queue shows it.
 void QueueMessage(Game& g, int row, const std::string& text) {
-    ScrMsgQueue(g, rt::Value(rt::None), NoScript, NoScript, 0,
-                "Message from#" + g.PGrid.Get(PCol::Name, row).Text() + "#" +
-                    ScrTextMsgShown(text));
+    ScrMsgQueue(
+        g, rt::Value(rt::None), NoScript, NoScript, 0,
+        "Message from#" + g.PGrid.Get(PCol::Name, row).Text() + "#" + ScrTextMsgShown(text));
 }
 
 void DefineHandAnswers(Game& g) {
@@ -214,8 +214,8 @@ void ScrRcvHandRequest(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int6
     }
     DefineHandAnswers(g);
     const ObjUdpServ* u = g.First<ObjUdpServ>();
-    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), HandAcceptScript,
-                HandRejectScript, rt::Value(arg),
+    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), HandAcceptScript, HandRejectScript,
+                rt::Value(arg),
                 asker.empty() ? "Allow " + name + "#to have a hand?"
                               : "Allow " + asker + "#to add a hand for#" + name + " ?");
 }

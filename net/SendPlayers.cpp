@@ -70,8 +70,8 @@ void ScrSendPlayerData(Game& g) {
         g.BufferNet.U32(static_cast<uint32_t>(id));
         g.BufferNet.Text(Cut(g.PGrid.Get(PCol::Name, row).Text(), MostNameLen));
         g.BufferNet.U8(g.PGrid.Get(PCol::Deal, row).Number() != 0 ? 1 : 0);
-        g.BufferNet.S32(static_cast<int32_t>(std::clamp(g.PGrid.Get(PCol::Score, row).Number(),
-                                                        -2147483648.0, 2147483647.0)));
+        g.BufferNet.S32(static_cast<int32_t>(
+            std::clamp(g.PGrid.Get(PCol::Score, row).Number(), -2147483648.0, 2147483647.0)));
         ScrNetFinish(g, num);
         first = false;
     }

@@ -149,8 +149,7 @@ void Resend(Game& g, int64_t first, int64_t last, const std::string& addr, int p
         if (priv != g.BufferPrivate.end() && priv->second != receiver) continue;
         auto bytes = g.BufferBytes.find(n);
         if (bytes == g.BufferBytes.end()) continue;
-        g.Udp.SendTo(addr, static_cast<uint16_t>(port), bytes->second.data(),
-                     bytes->second.size());
+        g.Udp.SendTo(addr, static_cast<uint16_t>(port), bytes->second.data(), bytes->second.size());
     }
 }
 

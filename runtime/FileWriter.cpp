@@ -41,7 +41,8 @@ void FileWriter::Hand(const std::string& name, Job job) {
 
 bool FileWriter::Do(const std::string& name, const Job& job, std::string& why) {
     if (const DsMap* map = std::get_if<DsMap>(&job)) return files_.SaveMap(name, *map, &why);
-    if (const Scratch* s = std::get_if<Scratch>(&job)) return files_.SaveScratch(name, s->bytes, &why);
+    if (const Scratch* s = std::get_if<Scratch>(&job))
+        return files_.SaveScratch(name, s->bytes, &why);
     return files_.Delete(name, &why);
 }
 

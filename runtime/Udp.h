@@ -6,8 +6,8 @@
 // outside 127.0.0.0/8 is refused, named on stderr, and stops the process, so the test that
 // tried it fails where it happened and nothing leaves the machine. In a network namespace
 // that a test made (it sets TAVLIO_TEST_NETNS) and that has no route out, it also sends to
-// the subnets of that namespace's own interfaces: the test's bridge, which leads nowhere. Such a build also
-// resolves only dotted quads and "localhost", so that no name lookup leaves it either.
+// the subnets of that namespace's own interfaces: the test's bridge, which leads nowhere. Such a
+// build also resolves only dotted quads and "localhost", so that no name lookup leaves it either.
 #pragma once
 
 #include <cstddef>

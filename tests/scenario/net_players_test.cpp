@@ -48,9 +48,9 @@ using Taken = std::vector<std::pair<int, uint32_t>>;
 // Notes every message of the full resend's codes that the device takes, and then lets it
 // do what it does.
 void Record(Game& g, Taken& into) {
-    for (int code : {NetCode::PlayerFirst, NetCode::PlayerNext, NetCode::TableSettings,
-                     NetCode::Hand, NetCode::HandCards, NetCode::Deck, NetCode::DeckCards,
-                     NetCode::Card}) {
+    for (int code :
+         {NetCode::PlayerFirst, NetCode::PlayerNext, NetCode::TableSettings, NetCode::Hand,
+          NetCode::HandCards, NetCode::Deck, NetCode::DeckCards, NetCode::Card}) {
         auto then = g.NetTakers[code];
         g.NetTakers[code] = [&into, then](Game& gg, const uint8_t* b, size_t n, int64_t from) {
             into.emplace_back(b[0], static_cast<uint32_t>(b[1] | b[2] << 8 | b[3] << 16 |
@@ -116,8 +116,8 @@ TEST_F(NetPlayers, EveryClientTakesTheSameFullResendAndRebuildsThePlayersAndSett
     Record(cy.G(), atCy);
     ConnectByCasts(cy);
     AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return cy.G().NetType == NetRole::Client && cy.G().ServerWait == 0; },
-                         3));
+    ASSERT_TRUE(
+        RunUntil([&] { return cy.G().NetType == NetRole::Client && cy.G().ServerWait == 0; }, 3));
     Run(2);
 
     ASSERT_GE(atCy.size(), 4u);
@@ -139,9 +139,9 @@ TEST_F(NetPlayers, EveryClientTakesTheSameFullResendAndRebuildsThePlayersAndSett
 
     // Each client lists the host in row 0 and every player with its seat: the host's
     // table, without its addresses and counts.
-    const std::vector<std::string> players = {
-        PlayerLine(NetOwnId(h), "Ann", 1, -1, 1), PlayerLine(NetOwnId(bo.G()), "Bo", 2, -1, 0),
-        PlayerLine(NetOwnId(cy.G()), "Cy", 3, -1, 0)};
+    const std::vector<std::string> players = {PlayerLine(NetOwnId(h), "Ann", 1, -1, 1),
+                                              PlayerLine(NetOwnId(bo.G()), "Bo", 2, -1, 0),
+                                              PlayerLine(NetOwnId(cy.G()), "Cy", 3, -1, 0)};
     for (TestDevice* c : {&bo, &cy}) {
         Game& g = c->G();
         EXPECT_EQ(PlayerLines(g), players);
@@ -345,8 +345,8 @@ TEST_F(NetPlayers, TheHostRemovingAPlayerTellsHimAndTheOthersNoLongerListHim) {
     EXPECT_EQ(h.PGrid.Height(), 2);
     EXPECT_EQ(h.Count<ObjHand>(), 2);
     ASSERT_TRUE(RunUntil([&] { return PlayerLines(cy.G()).size() == 2; }, 3));
-    EXPECT_EQ(PlayerLines(cy.G()), (std::vector<std::string>{
-                                       PlayerLine(NetOwnId(h), "Ann", 1, -1, 1),
-                                       PlayerLine(NetOwnId(cy.G()), "Cy", 2, -1, 0)}));
+    EXPECT_EQ(PlayerLines(cy.G()),
+              (std::vector<std::string>{PlayerLine(NetOwnId(h), "Ann", 1, -1, 1),
+                                        PlayerLine(NetOwnId(cy.G()), "Cy", 2, -1, 0)}));
     EXPECT_EQ(cy.G().MyHand, 2);
 }

@@ -117,6 +117,7 @@ void NetSessionTest::ConnectByCasts(TestDevice& client) {
     ObjButtonConnectNow* b = client.G().First<ObjButtonConnectNow>();
     ASSERT_NE(b, nullptr);
     const auto box = ScrOutlineBox(client.G(), *b, 0);
-    client.Tap(static_cast<float>((box[0] + box[2]) / 2), static_cast<float>((box[1] + box[3]) / 2));
+    client.Tap(static_cast<float>((box[0] + box[2]) / 2),
+               static_cast<float>((box[1] + box[3]) / 2));
     Run(0.1);
 }

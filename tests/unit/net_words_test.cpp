@@ -49,9 +49,8 @@ TEST(HandQuestionArgument, CarriesTheRequesterThePinAndTheNameAndReadsBack) {
         EXPECT_EQ(name, k.name);
     }
     // Anything else is no argument of the question.
-    for (const std::string bad :
-         {"", "000000004  -1", "00000x0042  -1Bo", "0000000042  abBo", "0000000042  -2Bo",
-          "0000000042    Bo", "9999999999  -1Bo"}) {
+    for (const std::string bad : {"", "000000004  -1", "00000x0042  -1Bo", "0000000042  abBo",
+                                  "0000000042  -2Bo", "0000000042    Bo", "9999999999  -1Bo"}) {
         int64_t id = 0;
         int pin = 0;
         std::string name;
