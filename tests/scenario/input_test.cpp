@@ -73,9 +73,9 @@ TEST_P(InputScene, TypedTextComesBackCleanedWithTheCallersTimerOneFrameLater) {
     EXPECT_TRUE(asker->Got.empty());  // not in the frame the entry ended...
     EXPECT_FALSE(d.P().TextInputActive());
     d.Frames(1);
-    ASSERT_EQ(asker->Got, std::vector<std::string>{"5:Anna Maria "});  // ...but one frame later
+    ASSERT_EQ(asker->Got, std::vector<std::string>{"5:Anna-Maria!"});  // ...but one frame later
     EXPECT_EQ(asker->GotFrame[0], ended + 1);
-    EXPECT_EQ(g().ReturnText, "Anna Maria ");
+    EXPECT_EQ(g().ReturnText, "Anna-Maria!");
 }
 
 TEST_P(InputScene, TypingPastTheLimitKeepsTheFirstCharacters) {
@@ -392,19 +392,24 @@ TEST(InputRules, KeyboardIsUsedOnIosAndOnNewerAndroidOutsideTheTestRunner) {
         EXPECT_EQ(ScrKeyboardExtRule(c.system, c.api, c.runner), c.ext) << c.system << c.api;
 }
 
-TEST(InputRules, CleaningKeepsLettersDigitsAndInnerSpaces) {
+TEST(InputRules, CleaningKeepsWhatWasTypedButLineBreaksAndLeadingSpaces) {
     struct Case {
         const char* in;
         const char* out;
     };
     const Case cases[] = {
-        {"  Anna-Maria", "Anna Maria"},
-        {"Kim!", "Kim "},
+        {"  Anna-Maria", "Anna-Maria"},
+        {"Kim!", "Kim!"},
         {"   ", ""},
         {"", ""},
-        {"R2 D2", "R2 D2"},
-        {"Zo\xC3\xAB", "Zo "},  // one space for one character of two bytes
-        {"-x", "x"},
+        {"R2 D2 ", "R2 D2 "},
+        {"Jos\xC3\xA9 \xC3\x9Cnal-O'Neil", "Jos\xC3\xA9 \xC3\x9Cnal-O'Neil"},
+        {"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"},
+        {"a#b", "a b"},          // "#" would break the line wherever the text is shown
+        {"a\tb\x7F", "a b "},    // control characters
+        {"\xC2\x85x", "x"},      // a control character of two bytes, at the start
+        {"Zo\xC3", "Zo"},        // a character cut short is no character
+        {"\x80Kim\xFF", "Kim"},  // bytes that are not UTF-8
     };
     for (const Case& c : cases) EXPECT_EQ(ScrCleanInput(c.in), c.out) << c.in;
 }
