@@ -15,6 +15,7 @@
 #include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -78,15 +79,32 @@ TEST_P(InputScene, TypedTextComesBackCleanedWithTheCallersTimerOneFrameLater) {
     EXPECT_EQ(g().ReturnText, "Anna-Maria!");
 }
 
-TEST_P(InputScene, TypingPastTheLimitKeepsTheFirstCharacters) {
-    AskName();
-    Type("abcdefghijklmnopqrstuvwxyz");
-    if (GetParam()) {
-        EXPECT_EQ(g().Keyboard.GetText(), "abcdefghijklmnopqrst");
+TEST_P(InputScene, TypingPastTheLimitKeepsTheFirstWholeCharactersThatFitItsBytes) {
+    struct Case {
+        std::string typed, kept;
+    };
+    const std::string greek =
+        "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5";  // five letters, ten bytes
+    const Case cases[] = {
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
+        {greek + greek + "\xCE\xB6", greek + greek},  // an eleventh Greek letter does not fit
+        {std::string(19, 'x') + "\xC3\xA9z", std::string(19, 'x')},  // nor half an "é"
+        {"Jos\xC3\xA9 \xC3\x9Cnal-O'Neil", "Jos\xC3\xA9 \xC3\x9Cnal-O'Neil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        asker->Got.clear();
+        AskName();
+        Type(c.typed);
+        // The keyboard shows what is kept (after the space it was opened with, when nothing
+        // had to be cut).
+        if (GetParam()) {
+            EXPECT_EQ(ScrRemoveSpaces(g().Keyboard.GetText()), c.kept);
+        }
+        Return();
+        d.Frames(2);
+        EXPECT_EQ(asker->Got, std::vector<std::string>{"5:" + c.kept});
     }
-    Return();
-    d.Frames(1);
-    EXPECT_EQ(asker->Got, std::vector<std::string>{"5:abcdefghijklmnopqrst"});
 }
 
 TEST_P(InputScene, BackCancelsWithAnEmptyAnswerAndGoesNoFurther) {
