@@ -111,7 +111,7 @@ rt::TexId SdlRenderer::LoadImage(const std::string& path) {
     return Store(tex, w, h, false, SplitMix(0x5eedull << 48 ^ nextImageStamp_++));
 }
 
-rt::TexId SdlRenderer::CreateImage(int w, int h, const uint8_t* rgba) {
+rt::TexId SdlRenderer::CreateTexture(int w, int h, const uint8_t* rgba) {
     if (w < 1 || h < 1 || !rgba) return -1;
     SDL_Texture* tex =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -125,7 +125,7 @@ rt::TexId SdlRenderer::CreateImage(int w, int h, const uint8_t* rgba) {
     return id;
 }
 
-void SdlRenderer::UpdateImage(rt::TexId id, int x, int y, int w, int h, const uint8_t* rgba) {
+void SdlRenderer::UpdateTexture(rt::TexId id, int x, int y, int w, int h, const uint8_t* rgba) {
     if (id < 0 || static_cast<size_t>(id) >= slots_.size() || !rgba) return;
     Slot& s = slots_[static_cast<size_t>(id)];
     if (!s.tex || !s.pixels || x < 0 || y < 0 || w < 1 || h < 1 || x + w > s.w || y + h > s.h)

@@ -146,7 +146,7 @@ bool Font::Place(Renderer& r, int w, int h, TexId& tex, int& x, int& y) {
             ++current_;  // emptied by a reset
         } else if (pages_.size() < MostPages) {
             const std::vector<uint8_t> clear(size_t{PageSide} * PageSide * 4, 0);
-            const TexId t = r.CreateImage(PageSide, PageSide, clear.data());
+            const TexId t = r.CreateTexture(PageSide, PageSide, clear.data());
             if (t < 0) return false;
             pages_.push_back({t, 0, 0, 0});
             current_ = pages_.size() - 1;
@@ -156,7 +156,7 @@ bool Font::Place(Renderer& r, int w, int h, TexId& tex, int& x, int& y) {
             const std::vector<uint8_t> clear(size_t{PageSide} * PageSide * 4, 0);
             baked_.clear();
             for (Page& p : pages_) {
-                r.UpdateImage(p.tex, 0, 0, PageSide, PageSide, clear.data());
+                r.UpdateTexture(p.tex, 0, 0, PageSide, PageSide, clear.data());
                 p = {p.tex, 0, 0, 0};
             }
             current_ = 0;
@@ -196,7 +196,7 @@ const Font::Baked& Font::Bake(Renderer& r, int glyph, double lineH) {
                 rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = 255;
                 rgba[4 * i + 3] = cover[i];
             }
-            r.UpdateImage(tex, px + GlyphPad, py + GlyphPad, gw, gh, rgba.data());
+            r.UpdateTexture(tex, px + GlyphPad, py + GlyphPad, gw, gh, rgba.data());
             b.tex = tex;
             b.sx = px + GlyphPad;
             b.sy = py + GlyphPad;
