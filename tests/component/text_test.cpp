@@ -139,6 +139,20 @@ TEST_F(TextScene, ANameInEveryAlphabetIsPictured) {
     EXPECT_NEAR(ink.Width(), 700, 12);  // shrunk to its width
 }
 
+TEST_F(TextScene, TextsOfManySizesFillTheGlyphPagesWhichStartAgainAndStillDrawTheSame) {
+    const auto before = Shot("Allow Kim");
+    std::string every;
+    for (char c = '!'; c <= '~'; ++c) every.push_back(c);
+    rt::Font& font = d.G().TextFont;
+    probe->Str = every;
+    for (double h = 9; h < 70 && font.Resets() == 0; h += 0.55) {
+        probe->Height = h;
+        d.Frames(1);
+    }
+    ASSERT_GT(font.Resets(), 0) << "the pages never filled";
+    EXPECT_EQ(Shot("Allow Kim"), before);
+}
+
 TEST_F(TextScene, LineTurnedBy90RunsFromBottomToTop) {
     // A wide letter first, then small dots: the wide ink lies below the centre.
     const InkBox ink = Draw("W....", 64, 1e9, 90);
