@@ -86,10 +86,6 @@ bool Font::Loaded() const {
     return !data_.empty();
 }
 
-bool Font::Has(uint32_t cp) {
-    return Loaded() && stbtt_FindGlyphIndex(&f_->info, static_cast<int>(cp)) != 0;
-}
-
 int Font::GlyphOf(uint32_t cp) {
     if (!Loaded()) return 0;
     auto it = glyphs_.find(cp);

@@ -29,8 +29,6 @@ class Font {
     // The glyph a character is shown with: the font's own, else the replacement glyph
     // (U+FFFD, or the font's "missing" box where it has none).
     int GlyphOf(uint32_t cp);
-    // Whether the font has a glyph of its own for the character.
-    bool Has(uint32_t cp);
     // Distances in line heights (the font's ascent plus descent).
     double Advance(int glyph);
     double Kern(int left, int right);
