@@ -21,7 +21,4 @@ uint32_t Utf8Next(std::string_view s, size_t& i);
 // The longest start of s that is at most maxBytes long and does not end inside a character.
 std::string Utf8Cut(std::string_view s, size_t maxBytes);
 
-// Appends the UTF-8 form of a code point (ReplacementChar for one that cannot be encoded).
-void Utf8Append(std::string& out, uint32_t cp);
-
 }  // namespace rt
