@@ -1,7 +1,8 @@
 // Names and messages in every alphabet between two devices over loopback, as their players
 // type them: a friend who names himself with accents and signs joins a host, which asks about
 // him and announces him by that name; a message with an exclamation mark reaches the host
-// with it. The host's screen is kept in build-test/artefacts/ for people to look at.
+// with it; a friend on another network finds a host by a name with accents through the
+// rendezvous server. The host's screen is kept in build-test/artefacts/ for people to look at.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "net/Hosting.h"
 #include "net/PlayerTable.h"
+#include "net/Transport.h"
 #include "tests/support/MenuTaps.h"
 #include "tests/support/NetSession.h"
 #include "tests/support/UiProbe.h"
@@ -138,6 +140,30 @@ TEST_F(Names, AMessageTypedWithAnExclamationMarkReachesTheHostWithIt) {
     ASSERT_FALSE(mark.Empty());
     EXPECT_NEAR(mark.top, capital.top, 2);
     EXPECT_NEAR(mark.bottom, capital.bottom, 2);
+}
+
+TEST_F(Names, AFriendOnAnotherNetworkFindsAHostByANameWithAccentsThroughTheServer) {
+    const std::string name = "Zo\xC3\xAB \xC5\x81ukasz";  // Zoë Łukasz, 13 bytes
+    TestDevice& host = Device(name, 1);
+    HostOnline(host);
+    EXPECT_TRUE(server_.WaitForLog("register"));
+    // On another network: only the server can say where the host is. The friend types the
+    // host's name on the join menu.
+    TestDevice& joiner = Device("Bo", 2, true);
+    ScrNetJoinButton(joiner.G());
+    Run(1);
+    ASSERT_TRUE(TapMenuButton(joiner, "SprButtonHostName"));
+    ASSERT_TRUE(RunUntil([&] { return joiner.G().First<ObjInput>() != nullptr; }, 3));
+    Answer(joiner, name);
+    EXPECT_EQ(joiner.G().HostName, name);
+    // The join menu comes back with the name on it; the friend taps its connect button.
+    ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(joiner.G()); }, 3));
+    Run(1);
+    ASSERT_TRUE(TapMenuButton(joiner, "SprButtonConnectNow"));
+    ASSERT_TRUE(RunUntil([&] { return joiner.G().HostPort == host.G().PortNum; }, 3));
+    AnswerQuestion(host, true);
+    ASSERT_TRUE(RunUntil(
+        [&] { return joiner.G().ServerWait == 0 && joiner.G().NetType == NetRole::Client; }, 3));
 }
 
 }  // namespace
