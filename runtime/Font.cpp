@@ -86,7 +86,7 @@ bool Font::Loaded() const {
     return !data_.empty();
 }
 
-int Font::GlyphOf(uint32_t cp) {
+int Font::GlyphOf(uint32_t cp) const {
     if (!Loaded()) return 0;
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
@@ -96,7 +96,7 @@ int Font::GlyphOf(uint32_t cp) {
     return g;
 }
 
-double Font::Advance(int glyph) {
+double Font::Advance(int glyph) const {
     if (!Loaded()) return 0;
     auto it = advances_.find(glyph);
     if (it != advances_.end()) return it->second;
@@ -107,7 +107,7 @@ double Font::Advance(int glyph) {
     return a;
 }
 
-double Font::Kern(int left, int right) {
+double Font::Kern(int left, int right) const {
     if (!Loaded()) return 0;
     const uint64_t key = uint64_t{static_cast<uint32_t>(left)} << 32 | static_cast<uint32_t>(right);
     auto it = kerns_.find(key);

@@ -28,10 +28,10 @@ class Font {
 
     // The glyph a character is shown with: the font's own, else the replacement glyph
     // (U+FFFD, or the font's "missing" box where it has none).
-    int GlyphOf(uint32_t cp);
+    int GlyphOf(uint32_t cp) const;
     // Distances in line heights (the font's ascent plus descent).
-    double Advance(int glyph);
-    double Kern(int left, int right);
+    double Advance(int glyph) const;
+    double Kern(int left, int right) const;
     double Ascent() const { return ascent_; }
 
     // Where a glyph's image lies, baked for a line height of `size` pixels: a part of an atlas
@@ -58,9 +58,10 @@ class Font {
     std::vector<unsigned char> data_;
     double ascent_ = 0, unitsPerLine_ = 1;
     int replacement_ = 0;
-    std::unordered_map<uint32_t, int> glyphs_;
-    std::unordered_map<int, double> advances_;
-    std::unordered_map<uint64_t, double> kerns_;
+    // What was looked up once, kept: measuring a line is done every frame.
+    mutable std::unordered_map<uint32_t, int> glyphs_;
+    mutable std::unordered_map<int, double> advances_;
+    mutable std::unordered_map<uint64_t, double> kerns_;
     std::unordered_map<uint64_t, Baked> baked_;
 
     // Atlas pages filled shelf by shelf, left to right.

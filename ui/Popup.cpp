@@ -103,7 +103,7 @@ void ObjPopupParent::Alarm(Game& g, int n) {
     g.Tween.Play(self, set(&ObjPopupParent::yscale), 4 * s, s, frames, rt::EaseKind::BackIn);
 }
 
-double ObjPopupParent::TextHeight(Game& g) const {
+double ObjPopupParent::TextHeight(const Game& g) const {
     // The lines read as one text: all at the size at which the widest still fits.
     double h = MyLineH;
     for (const std::string& line : MyText) {

@@ -60,7 +60,7 @@ struct ObjPopupParent : rt::Instance {
     void FitToWidth(Game& g, int w);
     // The glyph height every line of the text is drawn at: the line height, or less so that
     // the widest line fits the text width.
-    double TextHeight(Game& g) const;
+    double TextHeight(const Game& g) const;
     // Where the pop-up is drawn and can be touched, in window pixels.
     void Bounds(const Game& g, double& left, double& top, double& right, double& bottom) const;
     bool Contains(const Game& g, double px, double py) const;

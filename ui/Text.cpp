@@ -11,7 +11,7 @@ constexpr double Pi = 3.14159265358979323846;
 // The glyphs of a line in order, with the pen's advance before each (kerning) and after it,
 // in line heights. "#" is no line break within a line: it shows as a space.
 template <class Each>
-void ForGlyphs(rt::Font& font, const std::string& text, Each each) {
+void ForGlyphs(const rt::Font& font, const std::string& text, Each each) {
     int prev = -1;
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = rt::Utf8Next(text, i);
@@ -24,7 +24,7 @@ void ForGlyphs(rt::Font& font, const std::string& text, Each each) {
 }
 
 // The width of a line in line heights.
-double LineWidth(rt::Font& font, const std::string& text) {
+double LineWidth(const rt::Font& font, const std::string& text) {
     double w = 0;
     ForGlyphs(font, text, [&w](int, double kern, double adv) { w += kern + adv; });
     return w;
@@ -36,7 +36,7 @@ bool ScrTextSetup(Game& g, std::string* error) {
     return g.TextFont.Load(g.P.AssetDir() + "/" + TextFontFile, error);
 }
 
-double ScrTextWidth(Game& g, const std::string& Str) {
+double ScrTextWidth(const Game& g, const std::string& Str) {
     return LineWidth(g.TextFont, Str.empty() ? std::string(" ") : Str) * TextLineBox * TextSheetH;
 }
 

@@ -20,7 +20,7 @@ inline constexpr const char* TextFontFile = "DejaVuSans-Bold.ttf";
 // Loads the font from the asset folder; false, with the reason, when it cannot.
 bool ScrTextSetup(Game& g, std::string* error);
 // The width of a line drawn at glyph height TextSheetH, in pixels.
-double ScrTextWidth(Game& g, const std::string& Str);
+double ScrTextWidth(const Game& g, const std::string& Str);
 void ScrTextDraw(Game& g, const std::string& Str, double Height, double MaxW, double Angle,
                  double CentreX, double CentreY, double Alpha = 1);
 std::vector<std::string> ScrTextSplitLines(const std::string& Text);
