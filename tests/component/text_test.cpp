@@ -139,6 +139,17 @@ TEST_F(TextScene, ANameInEveryAlphabetIsPictured) {
     EXPECT_NEAR(ink.Width(), 700, 12);  // shrunk to its width
 }
 
+TEST_F(TextScene, EveryPrintableSignDrawnLargeHasInkOfItsOwn) {
+    // Large glyphs fill many shelves of a glyph page: each one must still land on it.
+    probe->Height = 120;
+    for (char c = '!'; c <= '~'; ++c) {
+        if (c == '#') continue;  // a space within a line
+        probe->Str = std::string(1, c);
+        d.Frames(1);
+        EXPECT_FALSE(FindInk(d, 260, 540, 460, 740).Empty()) << c;
+    }
+}
+
 TEST_F(TextScene, TextsOfManySizesFillTheGlyphPagesWhichStartAgainAndStillDrawTheSame) {
     const auto before = Shot("Allow Kim");
     std::string every;
