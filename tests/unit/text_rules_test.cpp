@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "runtime/Font.h"
 #include "runtime/Utf8.h"
 #include "ui/Text.h"
 
@@ -105,6 +108,21 @@ TEST(RemoveSpaces, OnlyLeadingAndTrailingSpaces) {
     EXPECT_EQ(ScrRemoveSpaces("  Anna Berg  "), "Anna Berg");
     EXPECT_EQ(ScrRemoveSpaces("    "), "");
     EXPECT_EQ(ScrRemoveSpaces("\tx "), "\tx");  // only the space character counts
+}
+
+TEST(FontBakeSize, GlyphsAreBakedNoSmallerThanDrawnAndLittleLarger) {
+    // A glyph drawn from a smaller image would be blown up and blurred; one baked much larger
+    // than drawn wastes the glyph pages and thins when scaled down.
+    for (double h = 8; h < 300; h += 0.37) {
+        const double b = rt::Font::BakeSize(h);
+        EXPECT_GE(b, std::min(h, 256.0) - 1e-6) << h;
+        if (h <= 64) {
+            EXPECT_LE(b - h, 0.5) << h;  // small text at its own size, to half a pixel
+        } else if (h <= 256) {
+            EXPECT_LE(b / h, std::exp2(0.2) + 1e-9) << h;  // larger text within a ladder step
+        }
+    }
+    EXPECT_EQ(rt::Font::BakeSize(3), 8);  // tiny text from the smallest size
 }
 
 }  // namespace
