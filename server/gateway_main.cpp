@@ -92,6 +92,8 @@ int ParseArgs(int argc, char** argv, gateway::Options& opt) {
             l.max_datagram = static_cast<size_t>(n);
         } else if (a == "--idle" && ParseNumber(v, 1, 86400 * 7, n)) {
             l.idle_seconds = n;
+        } else if (a == "--summary" && ParseNumber(v, 0.1, 86400, n)) {
+            l.summary_seconds = n;
         } else {
             std::fprintf(stderr, "tavlio-gateway: bad option or value: %s %s\n", a.c_str(), v);
             Usage(stderr);
