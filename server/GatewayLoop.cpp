@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -115,6 +116,9 @@ struct GatewayLoop::Impl {
         ps->session = nullptr;
         const ConnId id = relay.Open(PeerIp(wsi), Now());
         if (id == 0) return -1;
+        // Game messages are small and wanted at once: no waiting to fill a segment.
+        int one = 1;
+        ::setsockopt(lws_get_socket_fd(wsi), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         auto s = std::make_unique<Session>();
         s->id = id;
         s->ws = wsi;
@@ -131,18 +135,15 @@ struct GatewayLoop::Impl {
         lws_adopt_desc_t d{};
         d.vh = lws_get_vhost(wsi);
         d.type = LWS_ADOPT_RAW_FILE_DESC;
-        // lws watches a copy of the descriptor and closes that copy with the child
-        // connection; the session's socket keeps the original for sending and reading.
-        d.fd.filefd = ::dup(s->udp.Fd());
-        if (d.fd.filefd < 0) {
-            relay.Close(id);
-            return -1;
-        }
+        // lws watches the descriptor and closes it with the child connection (also when
+        // the adoption fails); the session sends and reads through it until then.
+        d.fd.filefd = s->udp.Fd();
         d.vh_prot_name = kUdpProtocol;
         d.parent = wsi;
         d.opaque = s.get();
         s->raw = lws_adopt_descriptor_vhost_via_info(&d);
         if (!s->raw) {
+            s->udp.Release();
             log("cannot watch the UDP socket of connection " + std::to_string(id));
             relay.Close(id);
             return -1;
@@ -157,8 +158,10 @@ struct GatewayLoop::Impl {
         Session* s = ps->session;
         const ConnId id = s->id;
         ps->session = nullptr;
-        // The child that watches the socket may outlive this callback by a moment.
+        // The child that watches the socket may outlive this callback by a moment; it
+        // closes the descriptor.
         if (s->raw) lws_set_opaque_user_data(s->raw, nullptr);
+        s->udp.Release();
         relay.Close(id);
         sessions.erase(id);
     }
@@ -296,7 +299,13 @@ struct GatewayLoop::Impl {
     static int OnUdp(lws* wsi, lws_callback_reasons reason, void*, void*, size_t) {
         if (reason == LWS_CALLBACK_RAW_RX_FILE) Of(wsi)->Readable(wsi);
         if (reason == LWS_CALLBACK_RAW_CLOSE_FILE) {
-            if (auto* s = static_cast<Session*>(lws_get_opaque_user_data(wsi))) s->raw = nullptr;
+            // lws closes the descriptor now: the session must not use it again, and a browser
+            // without its socket is closed too.
+            if (auto* s = static_cast<Session*>(lws_get_opaque_user_data(wsi))) {
+                s->raw = nullptr;
+                s->udp.Release();
+                Of(wsi)->CloseSoon(*s, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION, "socket lost");
+            }
         }
         return 0;
     }

@@ -88,6 +88,13 @@ int ParseArgs(int argc, char** argv, gateway::Options& opt) {
             l.datagram_burst = 2 * n;
             l.address_datagrams_per_second = 3 * n;
             l.address_datagram_burst = 6 * n;
+            l.inbound_datagrams_per_second = 3 * n;
+            l.inbound_datagram_burst = 7.5 * n;
+        } else if (a == "--byte-rate" && ParseNumber(v, 1000, 1e12, n)) {
+            l.bytes_per_second = n;
+            l.byte_burst = 2 * n;
+            l.address_bytes_per_second = 3 * n;
+            l.address_byte_burst = 6 * n;
         } else if (a == "--max-datagram" && ParseWhole(v, 1, 65507, n)) {
             l.max_datagram = static_cast<size_t>(n);
         } else if (a == "--idle" && ParseNumber(v, 1, 86400 * 7, n)) {
