@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <string_view>
 #include <unordered_map>
 
 #include <libwebsockets.h>
@@ -47,6 +49,7 @@ struct Session {
 // What lws keeps for each WebSocket: a pointer to its session.
 struct PerSocket {
     Session* session;
+    uint32_t browser_ip;  // found before the upgrade, when the headers can be read
 };
 
 struct Ticker {
@@ -72,7 +75,7 @@ struct GatewayLoop::Impl {
         for (const std::string& line : relay.TakeLog(Now())) log(line);
     }
 
-    static uint32_t PeerIp(lws* wsi) {
+    static uint32_t TcpPeer(lws* wsi) {
         sockaddr_in sa{};
         socklen_t len = sizeof(sa);
         const int fd = lws_get_socket_fd(wsi);
@@ -81,6 +84,24 @@ struct GatewayLoop::Impl {
             return 0;
         }
         return ntohl(sa.sin_addr.s_addr);
+    }
+
+    // The browser's address: the TCP peer, or, when that is a proxy we trust, the address
+    // the proxy put last in X-Forwarded-For (earlier entries are the browser's own word).
+    // 0 when a trusted proxy named none.
+    uint32_t BrowserIp(lws* wsi) {
+        const uint32_t peer = TcpPeer(wsi);
+        const auto& proxies = opt.trusted_proxies;
+        if (std::find(proxies.begin(), proxies.end(), peer) == proxies.end()) return peer;
+        char buf[512];
+        const int n = lws_hdr_copy(wsi, buf, sizeof buf, WSI_TOKEN_X_FORWARDED_FOR);
+        if (n <= 0) return 0;
+        std::string_view list(buf, static_cast<size_t>(n));
+        const size_t comma = list.rfind(',');
+        std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+        while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+        while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+        return ParseAddress(last).value_or(0);
     }
 
     std::string Origin(lws* wsi) {
@@ -98,8 +119,13 @@ struct GatewayLoop::Impl {
     }
 
     // Before the upgrade: the origin must be on the list and the address below its limit.
-    int Filter(lws* wsi) {
-        const uint32_t ip = PeerIp(wsi);
+    int Filter(lws* wsi, PerSocket* ps) {
+        const uint32_t ip = BrowserIp(wsi);
+        if (ps) ps->browser_ip = ip;
+        if (ip == 0) {
+            log("refused a connection through a trusted proxy that named no browser address");
+            return 1;
+        }
         const std::string origin = Origin(wsi);
         if (!OriginAllowed(origin)) {
             relay.RefusedOrigin(origin, ip);
@@ -114,7 +140,7 @@ struct GatewayLoop::Impl {
 
     int Established(lws* wsi, PerSocket* ps) {
         ps->session = nullptr;
-        const ConnId id = relay.Open(PeerIp(wsi), Now());
+        const ConnId id = relay.Open(ps->browser_ip ? ps->browser_ip : BrowserIp(wsi), Now());
         if (id == 0) return -1;
         // Game messages are small and wanted at once: no waiting to fill a segment.
         int one = 1;
@@ -270,7 +296,7 @@ struct GatewayLoop::Impl {
         int r = 0;
         switch (reason) {
             case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
-                r = self->Filter(wsi);
+                r = self->Filter(wsi, ps);
                 break;
             case LWS_CALLBACK_ESTABLISHED:
                 r = self->Established(wsi, ps);

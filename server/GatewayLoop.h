@@ -21,6 +21,8 @@ struct Options {
     std::vector<Endpoint> servers;
     // Origins whose pages may connect ("https://cards.example"); empty: any.
     std::vector<std::string> origins;
+    // Reverse proxies whose X-Forwarded-For names the browser (host order).
+    std::vector<uint32_t> trusted_proxies;
     // TLS: both set, the gateway speaks wss: itself.
     std::string cert_file;
     std::string key_file;

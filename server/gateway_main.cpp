@@ -73,6 +73,8 @@ int ParseArgs(int argc, char** argv, gateway::Options& opt) {
                 return 2;
             }
             opt.servers.push_back(*e);
+        } else if (a == "--trust-proxy" && gateway::ParseAddress(v)) {
+            opt.trusted_proxies.push_back(*gateway::ParseAddress(v));
         } else if (a == "--allow-origin" && *v) {
             opt.origins.push_back(v);
         } else if (a == "--cert" && *v) {

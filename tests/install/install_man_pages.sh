@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Both manual pages render without a warning, and each lists every option that its
+# The manual pages render without a warning, and each lists every option that its
 # program's --help lists (they are made from one text).
 #   install_man_pages.sh ROOT
 set -euo pipefail
@@ -26,3 +26,4 @@ check() {
 }
 check "$root/usr/bin/tavlio" "$root/usr/share/man/man6/tavlio.6.gz"
 check "$root/usr/sbin/tavlio-rendezvous" "$root/usr/share/man/man8/tavlio-rendezvous.8.gz"
+check "$root/usr/sbin/tavlio-gateway" "$root/usr/share/man/man8/tavlio-gateway.8.gz"

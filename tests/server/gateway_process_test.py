@@ -83,12 +83,14 @@ class Gateway:
             time.sleep(0.05)
         return False
 
-    def connect(self, source="127.0.0.1", origin=None, secure=False):
+    def connect(self, source="127.0.0.1", origin=None, secure=False, forwarded=None):
         sock = socket.create_connection(("127.0.0.1", self.port), source_address=(source, 0))
         scheme = "wss" if secure else "ws"
         opts = {"socket": sock, "subprotocols": ["tavlio-gateway"]}
         if origin:
             opts["origin"] = origin
+        if forwarded:
+            opts["header"] = ["X-Forwarded-For: " + forwarded]
         if secure:
             opts["sslopt"] = {"cert_reqs": ssl.CERT_NONE}
             sock.close()
@@ -245,6 +247,27 @@ class Origins(unittest.TestCase):
         try:
             gw.connect(origin="https://anywhere.example").close()
             self.assertIn("warning: no --allow-origin", gw.log())
+        finally:
+            gw.stop()
+
+
+class Proxies(unittest.TestCase):
+    def test_a_trusted_proxy_names_the_browser_and_no_one_else_can(self):
+        gw = Gateway("--trust-proxy", "127.0.0.1", "--connections-per-address", "1")
+        try:
+            a = gw.connect(forwarded="198.51.100.7, 10.1.1.1")
+            b = gw.connect(forwarded="10.1.1.2")
+            # The proxy appends what it saw last; the browser's own entries are not trusted.
+            with self.assertRaises(websocket.WebSocketException):
+                gw.connect(forwarded="10.9.9.9, 10.1.1.1")
+            with self.assertRaises(websocket.WebSocketException):
+                gw.connect()  # through the proxy, but no address named
+            # Anyone else is known by their own address, whatever they claim.
+            c = gw.connect("127.0.0.2", forwarded="10.1.1.3")
+            with self.assertRaises(websocket.WebSocketException):
+                gw.connect("127.0.0.2", forwarded="10.1.1.4")
+            for ws in (a, b, c):
+                ws.close()
         finally:
             gw.stop()
 
