@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Both manual pages render without a warning, and each lists every option that its
+# The manual pages render without a warning, and each lists every option that its
 # program's --help lists (they are made from one text). The app's page also tells the
 # desktop's controls.
 #   install_man_pages.sh ROOT
@@ -32,3 +32,4 @@ for key in "Ctrl \\+ drag" "Shift \\+ drag" "mouse wheel" Escape "^ +M " "Page U
     grep -Eq "$key" <<<"$controls" || fail "the app's page has no control \"$key\" under CONTROLS"
 done
 check "$root/usr/sbin/tavlio-rendezvous" "$root/usr/share/man/man8/tavlio-rendezvous.8.gz"
+check "$root/usr/sbin/tavlio-gateway" "$root/usr/share/man/man8/tavlio-gateway.8.gz"

@@ -17,7 +17,9 @@ TAVLIO_PACKAGE_BUILD="$out/build" TAVLIO_JOBS=4 "$src/scripts/package" "$out/pac
 built=$((SECONDS - start))
 shopt -s nullglob
 app=("$out"/packages/tavlio_*.deb) server=("$out"/packages/tavlio-rendezvous_*.deb)
-[ ${#app[@]} = 1 ] && [ ${#server[@]} = 1 ] || fail "scripts/package did not make one tavlio and one tavlio-rendezvous package: $(ls "$out/packages")"
+gateway=("$out"/packages/tavlio-gateway_*.deb)
+[ ${#app[@]} = 1 ] && [ ${#server[@]} = 1 ] && [ ${#gateway[@]} = 1 ] ||
+    fail "scripts/package did not make one tavlio, one tavlio-rendezvous and one tavlio-gateway package: $(ls "$out/packages")"
 
 field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "${server[0]}" Package)" = tavlio-rendezvous ] || fail "the server's package is not named tavlio-rendezvous"
@@ -33,9 +35,17 @@ for f in usr/games/tavlio usr/share/doc/tavlio/README.md usr/share/doc/tavlio/co
     usr/share/doc/tavlio/changelog.gz; do
     grep -q " \./$f\$" <<<"$app_files" || fail "the app's package holds no $f"
 done
-# Lintian finds no error and no warning in either package.
+# The gateway's package holds its program, unit, manual page and documents, and links
+# libwebsockets.
+gateway_files=$(dpkg-deb -c "${gateway[0]}")
+for f in usr/sbin/tavlio-gateway usr/lib/systemd/system/tavlio-gateway.service \
+    usr/share/man/man8/tavlio-gateway.8.gz usr/share/doc/tavlio-gateway/copyright; do
+    grep -q " \./$f\$" <<<"$gateway_files" || fail "the gateway's package holds no $f"
+done
+field "${gateway[0]}" Depends | grep -q 'libwebsockets' || fail "the gateway's package does not depend on libwebsockets"
+# Lintian finds no error and no warning in any package.
 command -v lintian >/dev/null || fail "lintian is missing (scripts/deps installs it)"
-lintian --fail-on error,warning "${app[0]}" "${server[0]}" >"$out/lintian.log" 2>&1 ||
+lintian --fail-on error,warning "${app[0]}" "${server[0]}" "${gateway[0]}" >"$out/lintian.log" 2>&1 ||
     { cat "$out/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 
 # Unpacked into a throwaway root: the program and the unit where systemd and PATH look.
