@@ -150,6 +150,40 @@ TEST_F(TextScene, EveryPrintableSignDrawnLargeHasInkOfItsOwn) {
     }
 }
 
+TEST_F(TextScene, GlyphsOfManySizesEachGetAPlaceOfTheirOwnInsideAPage) {
+    rt::Font& font = d.G().TextFont;
+    rt::Renderer& r = d.P().Render();
+    struct Placed {
+        rt::TexId tex;
+        int x0, y0, x1, y1;
+    };
+    std::vector<Placed> live;  // placed since the pages last started again
+    int resets = font.Resets(), checked = 0;
+    for (double h = 9; h < 90 && font.Resets() < 2; h += 0.5) {
+        for (char c = '!'; c <= '~'; ++c) {
+            const rt::Font::Baked& b = font.Bake(r, font.GlyphOf(static_cast<uint8_t>(c)), h);
+            if (font.Resets() != resets) {
+                resets = font.Resets();
+                live.clear();
+            }
+            if (b.tex < 0) continue;
+            int pw = 0, ph = 0;
+            r.TextureSize(b.tex, pw, ph);
+            ASSERT_TRUE(b.sx >= 0 && b.sy >= 0 && b.sx + b.sw <= pw && b.sy + b.sh <= ph)
+                << c << " at " << h;
+            const Placed p{b.tex, b.sx, b.sy, b.sx + b.sw, b.sy + b.sh};
+            for (const Placed& o : live)
+                ASSERT_FALSE(o.tex == p.tex && o.x0 < p.x1 && p.x0 < o.x1 && o.y0 < p.y1 &&
+                             p.y0 < o.y1)
+                    << c << " at " << h << " overlaps another glyph";
+            live.push_back(p);
+            ++checked;
+        }
+    }
+    EXPECT_GT(font.Resets(), 0);  // the pages filled up and started again on the way
+    EXPECT_GT(checked, 1000);
+}
+
 TEST_F(TextScene, TextsOfManySizesFillTheGlyphPagesWhichStartAgainAndStillDrawTheSame) {
     const auto before = Shot("Allow Kim");
     std::string every;
