@@ -403,6 +403,7 @@ TEST(RendezvousFields, ParsersAcceptExactlyTheFieldWidths) {
               "\xD0\x96\xD0\xB5\xD0\xBD\xD1\x8F");
     EXPECT_FALSE(rendezvous::ParseNameField(rt::NameField("Jos\xC3")));
     EXPECT_FALSE(rendezvous::ParseNameField(rt::NameField("\xC2\x85next line")));
+    EXPECT_FALSE(rendezvous::ParseNameField(rt::NameField("rub out\x7F")));
     EXPECT_FALSE(rendezvous::ParseNameField("short"));
     EXPECT_EQ(rendezvous::NameKey("  Big Table "), "big table");
 }

@@ -93,6 +93,8 @@ TEST(Utf8Next, DecodesCharactersAndReplacesWhatIsNotUtf8) {
         {"\xC3(", {R, '('}},                 // a lead byte without its continuation
         {"\xA9", {R}},                       // a continuation byte alone
         {"\xC0\xAF", {R, R}},                // an overlong "/"
+        {"\xE0\x80\xAF", {R, R, R}},         // the same in three bytes
+        {"\xF0\x80\x80\xAF", {R, R, R, R}},  // and in four
         {"\xED\xA0\x80", {R, R, R}},         // a surrogate
         {"\xF4\x90\x80\x80", {R, R, R, R}},  // beyond U+10FFFF
         {"\xFF", {R}},
