@@ -29,6 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_TAVLIO_PACKAGE_NAME tavlio)
 set(CPACK_DEBIAN_TAVLIO_PACKAGE_SECTION games)
+# The font the app draws its texts with (its assets name the file).
+set(CPACK_DEBIAN_TAVLIO_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_COMPONENT_TAVLIO_DESCRIPTION
   "free-form card table for any card game
 Tavlio lays out decks of cards on a table that can be panned, zoomed and
