@@ -1,0 +1,8 @@
+// The image decoder and PNG writer of the web build (Debian's libstb-dev headers): the
+// browser has no SDL_image, and the assets are PNG files of our own.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO_FAILURE_STRINGS
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
