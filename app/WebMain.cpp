@@ -28,39 +28,21 @@ struct WebApp {
     std::string text;  // what the last call below handed out
 };
 
+// The one app of the page: the page's calls below reach it here.
 WebApp* app = nullptr;
 
+}  // namespace
+
+// In platform/web/library.js.
+extern "C" {
 // Copies the data folder out to the database; a copy asked for while one runs follows it.
-EM_JS(void, js_sync_data, (), {
-    var w = window.tavlioWeb || (window.tavlioWeb = {});
-    if (w.syncing) {
-        w.syncAgain = true;
-        return;
-    }
-    w.syncing = true;
-    var run = function() {
-        FS.syncfs(
-            false, function(err) {
-                if (err) console.error("tavlio: the table could not be kept in the browser", err);
-                if (w.syncAgain) {
-                    w.syncAgain = false;
-                    run();
-                    return;
-                }
-                w.syncing = false;
-                w.synced = (w.synced || 0) + 1;
-            });
-    };
-    run();
-});
+void js_sync_data();
+// The page says that it cannot draw, or takes its loading message away.
+void js_no_webgl();
+void js_started();
+}
 
-EM_JS(void, js_no_webgl, (), {
-    if (window.tavlioFailed) window.tavlioFailed("webgl");
-});
-
-EM_JS(void, js_started, (), {
-    if (window.tavlioStarted) window.tavlioStarted();
-});
+namespace {
 
 uint64_t FreshSeed() {
     uint64_t seed =

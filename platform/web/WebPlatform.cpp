@@ -12,182 +12,29 @@
 
 namespace plat {
 
-namespace {
-
-// The page's pieces that html5.h has no call for, kept on one object of the page.
-EM_JS(void, js_setup, (), {
-    var w = window.tavlioWeb = window.tavlioWeb || {};
-    w.typed = "";
-    w.active = false;
-    w.sounds = {};
-    w.playing = [];
-    var input = document.getElementById("tavlio-input");
-    if (!input) {
-        input = document.createElement("input");
-        input.id = "tavlio-input";
-        document.body.appendChild(input);
-    }
-    w.input = input;
-    input.setAttribute("autocomplete", "off");
-    input.setAttribute("autocapitalize", "words");
-    input.setAttribute("spellcheck", "false");
-    var take = function() {
-        if (w.active && input.value) w.typed += input.value;
-        input.value = "";
-    };
-    input.addEventListener(
-        "input", function(e) {
-            if (!e.isComposing) take();
-        });
-    input.addEventListener("compositionend", take);
-    input.addEventListener(
-        "keydown", function(e) {
-            if (!w.active) return;
-            if (e.key == = "Enter") {
-                take();
-                w.typed += "\n";
-                e.preventDefault();
-            } else if (e.key == = "Backspace" && !input.value) {
-                w.typed += "\b";
-                e.preventDefault();
-            }
-        });
-    // Sounds start with the first touch, click or key, as browsers ask.
-    var unlock = function() {
-        if (!w.audio) {
-            var A = window.AudioContext || window.webkitAudioContext;
-            if (A) w.audio = new A();
-        }
-        if (w.audio&& w.audio.state == = "suspended") w.audio.resume();
-    };
-    [ "touchend", "mousedown", "keydown" ].forEach(
-        function(n) { document.addEventListener(n, unlock, true); });
-    // No long-press menu, selection or page gestures on the table.
-    var canvas = document.getElementById("canvas");
-    canvas.addEventListener(
-        "contextmenu", function(e) { e.preventDefault(); });
-});
-
-EM_JS(int, js_has_touch, (),
-      { return (navigator.maxTouchPoints || 0) > 0 || ("ontouchstart" in window) ? 1 : 0; });
-
-EM_JS(double, js_device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
-
+// The page's pieces that html5.h has no call for (platform/web/library.js), kept on one
+// object of the page.
+extern "C" {
+void js_setup();
+int js_has_touch();
+double js_device_pixel_ratio();
 // 0 landscape, 1 portrait, 2 and 3 flipped, from the screen where it tells, else the sides.
-EM_JS(int, js_screen_turn, (int landscape), {
-    var t = screen.orientation && screen.orientation.type || "";
-    if (landscape) return t == = "landscape-secondary" ? 2 : 0;
-    return t == = "portrait-secondary" ? 3 : 1;
-});
-
-EM_JS(void, js_lock_orientation, (int locked), {
-    var o = screen.orientation;
-    if (!o) return;
-    try {
-        if (locked && o.lock)
-            o.lock(o.type).catch(function(){});
-        else if (!locked && o.unlock)
-            o.unlock();
-    } catch (e) {
-    }
-});
-
-EM_JS(void, js_text_input, (int on, int numeric), {
-    var w = window.tavlioWeb;
-    w.active = !!on;
-    w.typed = "";
-    var input = w.input;
-    input.value = "";
-    if (on) {
-        input.setAttribute("inputmode", numeric ? "numeric" : "text");
-        input.setAttribute("type", "text");
-        input.setAttribute("enterkeyhint", "done");
-        input.focus({preventScroll : true});
-    } else {
-        input.blur();
-    }
-});
-
-EM_JS(int, js_input_focused, (),
-      { return document.activeElement == = window.tavlioWeb.input ? 1 : 0; });
-
-EM_JS(char*, js_take_typed, (), {
-    var w = window.tavlioWeb;
-    var s = w.typed;
-    w.typed = "";
-    var n = lengthBytesUTF8(s) + 1;
-    var p = _malloc(n);
-    stringToUTF8(s, p, n);
-    return p;
-});
-
-EM_JS(void, js_play_sound, (const char* path), {
-    var w = window.tavlioWeb;
-    if (!w.audio || w.audio.state != = "running") return;
-    var name = UTF8ToString(path);
-    var start = function(buffer) {
-        // At most ten at once; the oldest makes room for the latest.
-        w.playing = w.playing.filter(function(s) { return !s.ended; });
-        if (w.playing.length >= 10) {
-            var old = w.playing.shift();
-            try {
-                old.src.stop();
-            } catch (e) {
-            }
-        }
-        var src = w.audio.createBufferSource();
-        src.buffer = buffer;
-        src.connect(w.audio.destination);
-        var entry = {src : src, ended : false};
-        src.onended = function() {
-            entry.ended = true;
-        };
-        w.playing.push(entry);
-        src.start();
-    };
-    var known = w.sounds[name];
-    if (known && known.buffer) return start(known.buffer);
-    if (known) return;  // still decoding
-    w.sounds[name] = {};
-    try {
-        var bytes = FS.readFile(name);
-        w.audio.decodeAudioData(
-            bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length),
-            function(b) {
-                w.sounds[name].buffer = b;
-                start(b);
-            },
-            function(){});
-    } catch (e) {
-    }
-});
-
-EM_JS(int, js_open_address, (const char* url), {
-    var win = window.open(UTF8ToString(url), "_blank", "noopener");
-    // With noopener the browser hands back no window even when it opened one.
-    return 1;
-});
-
-EM_JS(int, js_online, (), { return navigator.onLine == = false ? 0 : 1; });
-
-EM_JS(double, js_date_now, (), { return Date.now(); });
-
-EM_JS(void, js_full_screen, (), {
-    var d = document;
-    if (d.fullscreenElement) {
-        if (d.exitFullscreen) d.exitFullscreen();
-    } else if (d.documentElement.requestFullscreen) {
-        d.documentElement.requestFullscreen().catch(function(){});
-    }
-});
-
+int js_screen_turn(int landscape);
+void js_lock_orientation(int locked);
+void js_text_input(int on, int numeric);
+int js_input_focused();
+// What was typed since the last call, in memory of malloc's that the caller frees.
+char* js_take_typed();
+void js_play_sound(const char* path);
+int js_open_address(const char* url);
+int js_online();
+double js_date_now();
+void js_full_screen();
 // The canvas's size in CSS pixels: the visual viewport where the page has one.
-EM_JS(void, js_view_size, (double* w, double* h), {
-    var v = window.visualViewport;
-    var cw = v ? v.width : window.innerWidth, ch = v ? v.height : window.innerHeight;
-    HEAPF64[w >> 3] = cw;
-    HEAPF64[h >> 3] = ch;
-});
+void js_view_size(double* w, double* h);
+}
+
+namespace {
 
 // The most canvas pixels the page asks for: a phone's memory is the bound, not its screen.
 constexpr double kMaxCanvasPixels = 3.5e6;
