@@ -15,7 +15,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import cdp  # noqa: E402
+try:
+    import cdp  # noqa: E402
+except ImportError as missing:  # the websocket module (python3-websocket)
+    cdp = None
+    MISSING = str(missing)
 
 SKIP = 77
 RATIO = 3  # the phone's device pixels per CSS pixel
@@ -380,6 +384,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     site, name = sys.argv[1], sys.argv[2]
+    if cdp is None:
+        print(f"skipped: {MISSING} (scripts/deps installs python3-websocket)")
+        return SKIP
     if not cdp.find_chromium():
         print("skipped: no chromium installed (scripts/deps installs it)")
         return SKIP
