@@ -63,7 +63,7 @@ WebPlatform::WebPlatform(std::string assetDir) : assetDir_(std::move(assetDir)) 
     a.depth = false;
     a.stencil = false;
     a.antialias = false;
-    a.preserveDrawingBuffer = true;
+    a.preserveDrawingBuffer = false;
     a.majorVersion = 1;
     context_ = emscripten_webgl_create_context("#canvas", &a);
     if (context_ <= 0) return;

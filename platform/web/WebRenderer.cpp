@@ -535,8 +535,12 @@ void WebRenderer::Present() {
 
 bool WebRenderer::ReadScreen(std::vector<uint8_t>& argb, int& w, int& h) {
     if (lost_) return false;
-    // The frame drawn so far, or, between frames, the one shown last (the canvas keeps it).
-    if (!pending_.empty()) Flush();
+    // The frame drawn so far, or, between frames, the one shown last, drawn again: the
+    // canvas's image is gone once the browser has shown it.
+    if (!pending_.empty())
+        Flush();
+    else
+        Replay(shown_, 0);
     Bind(-1);
     FlushBatch();
     w = winW_;

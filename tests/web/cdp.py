@@ -54,7 +54,7 @@ class Browser:
         while not os.path.exists(port_file) or len(open(port_file).read().split()) < 2:
             if time.time() > deadline or self.proc.poll() is not None:
                 raise BrowserError("chromium did not start")
-            time.sleep(0.05)
+            time.sleep(0.005)
         port, path = open(port_file).read().split()[:2]
         self.ws = websocket.create_connection(f"ws://127.0.0.1:{port}{path}", timeout=120,
                                               suppress_origin=True)
@@ -110,6 +110,9 @@ class Page:
     def send(self, method, params=None):
         return self.b.send(method, params, self.session)
 
+    def close(self):
+        self.b.send("Target.closeTarget", {"targetId": self.target})
+
     def console(self):
         """The page's console lines so far."""
         out = []
@@ -130,7 +133,7 @@ class Page:
         while time.time() < deadline:
             if self.eval(expression):
                 return
-            time.sleep(0.05)
+            time.sleep(0.005)
         raise BrowserError(f"timed out waiting for {what or expression}; console: "
                            + " | ".join(self.console()[-10:]))
 
