@@ -13,6 +13,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 try:
@@ -102,8 +103,9 @@ class Scenario:
         self.artefacts = os.environ.get("TAVLIO_ARTEFACTS")
 
     def close(self):
-        self.server.kill()
-        self.server.wait()
+        if self.server.poll() is None:
+            self.server.kill()
+            self.server.wait()
 
     def shot(self, name):
         if self.artefacts:
@@ -341,6 +343,22 @@ def desktop(s):
     p.frames(60)
     check(not objects(p.dump(), "ObjMenuBg"), "Escape did not close the menu")
 
+    # An untouched page draws nothing.
+    p.frames(30)
+    shown = p.eval("tavlio.presented()")
+    p.frames(60)
+    check(p.eval("tavlio.presented()") == shown, "an untouched page kept drawing")
+
+    # A lost WebGL context: the table comes back once the browser gives the context back.
+    p.eval("window.lost = Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context');"
+           "window.lost.loseContext(); 1")
+    p.frames(20)
+    p.eval("window.lost.restoreContext(); 1")
+    p.frames(40)
+    check(is_felt(p.colour(100, 700)) and card_at(p, cx2, cy2, reach=60),
+          "the table did not come back after the WebGL context was lost")
+    s.shot("desktop_restored")
+
 
 def damaged(s):
     """A truncated autosave in the browser's database: reported, kept aside, a fresh table."""
@@ -375,8 +393,40 @@ def damaged(s):
     s.shot("damaged")
 
 
+def tabs(s):
+    """Two tabs of the site: the later one waits, saying why, and opens the table when the
+    first closes; and the site opens without its server once the first visit cached it."""
+    s.open(phone=True)
+    first = s.p
+    check(first.eval("navigator.serviceWorker.ready.then(() => true)", await_promise=True),
+          "no service worker")
+    first.wait_for("!!navigator.serviceWorker.controller", timeout=30,
+                   what="the service worker to take the page")
+    second = s.b.new_page()
+    second.phone(390, 844, RATIO)
+    second.goto(s.url)
+    second.wait_for("document.getElementById('message') && "
+                    "document.getElementById('message').textContent.includes('another tab')",
+                    timeout=20, what="the second tab's notice")
+    time.sleep(1)
+    check(not second.eval("!!(window.tavlio && window.tavlio.firstFrameAt)") and
+          not second.eval("!!document.querySelector('script[src=\"tavlio.js\"]')"),
+          "the second tab runs a table too")
+    first.close()
+    s.p = second
+    s.started()
+    check(first_room(second.dump()) == "room title", "the second tab did not open the table")
+
+    # Without the server, a reload comes from the service worker's cache.
+    s.server.kill()
+    s.server.wait()
+    second.reload()
+    s.started()
+    check(first_room(second.dump()) == "room title", "the site did not open offline")
+
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
-SCENARIOS = {"phone": phone, "desktop": desktop, "damaged": damaged}
+SCENARIOS = {"phone": phone, "desktop": desktop, "damaged": damaged, "tabs": tabs}
 
 
 def main():
