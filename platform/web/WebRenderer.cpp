@@ -206,6 +206,28 @@ rt::TexId WebRenderer::CreateTexture(int w, int h, const uint8_t* rgba) {
     return Store(std::move(s));
 }
 
+void WebRenderer::UpdateTexture(rt::TexId id, int x, int y, int w, int h, const uint8_t* rgba) {
+    if (id < 0 || static_cast<size_t>(id) >= slots_.size() || w <= 0 || h <= 0) return;
+    Slot& s = slots_[static_cast<size_t>(id)];
+    if (!s.live || s.surface || s.rgba.empty() || x < 0 || y < 0 || x + w > s.w || y + h > s.h)
+        return;
+    // Window draws recorded earlier show the texture as it was: they are drawn first.
+    if (s.usedInFrame == frame_) Flush();
+    FlushBatch();
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int r = 0; r < h; ++r)
+        std::memcpy(&s.rgba[(static_cast<size_t>(y + r) * static_cast<size_t>(s.w) +
+                             static_cast<size_t>(x)) *
+                            4],
+                    rgba + static_cast<size_t>(r) * row, row);
+    if (s.tex && !lost_) {
+        glBindTexture(GL_TEXTURE_2D, s.tex);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        batchTex_ = 0;
+    }
+    s.stamp = SplitMix(0x7e47ull << 48 ^ nextImageStamp_++);
+}
+
 rt::TexId WebRenderer::CreateSurface(int w, int h) {
     if (lost_) return -1;
     FlushBatch();
