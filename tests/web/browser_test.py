@@ -177,6 +177,12 @@ def phone(s):
     s.open(phone=True)
     p = s.p
     check(first_room(p.dump()) == "room title", "the page does not open at the title")
+    # The title's background (packed as JPEG), and its name down the middle.
+    p.frames(60)
+    back = p.colour(350, 100)
+    check(is_felt(back), f"the title's background does not show: {back}")
+    _, _, rows = p.region(215, 300, 90, 2)
+    check(any(min(c) > 200 for c in rows[0]), "the title's name does not show")
     win = header(p.dump(), "window")
     check((win["w"], win["h"], win["orient"]) == ("1170", "2532", "1"),
           f"the canvas is not the phone's screen at its pixel ratio: {win}")
