@@ -349,6 +349,10 @@ def desktop(s):
     p.frames(60)
     check(not objects(p.dump(), "ObjMenuBg"), "Escape did not close the menu")
 
+    # The clicks started the sounds (Web Audio, after the first gesture): each sound played
+    # was decoded from the packed assets.
+    check(p.eval("Object.keys(window.tavlioWeb.sounds).length") > 0, "no sound was played")
+
     # An untouched page draws nothing.
     p.frames(30)
     shown = p.eval("tavlio.presented()")
@@ -399,6 +403,24 @@ def damaged(s):
     s.shot("damaged")
 
 
+def refusals(s):
+    """A browser without WebGL, or without WebAssembly, is told so plainly."""
+    cases = [
+        ("HTMLCanvasElement.prototype.getContext = function () { return null; };", "no WebGL"),
+        ("delete window.WebAssembly;", "no WebAssembly"),
+    ]
+    for script, told in cases:
+        p = s.b.new_page()
+        p.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+        p.goto(s.url)
+        p.wait_for("document.readyState === 'complete'", timeout=20)
+        text = p.eval("document.getElementById('message').textContent")
+        check(told in text, f"the page says {text!r}, not {told!r}")
+        check(not p.eval("!!document.querySelector('script[src=\"tavlio.js\"]')"),
+              "the app was loaded anyway")
+        p.close()
+
+
 def tabs(s):
     """Two tabs of the site: the later one waits, saying why, and opens the table when the
     first closes; and the site opens without its server once the first visit cached it."""
@@ -422,6 +444,8 @@ def tabs(s):
     s.p = second
     s.started()
     check(first_room(second.dump()) == "room title", "the second tab did not open the table")
+    errors = second.send("Page.getInstallabilityErrors").get("installabilityErrors", [])
+    check(not errors, f"the site cannot be installed: {errors}")
 
     # Without the server, a reload comes from the service worker's cache.
     s.server.kill()
@@ -432,7 +456,8 @@ def tabs(s):
 
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
-SCENARIOS = {"phone": phone, "desktop": desktop, "damaged": damaged, "tabs": tabs}
+SCENARIOS = {"phone": phone, "desktop": desktop, "damaged": damaged, "tabs": tabs,
+             "refusals": refusals}
 
 
 def main():
