@@ -371,7 +371,8 @@ def desktop(s):
 
 
 def damaged(s):
-    """A truncated autosave in the browser's database: reported, kept aside, a fresh table."""
+    """A damaged file in the browser's database, cut to half its length: reported and kept
+    aside, the app going on with a fresh one, as on the desktop."""
     s.open(phone=True)
     p = s.p
     s.to_table()
@@ -382,25 +383,33 @@ def damaged(s):
     p.frames(30)
     p.wait_for("tavlio.synced() > 0 && !window.tavlioWeb.syncing", timeout=30)
     check(objects(p.dump(), "ObjCard"), "no card was laid")
-    p.eval("""(() => {
-        const b = FS.readFile('/data/Autosave.Tavlio');
-        FS.writeFile('/data/Autosave.Tavlio', b.subarray(0, b.length >> 1));
-    })()""")
-    p.eval("new Promise(r => FS.syncfs(false, r))", await_promise=True)
-    p.reload()
-    s.started()
-    p.tap(195, 422)
-    p.frames(60)
-    d = p.dump()
+
+    def cut(name):
+        p.eval(f"""(() => {{
+            const b = FS.readFile('/data/{name}');
+            FS.writeFile('/data/{name}', b.subarray(0, b.length >> 1));
+        }})()""")
+        p.eval("new Promise(r => FS.syncfs(false, r))", await_promise=True)
+        p.reload()
+        s.started()
+        p.tap(195, 422)
+        p.frames(60)
+        names = p.eval("FS.readdir('/data')")
+        check(any(n.startswith("." + name + ".damaged") for n in names),
+              f"the damaged {name} was not kept aside: {names}")
+        return p.dump()
+
+    # The table: a fresh pack, and the player is told.
+    d = cut("Autosave.Tavlio")
     check(objects(d, "ObjDeck") and objects(d, "ObjDeck")[0]["cards"] == "52",
           "no fresh pack was laid out")
     check(not objects(d, "ObjCard"), "cards of the damaged table are on the table")
-    popup = [l for l in d.splitlines() if "could not be" in l]
-    check(popup, "the player was not told")
-    names = p.eval("FS.readdir('/data')")
-    check(any(n.startswith(".Autosave.Tavlio.damaged") or "damaged" in n for n in names),
-          f"the damaged autosave was not kept aside: {names}")
+    check([l for l in d.splitlines() if "could not be" in l], "the player was not told")
     s.shot("damaged")
+    # The settings: fresh ones, so the first-run panels come again.
+    p.wait_for("tavlio.synced() > 0 && !window.tavlioWeb.syncing", timeout=30)
+    d = cut("favicon.ico")
+    check(objects(d, "ObjTutorial"), "the settings were not made afresh")
 
 
 def refusals(s):
