@@ -37,8 +37,9 @@ WebApp* app = nullptr;
 extern "C" {
 // Copies the data folder out to the database; a copy asked for while one runs follows it.
 void js_sync_data();
-// The page says that it cannot draw, or takes its loading message away.
-void js_no_webgl();
+// The page says why the table cannot open ("webgl": no WebGL), or takes its loading message
+// away.
+void js_failed(const char* why);
 void js_started();
 }
 
@@ -108,13 +109,14 @@ int main() {
     app->platform = std::make_unique<plat::WebPlatform>("/assets");
     if (!app->platform->Ready()) {
         std::fprintf(stderr, "tavlio: this browser offers no WebGL\n");
-        js_no_webgl();
+        js_failed("webgl");
         return 1;
     }
     GameConfig config;
     config.storageRoot = "/data";
     if (std::string why; !rt::MakePrivateFolders(config.storageRoot, &why)) {
         std::fprintf(stderr, "tavlio: cannot create the data folder: %s\n", why.c_str());
+        js_failed(("cannot create the data folder: " + why).c_str());
         return 1;
     }
     config.seed = FreshSeed();
@@ -122,6 +124,7 @@ int main() {
     std::string error;
     if (!ScrBoot(*app->game, &error)) {
         std::fprintf(stderr, "tavlio: %s\n", error.c_str());
+        js_failed(error.c_str());
         return 1;
     }
     app->changesSynced = app->game->Files.Changes();

@@ -202,8 +202,8 @@ mergeInto(LibraryManager.library, {
     run();
   },
 
-  js_no_webgl: function () {
-    if (window.tavlioFailed) window.tavlioFailed("webgl");
+  js_failed: function (why) {
+    if (window.tavlioFailed) window.tavlioFailed(UTF8ToString(why));
   },
 
   js_started: function () {
