@@ -26,4 +26,9 @@ uint64_t FramePacer::TicksToWait(uint64_t now) const {
     return started_ && next_ > now ? next_ - now : 0;
 }
 
+bool FramePacer::FrameDue(uint64_t now, uint64_t freq, int fps) const {
+    const uint64_t period = fps > 0 ? freq / static_cast<uint64_t>(fps) : 0;
+    return TicksToWait(now) * 10 < period * 4;
+}
+
 }  // namespace plat

@@ -19,6 +19,11 @@ class FramePacer {
     int StepsDue(uint64_t now, uint64_t freq, int fps);
     // At the end of a frame: counter ticks to wait until the next step falls due.
     uint64_t TicksToWait(uint64_t now) const;
+    // For a platform whose frames the display paces (a browser's animation frames): whether
+    // the display's frame at `now` runs one. A display faster than the steps (120 Hz) runs
+    // a frame only when a step is about due; one within 40% of a period of it runs, so that
+    // the jitter of a display at the steps' rate skips none.
+    bool FrameDue(uint64_t now, uint64_t freq, int fps) const;
 
   private:
     bool started_ = false;

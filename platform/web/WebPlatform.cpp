@@ -324,10 +324,7 @@ double WebPlatform::Now() const {
 
 bool WebPlatform::FrameDue(int fps) {
     if (script_) return true;  // a replay shows every step, as it does on the desktop
-    const auto now = static_cast<uint64_t>(emscripten_get_now() * 1000);
-    const uint64_t period = 1000000 / static_cast<uint64_t>(fps);
-    // Animation frames come with some jitter: a frame within 40% of a step of its time runs.
-    return pacer_.TicksToWait(now) * 10 < period * 4;
+    return pacer_.FrameDue(static_cast<uint64_t>(emscripten_get_now() * 1000), 1000000, fps);
 }
 
 int WebPlatform::StepsDue(int fps) {
