@@ -3,7 +3,9 @@
 #include <cstdio>
 
 Game::Game(rt::Platform& platform, const GameConfig& config)
-    : rt::Runtime(*this, platform, config.storageRoot, config.seed), Config(config) {}
+    : rt::Runtime(*this, platform, config.storageRoot, config.seed),
+      Config(config),
+      UdpOwned(platform.NewDatagramSocket()) {}
 
 void Game::SetSetting(const std::string& key, rt::Value v) {
     MapSettings.Set(key, std::move(v));

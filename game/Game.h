@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,8 +181,9 @@ struct Game : rt::Runtime {
     std::vector<std::string> MovesSent;
     // The join menu is open, with its connect-now button: discovery casts go out.
     bool JoinMenuOpen = false;
-    // The socket that UdpServ names.
-    rt::UdpSocket Udp;
+    // The socket that UdpServ names, made by the platform (UDP on a desktop).
+    std::unique_ptr<rt::DatagramSocket> UdpOwned;
+    rt::DatagramSocket& Udp = *UdpOwned;
     // Datagrams dropped because their size or fields did not fit their code.
     int64_t NetDropped = 0;
     // Host: the numbered messages that went to one client only, by number, with that

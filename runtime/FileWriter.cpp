@@ -4,6 +4,18 @@
 
 namespace rt {
 
+namespace {
+
+// A build without threads (the web's, which would need cross-origin isolation for them) does
+// each job at once, in the frame that hands it over.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
+
+}  // namespace
+
 FileWriter::FileWriter(Storage& files) : files_(files) {}
 
 FileWriter::~FileWriter() {
@@ -29,6 +41,14 @@ void FileWriter::Delete(const std::string& name) {
 }
 
 void FileWriter::Hand(const std::string& name, Job job) {
+    if constexpr (!kWriterThread) {
+        std::string why;
+        const bool ok = Do(name, job, why);
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++written_;
+        if (!ok && std::holds_alternative<DsMap>(job)) failures_.push_back({name, why});
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // The latest job for a name is the one that counts: a newer table replaces an older

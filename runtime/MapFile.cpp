@@ -27,6 +27,16 @@ constexpr uint64_t kStreamKey = 0x7A61D13F5C2B9E47ull;
 
 enum : uint8_t { kKindNumber = 1, kKindText = 2, kKindList = 3 };
 
+// The bits of a value as another type of the same size (what std::bit_cast does; not every
+// standard library the app is built with has it).
+template <typename To, typename From>
+To BitCopy(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 // CRC-32 (IEEE, reflected) tables for slicing by 8: table k advances a byte by k more
 // bytes, so eight bytes are folded in per step.
 using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
@@ -100,7 +110,7 @@ class Writer {
         if constexpr (std::endian::native == std::endian::little) {
             Raw(list.data(), list.size() * 8);
         } else {
-            for (double d : list) U64(std::bit_cast<uint64_t>(d));
+            for (double d : list) U64(BitCopy<uint64_t>(d));
         }
     }
     std::vector<uint8_t> Take() { return std::move(out_); }
@@ -171,7 +181,7 @@ class Reader {
     bool Double(double* v) {
         uint64_t w;
         if (!Uint(8, &w)) return false;
-        *v = std::bit_cast<double>(w);
+        *v = BitCopy<double>(w);
         return true;
     }
     bool Bytes(std::string* s) {
@@ -281,7 +291,7 @@ std::vector<uint8_t> EncodeMapFile(const DsMap& map) {
         switch (v.kind) {
             case Value::Kind::Number:
                 w.U8(kKindNumber);
-                w.U64(std::bit_cast<uint64_t>(v.num));
+                w.U64(BitCopy<uint64_t>(v.num));
                 break;
             case Value::Kind::Text:
                 w.U8(kKindText);

@@ -20,7 +20,7 @@
 
 namespace rt {
 
-class UdpSocket;
+class DatagramSocket;
 
 struct Sprite {
     std::string name;
@@ -142,7 +142,7 @@ class Runtime {
     void RunFrame();
 
     // ---- sockets drained every frame ----
-    void WatchSocket(int handle, UdpSocket* socket);
+    void WatchSocket(int handle, DatagramSocket* socket);
     void UnwatchSocket(int handle);
 
     // ---- sprites ----
@@ -274,7 +274,7 @@ class Runtime {
     RoomId pendingRoom_ = NoRoom;
     bool ended_ = false;
 
-    std::map<int, UdpSocket*> sockets_;
+    std::map<int, DatagramSocket*> sockets_;
 
     std::vector<Sprite> sprites_;
     std::string spriteDir_;

@@ -156,7 +156,10 @@ bool Storage::Write(std::string_view name, std::span<const uint8_t> bytes, std::
     if (!ValidName(name)) return SetError(error, InvalidName(name));
     auto [folder, base] = SplitName(name);
     UniqueFd dir = OpenFolder(folder, true, error);
-    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error, durable);
+    if (!dir.Valid() || !WriteFileAt(dir.Get(), base, bytes, *Path(name), error, durable))
+        return false;
+    changes_.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
 bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error) {
@@ -192,7 +195,11 @@ bool Storage::Delete(std::string_view name, std::string* error) {
     UniqueFd dir = OpenFolder(folder, false, error);
     if (!dir.Valid()) return errno == ENOENT || errno == ENOTDIR;  // no folder: no file
     // unlinkat removes a link itself, never what it points at.
-    if (::unlinkat(dir.Get(), base.c_str(), 0) == 0 || errno == ENOENT) return true;
+    if (::unlinkat(dir.Get(), base.c_str(), 0) == 0) {
+        changes_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    if (errno == ENOENT) return true;
     return SetError(error, "cannot delete " + *Path(name) + ": " + std::strerror(errno));
 }
 

@@ -6,6 +6,7 @@
 // a file that is a link is deleted or replaced as the link itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -70,6 +71,11 @@ class Storage {
     // in message.
     MapFileLoad LoadMap(std::string_view name, size_t maxBytes = kMapFileMaxBytes) const;
 
+    // How many writes and deletions have changed the files so far (from any thread): a
+    // platform that keeps the folder elsewhere (a browser's database) copies it out when
+    // this moves.
+    uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
+
   private:
     bool Write(std::string_view name, std::span<const uint8_t> bytes, std::string* error,
                bool durable);
@@ -78,6 +84,7 @@ class Storage {
     UniqueFd OpenFolder(std::string_view folder, bool create, std::string* error) const;
 
     std::string root_;
+    std::atomic<uint64_t> changes_{0};
 };
 
 // A name Save gives its temporary files: "." + a name + ".tmp-" + six hex digits.
