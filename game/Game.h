@@ -41,7 +41,7 @@ enum : int {
 
 // The images and sounds the system draws and plays, looked up once by name.
 struct Sprites {
-    int SprText = -1, SprCardBlank = -1, BgOverlay = -1, BgTitle = -1, SprCreatedBy = -1;
+    int SprCardBlank = -1, BgOverlay = -1, BgTitle = -1, SprCreatedBy = -1;
     int SprTableCorner = -1, SprTableSide = -1, SprDeckOutline = -1;
 };
 
@@ -122,7 +122,6 @@ struct Game : rt::Runtime {
     std::string ReturnText;
     int ViewFeedback = 0;
     int Facebook = 0;
-    std::vector<double> TextSizes;
 
     // ---- cards, decks and the animation of moves ----
     // The card images, looked up by name at first use.

@@ -4,6 +4,7 @@
 
 #include "net/SendCards.h"
 #include "net/Transport.h"
+#include "runtime/Utf8.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
 
@@ -55,7 +56,7 @@ void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId) {
     w.U8(static_cast<uint8_t>(self.HandNumber));
     w.Bool(false);
     // A name longer than the message carries is cut; the receivers accept 39 bytes in all.
-    w.Text(self.HandName.substr(0, 20));
+    w.Text(rt::Utf8Cut(self.HandName, 20));
     w.Bool(self.Facing == 1);
     w.U32(static_cast<uint32_t>(self.ControlId));
     w.S16(static_cast<int16_t>(std::clamp(self.Pin, -1, 9999)));

@@ -10,6 +10,8 @@
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"
+#include "runtime/TextEntry.h"
+#include "runtime/Utf8.h"
 #include "runtime/Wire.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
@@ -22,8 +24,9 @@ constexpr size_t MostNameLen = 20;
 // The longest text of a notification that fits the 200 bytes its receivers accept.
 constexpr size_t MostNotifyLen = 189;
 
+// At most `most` bytes, cut at a whole character.
 std::string Cut(const std::string& s, size_t most) {
-    return s.size() > most ? s.substr(0, most) : s;
+    return rt::Utf8Cut(s, most);
 }
 
 uint16_t TableSide(double side) {
@@ -112,11 +115,13 @@ void ScrSendMsg(Game& g, int64_t ClientId, const std::string& Text) {
 }
 
 std::string ScrTextMsgShown(const std::string& Text) {
-    if (Text.size() <= 30) return Text;
-    std::string rest = Text.substr(20, 30);
+    if (rt::Utf8Length(Text) <= 30) return Text;
+    // Counted in characters, so that a line never breaks inside one.
+    const std::string first = rt::Utf8Prefix(Text, 20);
+    std::string rest = rt::Utf8Prefix(Text.substr(first.size()), 30);
     const size_t space = rest.find(' ');
     if (space != std::string::npos) rest[space] = '#';
-    return Text.substr(0, 20) + rest;
+    return first + rest;
 }
 
 // ---- hand requests ----

@@ -203,8 +203,6 @@ void ScrBegin(Game& g) {
 
     g.Shader = g.P.Render().SupportsPremultiplied() ? 1 : 0;
 
-    ScrTextSetup(g);
-
     ScrPlayerRowReset(g);
 
     g.GuiScale = ScrGuiScaleFor(g.WinW, g.WinH, g.P.Display().dpi);
@@ -395,13 +393,13 @@ void ScrDefineRooms(Game& g) {
 
 bool ScrBoot(Game& g, std::string* error) {
     if (!g.LoadSprites(g.P.AssetDir(), error)) return false;
+    if (!ScrTextSetup(g, error)) return false;
     auto find = [&](const char* name) {
         const int i = g.SpriteIndex(name);
         if (i < 0) g.Report(std::string("missing image ") + name);
         return i;
     };
     Sprites& s = g.Spr;
-    s.SprText = find("SprText");
     s.SprCardBlank = find("SprCardBlank");
     s.BgOverlay = find("BgOverlay");
     s.BgTitle = find("BgTitle");

@@ -209,7 +209,10 @@ TEST_F(Layouts, ATypedNameIsStoredTrimmedAndNoNameSavesAsNoNameEntered) {
     };
     const Case cases[] = {
         {"  Poker Night   ", true, "Poker Night"},
-        {"../../favicon.ico/x", true, "favicon ico x"},  // no path can be typed
+        {"../../favicon.ico/x", true, "favicon.ico x"},  // no path can be typed
+        {"..\\..", true, "NoNameEntered"},
+        {"Caf\xC3\xA9 \xC3\x9Cnal!", true,
+         "Caf\xC3\xA9 \xC3\x9Cnal!"},  // letters and signs as typed
         {"", true, "NoNameEntered"},
         {"Half typed", false, "NoNameEntered"},  // cancelled with Back
     };

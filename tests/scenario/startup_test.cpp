@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "runtime/MapFile.h"
 #include "shell/Start.h"
@@ -289,6 +290,48 @@ TEST(StartUp, MissingImagesStopTheStartWithAReason) {
         EXPECT_NE(error.find("no-such-assets"), std::string::npos) << error;
     }
     RemoveTree(folder);
+}
+
+// Without its font, or with a damaged one, the app says so and does not start: every text
+// would be missing.
+TEST(StartUp, AMissingOrDamagedFontStopsTheStartWithAReason) {
+    const std::string font = std::string(TAVLIO_ASSET_DIR) + "/DejaVuSans-Bold.ttf";
+    std::ifstream in(font, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 10000u);
+    struct Case {
+        const char* what;
+        bool present;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"missing", false, ""},
+        {"empty", true, ""},
+        {"not a font", true, "# a text file\n"},
+        {"cut short", true, whole.substr(0, 4096)},  // its tables reach past the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = MakeTempFolder("badfont");
+        const std::string assets = folder + "/assets";
+        fs::create_directories(assets);
+        for (const auto& e : fs::directory_iterator(TAVLIO_ASSET_DIR))
+            if (e.path().filename() != "DejaVuSans-Bold.ttf" && e.is_regular_file())
+                fs::create_symlink(e.path(), assets + "/" + e.path().filename().string());
+        if (c.present) std::ofstream(assets + "/DejaVuSans-Bold.ttf", std::ios::binary) << c.bytes;
+        plat::HeadlessPlatform platform(720, 1280, assets);
+        GameConfig config;
+        config.storageRoot = folder;
+        config.seed = 1;
+        config.broadcastAddr = "127.255.255.255";
+        {
+            Game g(platform, config);
+            std::string error;
+            EXPECT_FALSE(ScrBoot(g, &error));
+            EXPECT_NE(error.find("DejaVuSans-Bold.ttf"), std::string::npos) << error;
+        }
+        RemoveTree(folder);
+    }
 }
 
 TEST(StartUp, TempBuffIsEmptiedAtStart) {
