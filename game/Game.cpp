@@ -5,6 +5,10 @@
 Game::Game(rt::Platform& platform, const GameConfig& config)
     : rt::Runtime(*this, platform, config.storageRoot, config.seed), Config(config) {}
 
+void Game::AfterSteps() {
+    if (KeepChanges) KeepChanges(*this);
+}
+
 void Game::SetSetting(const std::string& key, rt::Value v) {
     MapSettings.Set(key, std::move(v));
     SaveSettings();

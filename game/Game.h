@@ -4,6 +4,7 @@
 // devices side by side.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -196,12 +197,17 @@ struct Game : rt::Runtime {
     // What a numbered message does once it is taken in order, by code; the replication of
     // the table fills these in. Arguments: the bytes, their count, the sender's player id.
     std::map<int, std::function<void(Game&, const uint8_t*, size_t, int64_t)>> NetTakers;
-    // A move changed the table since it was last written: the end of the next release
-    // writes it. Beside the things on the table the save keeps the view's size and the
+    // A move changed the table since it was last written: the end of the step writes it
+    // (KeepChanges). Beside the things on the table the save keeps the view's size and the
     // player table; their sizes and cells as last written tell when they changed.
     bool TableSaveDue = false;
     double SavedViewW = -1, SavedViewH = -1;
     rt::Grid SavedPGrid;
+    // Run once every step's timers, steps and tweens are done: writes what the step changed
+    // of what is kept, whatever made the change (a release, a key, a timer, a text answer,
+    // a datagram), so that quitting right after a change never loses it. Set by the shell,
+    // which knows the autosave; empty: nothing is written at the end of a step.
+    std::function<void(Game&)> KeepChanges;
 
     // The size of the table room in table units (its larger side sets the view sizing).
     static constexpr double TableRoomW = 4000, TableRoomH = 4000;
@@ -224,4 +230,7 @@ struct Game : rt::Runtime {
     // Texts the app reports on its own, for the log (a damaged file, a missing asset).
     void Report(const std::string& text);
     std::vector<std::string> Reports;
+
+  protected:
+    void AfterSteps() override;
 };
