@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace rt {
@@ -101,7 +100,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
     }
     if (!fd.Valid()) {
         const int e = errno;
-        SetError(error, "cannot open the data folder " + root_ + ": " + std::strerror(e));
+        SetError(error, "cannot open the data folder " + root_ + ": " + ErrorText(e));
         errno = e;
         return {};
     }
@@ -115,7 +114,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
         if (!next.Valid() && errno == ENOENT && create) {
             if (::mkdirat(fd.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) {
                 const int e = errno;
-                SetError(error, "cannot create the folder " + shown + ": " + std::strerror(e));
+                SetError(error, "cannot create the folder " + shown + ": " + ErrorText(e));
                 errno = e;
                 return {};
             }
@@ -131,7 +130,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
                                     "inside the data folder, so it is not followed");
                 errno = ELOOP;
             } else {
-                SetError(error, "cannot open the folder " + shown + ": " + std::strerror(e));
+                SetError(error, "cannot open the folder " + shown + ": " + ErrorText(e));
                 errno = e;
             }
             return {};
@@ -186,7 +185,8 @@ bool Storage::Delete(std::string_view name, std::string* error) {
     if (!dir.Valid()) return errno == ENOENT || errno == ENOTDIR;  // no folder: no file
     // unlinkat removes a link itself, never what it points at.
     if (::unlinkat(dir.Get(), base.c_str(), 0) == 0 || errno == ENOENT) return true;
-    return SetError(error, "cannot delete " + *Path(name) + ": " + std::strerror(errno));
+    const int e = errno;
+    return SetError(error, "cannot delete " + *Path(name) + ": " + ErrorText(e));
 }
 
 std::vector<std::string> Storage::DeleteIn(std::string_view folder,
@@ -246,8 +246,9 @@ bool Storage::DeleteAll(std::string_view folder, std::string* error) {
     bool clean = true;
     for (const std::string& name : doomed) {
         if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0 && errno != ENOENT) {
-            clean = SetError(error, "cannot delete " + *FolderPath(folder) + "/" + name + ": " +
-                                        std::strerror(errno));
+            const int e = errno;
+            clean = SetError(
+                error, "cannot delete " + *FolderPath(folder) + "/" + name + ": " + ErrorText(e));
         }
     }
     ::closedir(d);
