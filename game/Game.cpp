@@ -6,6 +6,7 @@ Game::Game(rt::Platform& platform, const GameConfig& config)
     : rt::Runtime(*this, platform, config.storageRoot, config.seed), Config(config) {}
 
 void Game::AfterSteps() {
+    AnswerSaves();
     if (KeepChanges) KeepChanges(*this);
 }
 
@@ -21,6 +22,20 @@ void Game::SaveSettings() {
 void Game::SaveLater(const std::string& name, const std::string& label, rt::DsMap map) {
     SaveLabels[name] = label;
     Saves.Write(name, std::move(map));
+}
+
+void Game::SaveLaterThen(const std::string& name, rt::DsMap map, SaveAnswer then) {
+    SaveAnswers[Saves.WriteTold(name, std::move(map))] = std::move(then);
+}
+
+void Game::AnswerSaves() {
+    for (const rt::FileWriter::Outcome& o : Saves.TakeOutcomes()) {
+        const auto it = SaveAnswers.find(o.ticket);
+        if (it == SaveAnswers.end()) continue;
+        const SaveAnswer then = std::move(it->second);
+        SaveAnswers.erase(it);
+        if (then) then(*this, o.written, o.why);
+    }
 }
 
 void Game::FlushSaves() {

@@ -223,6 +223,14 @@ struct Game : rt::Runtime {
     // Hands a snapshot to the writer thread to be saved as name; label names the file in
     // the report of a failure ("Could not save the table: ...").
     void SaveLater(const std::string& name, const std::string& label, rt::DsMap map);
+    // What to do once a file handed over is on the disk (written) or has failed (why).
+    using SaveAnswer = std::function<void(Game&, bool written, const std::string& why)>;
+    // Hands a snapshot over as SaveLater does; `then` runs in the first step after the file
+    // is on the disk or has failed, and a failure is told only to it.
+    void SaveLaterThen(const std::string& name, rt::DsMap map, SaveAnswer then);
+    std::map<uint64_t, SaveAnswer> SaveAnswers;  // by the writer's ticket
+    // Runs the answers of the files that were written or failed since the last call.
+    void AnswerSaves();
     // Waits until every file handed over has been written, then reports any failure.
     void FlushSaves();
     // Reports the writes that failed since the last call.
