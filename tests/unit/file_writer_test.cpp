@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,41 @@ TEST_F(FileWriterTest, AFailedWriteIsToldWithItsReason) {
     w.Write("Autosave.Tavlio", Numbered(2));
     w.Flush();
     EXPECT_EQ(Saved("Autosave.Tavlio"), 2);
+}
+
+// A map handed over with a ticket is answered once it is on the disk or has failed: a map
+// that replaces it while it waits answers for both, a deletion that replaces it answers it as
+// not written, and a failure is told to the ticket only.
+TEST_F(FileWriterTest, TicketsAreAnsweredWithWhatBecameOfTheirMap) {
+    rt::FileWriter w(files);
+    // The writer is kept busy with a large file, so that the next maps wait behind it.
+    rt::DsMap big;
+    for (int i = 0; i < 200000; ++i) big.Set("K" + std::to_string(i), i);
+    w.Write("Big", std::move(big));
+    const uint64_t first = w.WriteTold("SaveFiles/A", Numbered(1));
+    const uint64_t second = w.WriteTold("SaveFiles/A", Numbered(2));
+    const uint64_t gone = w.WriteTold("SaveFiles/B", Numbered(3));
+    w.Delete("SaveFiles/B");
+    ASSERT_TRUE(std::filesystem::create_directories(folder + "/SaveFiles/C/in the way"));
+    const uint64_t failed = w.WriteTold("SaveFiles/C", Numbered(4));
+    w.Flush("SaveFiles/");
+    EXPECT_EQ(Saved("SaveFiles/A"), 2);
+    std::map<uint64_t, rt::FileWriter::Outcome> answers;
+    for (const rt::FileWriter::Outcome& o : w.TakeOutcomes()) {
+        EXPECT_EQ(answers.count(o.ticket), 0u) << "each ticket is answered once";
+        answers[o.ticket] = o;
+    }
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_TRUE(answers[first].written) << "the newer map it became is on the disk";
+    EXPECT_TRUE(answers[second].written);
+    EXPECT_EQ(answers[first].name, "SaveFiles/A");
+    EXPECT_FALSE(answers[gone].written);
+    EXPECT_FALSE(answers[failed].written);
+    EXPECT_NE(answers[failed].why.find(rt::ErrorText(EISDIR)), std::string::npos)
+        << answers[failed].why;
+    w.Flush();
+    EXPECT_TRUE(w.TakeFailures().empty()) << "told to its ticket, not again";
+    EXPECT_TRUE(w.TakeOutcomes().empty());
 }
 
 // The writer thread words the reasons of its failures without strerror, whose buffer the
