@@ -243,6 +243,25 @@ TEST_F(Seats, DisconnectingASharedSeatRemovesThatHandOnly) {
     EXPECT_EQ(g().PGrid.Height(), 1);
 }
 
+// Once Kim's own hand has gone and the device plays Lee's, no hand carries the device's own
+// name; the hand button still opens the hand menu with Share Screen, and adds no hand of
+// Kim's at once.
+TEST_F(Seats, ShareScreenIsOfferedWhileThisDevicesHandCarriesAnotherName) {
+    SeatKimAndLee();
+    OpenMenu();
+    Tap<ObjButtonManage>();
+    TapLabelled("Kim");
+    Tap<ObjButtonDisconnect>();
+    ASSERT_EQ(HandNames(), std::vector<std::string>{"Lee"});
+    ASSERT_EQ(g().SettingText("MyName"), "Kim");
+    ASSERT_NE(g().MyHand, 0);
+    OpenMenu();
+    Tap<ObjButtonHand>();
+    EXPECT_TRUE(ScrMenuIsOpen(g()));
+    EXPECT_EQ(Labels(), std::vector<std::string>{ShareScreen});
+    EXPECT_EQ(HandNames(), std::vector<std::string>{"Lee"}) << "nothing added yet";
+}
+
 // Share Screen pops as it is tapped, like every other menu button: a copy of it grows to twice
 // its size and fades. The tap opens the name input too, which dims the screen behind its box;
 // near the window's sides, beyond the button's ends and beside the box, the growing copy
