@@ -7,6 +7,8 @@ Game::Game(rt::Platform& platform, const GameConfig& config)
 
 void Game::AfterSteps() {
     AnswerSaves();
+    // A setting written without its save (one of several written together) is saved here.
+    if (!(MapSettings == SavedSettings)) SaveSettings();
     if (KeepChanges) KeepChanges(*this);
 }
 
@@ -16,6 +18,7 @@ void Game::SetSetting(const std::string& key, rt::Value v) {
 }
 
 void Game::SaveSettings() {
+    SavedSettings = MapSettings;
     SaveLater("favicon.ico", "the settings file", MapSettings);
 }
 

@@ -72,6 +72,9 @@ struct Game : rt::Runtime {
 
     // ---- settings ----
     rt::DsMap MapSettings;
+    // The settings as last handed to the writer: a step that leaves MapSettings otherwise
+    // saves them at its end.
+    rt::DsMap SavedSettings;
 
     // ---- table autosave ----
     // 1 = a damaged saved table could not be set aside: the table is not saved over it.

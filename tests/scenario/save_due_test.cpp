@@ -183,3 +183,18 @@ TEST_F(SaveInTheFrame, AZoomByTheMouseWheelIsThereAtTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A setting that some code writes without saving the file (as the network code does when it
+// writes several together) is on the disk by the end of that step. Written directly here:
+// no touch leaves a setting unsaved today, and the step's rule is what is checked.
+TEST_F(SaveInTheFrame, ASettingWrittenWithoutItsSaveIsOnTheDiskAfterTheStep) {
+    d.G().MapSettings.Set("HandLayout", 2);
+    d.Frames(1);
+    const rt::MapFileLoad load = d.G().Files.LoadMap("favicon.ico");
+    ASSERT_EQ(load.status, rt::MapFileStatus::Ok) << load.message;
+    EXPECT_EQ(load.map.Real("HandLayout", -1), 2);
+}
+
+}  // namespace
