@@ -4,6 +4,7 @@
 // devices side by side.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ struct Game : rt::Runtime {
 
     // ---- settings ----
     rt::DsMap MapSettings;
+    // The settings as last handed to the writer: a step that leaves MapSettings otherwise
+    // saves them at its end.
+    rt::DsMap SavedSettings;
 
     // ---- table autosave ----
     // 1 = a damaged saved table could not be set aside: the table is not saved over it.
@@ -197,12 +201,17 @@ struct Game : rt::Runtime {
     // What a numbered message does once it is taken in order, by code; the replication of
     // the table fills these in. Arguments: the bytes, their count, the sender's player id.
     std::map<int, std::function<void(Game&, const uint8_t*, size_t, int64_t)>> NetTakers;
-    // A move changed the table since it was last written: the end of the next release
-    // writes it. Beside the things on the table the save keeps the view's size and the
+    // A move changed the table since it was last written: the end of the step writes it
+    // (KeepChanges). Beside the things on the table the save keeps the view's size and the
     // player table; their sizes and cells as last written tell when they changed.
     bool TableSaveDue = false;
     double SavedViewW = -1, SavedViewH = -1;
     rt::Grid SavedPGrid;
+    // Run once every step's timers, steps and tweens are done: writes what the step changed
+    // of what is kept, whatever made the change (a release, a key, a timer, a text answer,
+    // a datagram), so that quitting right after a change never loses it. Set by the shell,
+    // which knows the autosave; empty: nothing is written at the end of a step.
+    std::function<void(Game&)> KeepChanges;
 
     // The size of the table room in table units (its larger side sets the view sizing).
     static constexpr double TableRoomW = 4000, TableRoomH = 4000;
@@ -218,6 +227,14 @@ struct Game : rt::Runtime {
     // Hands a snapshot to the writer thread to be saved as name; label names the file in
     // the report of a failure ("Could not save the table: ...").
     void SaveLater(const std::string& name, const std::string& label, rt::DsMap map);
+    // What to do once a file handed over is on the disk (written) or has failed (why).
+    using SaveAnswer = std::function<void(Game&, bool written, const std::string& why)>;
+    // Hands a snapshot over as SaveLater does; `then` runs in the first step after the file
+    // is on the disk or has failed, and a failure is told only to it.
+    void SaveLaterThen(const std::string& name, rt::DsMap map, SaveAnswer then);
+    std::map<uint64_t, SaveAnswer> SaveAnswers;  // by the writer's ticket
+    // Runs the answers of the files that were written or failed since the last call.
+    void AnswerSaves();
     // Waits until every file handed over has been written, then reports any failure.
     void FlushSaves();
     // Reports the writes that failed since the last call.
@@ -225,4 +242,7 @@ struct Game : rt::Runtime {
     // Texts the app reports on its own, for the log (a damaged file, a missing asset).
     void Report(const std::string& text);
     std::vector<std::string> Reports;
+
+  protected:
+    void AfterSteps() override;
 };

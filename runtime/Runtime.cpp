@@ -225,6 +225,7 @@ void Runtime::RunFrame() {
         BeforeSteps();
         StepInstances();
         Tween.Step();
+        AfterSteps();
         if (i + 1 == steps) {
             DrawFrame();
             AfterDraw();

@@ -207,8 +207,11 @@ class Runtime {
     const ViewMap& LayerMap() const { return layerMap_; }
 
   protected:
-    // Called by RunFrame around the system's own per-frame work.
+    // Called by RunFrame around the system's own per-frame work. AfterSteps comes once the
+    // step's platform answers, timers, steps and tweens have all run, so that what it sees
+    // is what the whole step changed.
     virtual void BeforeSteps() {}
+    virtual void AfterSteps() {}
     virtual void AfterDraw() {}
 
   private:
