@@ -88,7 +88,7 @@ constexpr double ResendShare = 2, ResendCreditLeast = 4096, FullResendSeconds = 
 constexpr int AddrDatagramsPerSecond = 600;
 constexpr size_t AddrsCounted = 4096;
 // Client: the most messages and bytes kept in "HostBuff".
-constexpr size_t HostBuffMostFiles = 2048, HostBuffMostBytes = 512 * 1024;
+constexpr size_t HostBuffMostFiles = 2048, HostBuffMostBytes = 256 * 1024;
 // Client: how long the answer to a missing-message request is awaited before the same gap
 // is asked for again (doubling each time up to the most).
 constexpr double AskFirstWait = 0.1, AskMostWait = 1;
