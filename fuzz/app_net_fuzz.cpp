@@ -84,7 +84,7 @@ struct Device {
         g.BufferPrivate.clear();
         g.BufferOnDisk.clear();
         g.BufferKeptBytes = 0;
-        g.NetBudgets.clear();
+        g.NetLinks.clear();
         g.NetAddrCount.clear();
         g.RejectedClients.Clear();
         g.MsgNumSend = 0;

@@ -199,15 +199,18 @@ struct Game : rt::Runtime {
     int NetAddrPeak = 0;
     int64_t NetFloodDropped = 0;
     // Host, per client id: what resends to it may still cost in bytes (it grows with what is
-    // sent), when it was last sent the whole table, and the last range resent to it.
-    struct ResendBudget {
+    // sent), when it was last sent the whole table, the highest number it is known to have
+    // sent, and the gap last asked of it (its first number), when, and how long its answer is
+    // awaited before it is asked again.
+    struct ClientLink {
         double credit = -1;  // -1: not yet counted
         double keptBase = 0;
         double fullAt = -1e18;
-        int64_t from = 0, to = -1;
-        double at = -1e18;
+        int64_t known = 0;
+        int64_t askFirst = -1;
+        double askAt = -1e18, askWait = 0;
     };
-    std::map<int64_t, ResendBudget> NetBudgets;
+    std::map<int64_t, ClientLink> NetLinks;
     // Resends and full resends refused because their client had had its share.
     int64_t NetResendsDropped = 0;
     // The bytes in the resend store, and of every message ever kept (resend credit follows

@@ -28,6 +28,21 @@ bool IsNumberedCode(uint8_t code) {
     return false;
 }
 
+// Whether a gap whose first number is `first` is to be asked for now: a new gap at once, the
+// same one again only once its answer is overdue, waiting twice as long each time up to the
+// most.
+bool AskDue(double now, int64_t first, int64_t& askFirst, double& askAt, double& askWait) {
+    if (first != askFirst) {
+        askWait = AskFirstWait;
+    } else {
+        if (now >= askAt && now - askAt < askWait) return false;
+        askWait = std::min(askWait * 2, AskMostWait);
+    }
+    askFirst = first;
+    askAt = now;
+    return true;
+}
+
 std::string StoreName(const char* folder, int64_t num) {
     return std::string(folder) + "/" + std::to_string(num);
 }
@@ -89,7 +104,7 @@ void TakeNumbered(Game& g, const NetMsg& m, const uint8_t* buf, size_t size,
 // (a client on a lossy link needs some of them twice) up to twice the store, so that however
 // often one client asks, what it is sent stays a small multiple of what it was owed.
 double& ResendCredit(Game& g, int64_t client) {
-    Game::ResendBudget& b = g.NetBudgets[client];
+    Game::ClientLink& b = g.NetLinks[client];
     const double most = ResendShare * std::max(g.BufferKeptBytes, ResendCreditLeast);
     if (b.credit < 0)
         b.credit = most;
@@ -464,13 +479,16 @@ void ScrNetPrivately(Game& g, int64_t ClientId, const std::function<void()>& sen
 }
 
 bool ScrFullResendAllowed(Game& g, int64_t ClientId) {
-    Game::ResendBudget& b = g.NetBudgets[ClientId];
+    Game::ClientLink& b = g.NetLinks[ClientId];
     const double now = g.P.Now();
     if (now >= b.fullAt && now - b.fullAt < FullResendSeconds) {
         ++g.NetResendsDropped;
         return false;
     }
     b.fullAt = now;
+    // The client counts afresh from its acceptance.
+    b.known = 0;
+    b.askFirst = -1;
     return true;
 }
 
@@ -506,6 +524,16 @@ void KeepEarly(Game& g, int64_t num, const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
+void ScrNetAskClient(Game& g, int row) {
+    const auto id = static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number());
+    Game::ClientLink& link = g.NetLinks[id];
+    const auto taken = static_cast<int64_t>(g.PGrid.Get(PCol::ClientMsgNum, row).Number());
+    if (taken < 0 || link.known <= taken) return;
+    if (!AskDue(g.P.Now(), taken + 1, link.askFirst, link.askAt, link.askWait)) return;
+    ScrSendMissing(g, g.PGrid.Get(PCol::Addr, row).Text(),
+                   static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()), taken + 1, link.known);
+}
+
 void ScrHostBuffClear(Game& g) {
     g.Files.DeleteAll("HostBuff");
     g.HostBuffKept.clear();
@@ -533,10 +561,11 @@ int ScrNetNumError(Game& g, int64_t MsgNum, const uint8_t* BuffTemp, size_t size
             g.PGrid.Set(PCol::ClientMsgNum, row, static_cast<double>(taken + 1));
             return 0;
         }
-        if (MsgNum > taken)
-            ScrSendMissing(g, g.PGrid.Get(PCol::Addr, row).Text(),
-                           static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()), taken + 1,
-                           MsgNum);
+        if (MsgNum > taken) {
+            Game::ClientLink& link = g.NetLinks[ClientId];
+            link.known = std::max(link.known, MsgNum);
+            ScrNetAskClient(g, row);
+        }
         return 1;
     }
     return 1;
@@ -570,9 +599,10 @@ void ScrPingReceived(Game& g, const std::string& TempAddr, int TempPort, const u
                 const int row =
                     ScrGridSearch(g.PGrid, PCol::Id, ScrGridGetId(g, TempAddr, TempPort));
                 if (row >= 1) {
-                    const int64_t taken =
-                        static_cast<int64_t>(g.PGrid.Get(PCol::ClientMsgNum, row).Number());
-                    if (theirs > taken) ScrSendMissing(g, TempAddr, TempPort, taken + 1, theirs);
+                    Game::ClientLink& link =
+                        g.NetLinks[static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number())];
+                    link.known = std::max(link.known, theirs);
+                    ScrNetAskClient(g, row);
                 }
             }
             ScrPingClient(g, TempAddr, TempPort);
@@ -618,8 +648,7 @@ void ScrNetStop(Game& g) {
 namespace {
 
 // Client: asks for the first gap, from the next number up to the first message kept beyond
-// it or the last one known. A new gap is asked for at once; the same gap again only once its
-// answer is overdue, waiting twice as long each time up to a second.
+// it or the last one known.
 void AskGap(Game& g) {
     if (g.NetType != NetRole::Client || g.MsgNumRcv >= g.MsgMax) return;
     int64_t gapEnd = g.MsgMax;
@@ -627,15 +656,7 @@ void AskGap(Game& g) {
         gapEnd = std::min(gapEnd, next->first - 1);
     if (g.MsgNumRcv >= gapEnd) return;
     const int64_t first = g.MsgNumRcv + 1;
-    const double now = g.P.Now();
-    if (first != g.NetAskFirst) {
-        g.NetAskWait = AskFirstWait;
-    } else {
-        if (now >= g.NetAskAt && now - g.NetAskAt < g.NetAskWait) return;
-        g.NetAskWait = std::min(g.NetAskWait * 2, AskMostWait);
-    }
-    g.NetAskFirst = first;
-    g.NetAskAt = now;
+    if (!AskDue(g.P.Now(), first, g.NetAskFirst, g.NetAskAt, g.NetAskWait)) return;
     ScrSendMissing(g, g.HostAddress, g.HostPort, first, gapEnd);
 }
 
@@ -688,6 +709,11 @@ void ScrNetRepair(Game& g) {
         TakeKept(g);
         AskGap(g);
     }
+    // A host asks each connected client again for what it is known to have sent and has
+    // not arrived.
+    if (g.NetType == NetRole::Host)
+        for (int row = 1; row < g.PGrid.Height(); ++row)
+            if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0) ScrNetAskClient(g, row);
     const double now = g.P.Now();
     if (g.NetProbeAt < 0 || now < g.NetProbeAt) return;
     SendProbe(g);
@@ -716,9 +742,9 @@ void ScrBufferUpkeep(Game& g) {
         if (now - value.Number() > KeepSentSeconds) old.push_back(std::stoll(key));
     for (int64_t num : old) Forget(g, num);
     // The budgets of clients that are no longer players go with them.
-    for (auto it = g.NetBudgets.begin(); it != g.NetBudgets.end();)
+    for (auto it = g.NetLinks.begin(); it != g.NetLinks.end();)
         it = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(it->first)) < 1
-                 ? g.NetBudgets.erase(it)
+                 ? g.NetLinks.erase(it)
                  : std::next(it);
 }
 

@@ -94,7 +94,7 @@ constexpr size_t HostBuffMostFiles = 2048, HostBuffMostBytes = 256 * 1024;
 constexpr double AskFirstWait = 0.1, AskMostWait = 1;
 // The pings that follow a device's numbered messages, seconds after the message and then
 // after one another.
-constexpr double ProbeSeconds[] = {0.05, 0.1, 0.25, 0.5};
+constexpr double ProbeSeconds[] = {0.05, 0.1, 0.25, 0.5, 1, 2};
 
 // Opens the socket on the first free port of PortNum .. PortNum + 5; 1 on success. When
 // none opens, the pop-up names the first port tried.
@@ -135,6 +135,9 @@ void ScrNetPrivately(Game& g, int64_t ClientId, const std::function<void()>& sen
 // Host: whether a client may be sent the whole table now (at most once every few seconds);
 // a refusal is counted.
 bool ScrFullResendAllowed(Game& g, int64_t ClientId);
+// Host: asks the client of this row for what it is known to have sent beyond what was taken,
+// now if that gap is new, else once its answer is overdue.
+void ScrNetAskClient(Game& g, int row);
 // Client: empties "HostBuff" and forgets what it held.
 void ScrHostBuffClear(Game& g);
 

@@ -187,13 +187,14 @@ TEST(NetFlood, AHostileHostCannotFillAClientsEarlyMessageStore) {
             for (size_t i = 0; i < cards; ++i) w.U8(3);
             return w.Take();
         };
-        // 5 is held back; 3,000 messages after it arrive, and one numbered far beyond.
+        // 5 is held back; one numbered far beyond arrives, and 3,000 after 5, the latest
+        // first: the store keeps those nearest to the gap.
         const uint32_t last = 3005;
-        for (uint32_t n = 6; n <= last; ++n) {
+        host.Send(message(4000000000u), g.PortNum);
+        for (uint32_t n = last; n >= 6; --n) {
             host.Send(message(n), g.PortNum);
             if (n % 200 == 0) dev.Frames(1);
         }
-        host.Send(message(4000000000u), g.PortNum);
         dev.Frames(2);
         const std::vector<std::string> files = g.Files.List("HostBuff");
         size_t bytes = 0;
