@@ -1,6 +1,6 @@
 // The transport under loss and under a flood: how many frames pass from a client's drop until
 // the last of two other clients shows the card, when every link loses 20% or 30% of its
-// datagrams each way (mean and 95th percentile over 60 drops; goal: a 95th percentile of at
+// datagrams each way (mean and 95th percentile over 100 drops; goal: a 95th percentile of at
 // most 30 frames at 20%), and what a host sends for each byte one client floods it with
 // missing-message requests (goal: at most 2).
 
@@ -31,7 +31,7 @@ void BM_FramesFromADropToTheLastClientUnderLoss(benchmark::State& state) {
         }
         const double cx = h.TableW / 2, cy = h.TableH / 2;
         std::vector<int> frames;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 100; ++i) {
             const double x = cx + (i % 2 ? 50 : -50), y = cy + 60 + (i % 3) * 20;
             rig.Drop(0, card, x, y);
             int n = 0;

@@ -36,7 +36,7 @@ bool AskDue(double now, int64_t first, int64_t& askFirst, double& askAt, double&
         askWait = AskFirstWait;
     } else {
         if (now >= askAt && now - askAt < askWait) return false;
-        askWait = std::min(askWait * 2, AskMostWait);
+        askWait = std::min(askWait * 1.5, AskMostWait);
     }
     askFirst = first;
     askAt = now;
@@ -677,14 +677,27 @@ void TakeKept(Game& g) {
     }
 }
 
-void SendProbe(Game& g) {
-    PutCount(g);
+// The first of the pings that follow a device's last numbered message is that message
+// itself, sent again: where it was lost it arrives at once, and where it was not it is a
+// duplicate that tells how many exist. The later ones are pings.
+void SendProbe(Game& g, bool first) {
+    const auto last = g.BufferBytes.find(g.MsgNumSend);
+    if (first && last != g.BufferBytes.end()) {
+        g.BufferNet.Clear();
+        g.BufferNet.Bytes(last->second.data(), last->second.size());
+    } else {
+        PutCount(g);
+    }
     if (g.NetType == NetRole::Client) {
         ScrNetSend(g, g.HostAddress, g.HostPort);
-    } else if (g.NetType == NetRole::Host) {
-        for (int row = 1; row < g.PGrid.Height(); ++row)
-            if (ScrIsClientRow(g, row) && g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0)
-                SendToRow(g, row);
+        return;
+    }
+    const auto priv = first ? g.BufferPrivate.find(g.MsgNumSend) : g.BufferPrivate.end();
+    for (int row = 1; row < g.PGrid.Height(); ++row) {
+        if (!ScrIsClientRow(g, row) || g.PGrid.Get(PCol::ClientMsgNum, row).Number() <= 0) continue;
+        if (priv != g.BufferPrivate.end() && g.PGrid.Get(PCol::Id, row).Number() != priv->second)
+            continue;
+        SendToRow(g, row);
     }
 }
 
@@ -716,7 +729,7 @@ void ScrNetRepair(Game& g) {
             if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0) ScrNetAskClient(g, row);
     const double now = g.P.Now();
     if (g.NetProbeAt < 0 || now < g.NetProbeAt) return;
-    SendProbe(g);
+    SendProbe(g, g.NetProbeStep == 0);
     ++g.NetProbeStep;
     g.NetProbeAt = g.NetProbeStep < static_cast<int>(std::size(ProbeSeconds))
                        ? now + ProbeSeconds[g.NetProbeStep]

@@ -91,10 +91,10 @@ constexpr size_t AddrsCounted = 4096;
 constexpr size_t HostBuffMostFiles = 2048, HostBuffMostBytes = 256 * 1024;
 // Client: how long the answer to a missing-message request is awaited before the same gap
 // is asked for again (doubling each time up to the most).
-constexpr double AskFirstWait = 0.1, AskMostWait = 1;
-// The pings that follow a device's numbered messages, seconds after the message and then
-// after one another.
-constexpr double ProbeSeconds[] = {0.05, 0.1, 0.25, 0.5, 1, 2};
+constexpr double AskFirstWait = 0.1, AskMostWait = 0.5;
+// What follows a device's last numbered message, seconds after it and then after one
+// another: that message again, then pings.
+constexpr double ProbeSeconds[] = {0.05, 0.05, 0.1, 0.25, 0.5, 1, 2};
 
 // Opens the socket on the first free port of PortNum .. PortNum + 5; 1 on success. When
 // none opens, the pop-up names the first port tried.
