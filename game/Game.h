@@ -195,6 +195,49 @@ struct Game : rt::Runtime {
     // The bytes of every numbered message kept for resending, by number: resends read them
     // here, and the "TempBuff" files are written behind by the writer thread.
     std::map<int64_t, std::vector<uint8_t>> BufferBytes;
+    // ---- what one peer may cost ----
+    // Host: datagrams counted per sender address in the second that began at NetAddrSecond;
+    // beyond the limit they are dropped and counted. NetAddrPeak is the most any address sent
+    // in one second so far.
+    std::map<std::string, int> NetAddrCount;
+    double NetAddrSecond = -1;
+    int NetAddrPeak = 0;
+    int64_t NetFloodDropped = 0;
+    // Host, per client id: what resends to it may still cost in bytes (it grows with what is
+    // sent), when it was last sent the whole table, the highest number it is known to have
+    // sent, and the gap last asked of it (its first number), when, and how long its answer is
+    // awaited before it is asked again.
+    struct ClientLink {
+        double credit = -1;  // -1: not yet counted
+        double keptBase = 0;
+        double fullAt = -1e18;
+        int64_t known = 0;
+        int64_t askFirst = -1;
+        double askAt = -1e18, askWait = 0;
+    };
+    std::map<int64_t, ClientLink> NetLinks;
+    // Resends and full resends refused because their client had had its share.
+    int64_t NetResendsDropped = 0;
+    // The bytes in the resend store, and of every message ever kept (resend credit follows
+    // it); the numbers whose "TempBuff" file was handed to the writer.
+    double BufferKeptBytes = 0, NetKeptTotal = 0;
+    std::map<int64_t, bool> BufferOnDisk;
+    // Host: while 0 or more, numbered messages go to this client alone (a full resend that
+    // only one client needs).
+    int64_t NetOnlyTo = -1;
+    // Client: the messages kept in "HostBuff", by number, with their sizes; those beyond its
+    // bound were dropped (and are asked for again in their turn).
+    std::map<int64_t, size_t> HostBuffKept;
+    size_t HostBuffBytes = 0;
+    int64_t HostBuffDropped = 0;
+    // Client: the gap last asked for (its first number), when, and how long to wait for its
+    // answer before asking again.
+    int64_t NetAskFirst = -1;
+    double NetAskAt = -1e18, NetAskWait = 0;
+    // Pings that follow this device's numbered messages, so that a lost one is noticed soon:
+    // the next is due at NetProbeAt, NetProbeStep of them sent since the last message.
+    double NetProbeAt = -1;
+    int NetProbeStep = 0;
     // Host: datagrams were handled in this frame, so the table is written once they all
     // are (one save a frame, however many messages came in).
     bool NetSaveDue = false;

@@ -50,8 +50,10 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
                       int Port);
 void ScrAcceptClient(Game& g, int64_t ClientId);
 void ScrRejectClient(Game& g, int64_t ClientId);
-// Sends a fresh acceptance to a client (and the step-over of its number to the others).
-void ScrSendJoinAccept(Game& g, int row);
+// Sends a fresh acceptance to a client and the whole table after it, to that client alone
+// (the others step over all of it) unless Everyone: a new player's seat is news to all. At
+// most once every few seconds per client.
+void ScrSendJoinAccept(Game& g, int row, bool Everyone = false);
 void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size);
 void ScrRcvJoinReject(Game& g);
 void ScrRcvDisconnect(Game& g);

@@ -291,14 +291,26 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
                 static_cast<double>(id), "Allow " + name + "#to join your game?");
 }
 
-void ScrSendJoinAccept(Game& g, int row) {
+void ScrSendJoinAccept(Game& g, int row, bool Everyone) {
     const int64_t id = RowId(g, row);
+    // A repeated request within a few seconds of the last whole table is dropped.
+    if (!ScrFullResendAllowed(g, id)) return;
     g.PGrid.Set(PCol::ClientMsgNum, row, 1);
     const int64_t num = ScrNetBegin(g, NetCode::JoinAccept);
-    ScrNetFinishPrivate(g, num, id);
-    // Every other client steps over the number that only this one receives.
+    if (Everyone) {
+        ScrNetFinishPrivate(g, num, id);
+        // Every other client steps over the number that only this one receives.
+        ScrSendUpdate(g, num, id);
+        ScrSendEverything(g, -1);
+        return;
+    }
+    ScrNetPrivately(g, id, [&] {
+        ScrNetFinishPrivate(g, num, id);
+        ScrSendEverything(g, id);
+    });
+    // Every other client steps over all of it at once: the step-over is checked under the
+    // acceptance's number and sets the count to its own.
     ScrSendUpdate(g, num, id);
-    ScrSendEverything(g, -1);
 }
 
 void ScrAcceptClient(Game& g, int64_t ClientId) {
@@ -320,7 +332,7 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
     const int now = ScrGridRemoteRow(g, ClientId);
     if (now < 1) return;
     g.PGrid.Set(PCol::Ping, now, g.P.Now());
-    ScrSendJoinAccept(g, now);
+    ScrSendJoinAccept(g, now, isNew);
     const std::string name = g.PGrid.Get(PCol::Name, now).Text();
     if (isNew) {
         ScrSendNotification(g, NotifyJoined, ClientId, name + "#has joined the game.");
@@ -355,7 +367,7 @@ void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size) {
     ScrPingReceived(g, g.HostAddress, g.HostPort, nullptr, 0);
     g.MsgNumRcv = num;
     g.MsgMax = static_cast<int64_t>(num) + 2;
-    g.Files.DeleteAll("HostBuff");
+    ScrHostBuffClear(g);
     ScrRemoveOnline(g);
     ScrClearTable(g);
     g.MsgNumSend = 1;

@@ -46,6 +46,16 @@ void FileWriter::WriteScratch(const std::string& name, std::vector<uint8_t> byte
     Hand(name, Scratch{std::move(bytes)});
 }
 
+bool FileWriter::WriteScratchWithin(const std::string& name, std::vector<uint8_t> bytes,
+                                    size_t most) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (waiting_.size() >= most) return false;
+    }
+    Hand(name, Scratch{std::move(bytes)});
+    return true;
+}
+
 void FileWriter::Delete(const std::string& name) {
     Hand(name, Deletion{});
 }

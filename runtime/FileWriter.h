@@ -57,6 +57,9 @@ class FileWriter {
     // Hands bytes over to be written as a scratch file (Storage::SaveScratch); returns at
     // once.
     void WriteScratch(const std::string& name, std::vector<uint8_t> bytes);
+    // The same, unless `most` jobs or more already wait: then nothing is handed over and it
+    // returns false (the caller's copy in memory serves alone).
+    bool WriteScratchWithin(const std::string& name, std::vector<uint8_t> bytes, size_t most);
     // Deletes the file of that name once what was handed over before is done; a write of
     // that name still waiting is dropped.
     void Delete(const std::string& name);
