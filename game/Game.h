@@ -190,6 +190,22 @@ struct Game : rt::Runtime {
     // The bytes of every numbered message kept for resending, by number: resends read them
     // here, and the "TempBuff" files are written behind by the writer thread.
     std::map<int64_t, std::vector<uint8_t>> BufferBytes;
+    // Host: seated players whose id came in a join from another address, by id, with that
+    // address, port and name: the host's player is asked whether the newcomer may
+    // take the seat over, and the seated player keeps playing until the answer.
+    struct SeatAsk {
+        std::string addr;
+        int port = 0;
+        std::string name;
+    };
+    std::map<int64_t, SeatAsk> SeatAsks;
+    // Wrong PINs typed for a seat (by its name) and, after too many, the time until which
+    // that seat's PIN is not tried.
+    struct PinTry {
+        int wrong = 0;
+        double until = 0;
+    };
+    std::map<std::string, PinTry> PinTries;
     // Host: datagrams were handled in this frame, so the table is written once they all
     // are (one save a frame, however many messages came in).
     bool NetSaveDue = false;
