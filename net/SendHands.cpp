@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/Transport.h"
 #include "table/HandCards.h"
@@ -48,8 +49,10 @@ void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId) {
     }
 }
 
-void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId) {
-    if (g.NetType != NetRole::Host) return;
+namespace {
+
+// The hand state with this PIN field in BufferNet, under a new number.
+int64_t BeginHand(Game& g, const ObjHand& self, int Pin) {
     const int64_t num = ScrNetBegin(g, NetCode::Hand);
     rt::ByteWriter& w = g.BufferNet;
     w.U8(static_cast<uint8_t>(self.HandNumber));
@@ -58,8 +61,25 @@ void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId) {
     w.Text(self.HandName.substr(0, 20));
     w.Bool(self.Facing == 1);
     w.U32(static_cast<uint32_t>(self.ControlId));
-    w.S16(static_cast<int16_t>(std::clamp(self.Pin, -1, 9999)));
-    ScrNetFinish(g, num);
+    w.S16(static_cast<int16_t>(std::clamp(Pin, -1, 9999)));
+    return num;
+}
+
+}  // namespace
+
+void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId) {
+    if (g.NetType != NetRole::Host) return;
+    // A seat's PIN is its controller's alone. Everybody learns only that the seat has one
+    // (the field holds HiddenPin); the controller's device, when it is a client, then gets
+    // the same state with the PIN itself, privately, and the others step over that number.
+    const bool pin = self.Pin >= 0;
+    ScrNetFinish(g, BeginHand(g, self, pin ? HiddenPin : -1));
+    const int row = ScrGridRemoteRow(g, self.ControlId);
+    if (pin && ScrIsClientRow(g, row)) {
+        const int64_t num = BeginHand(g, self, self.Pin);
+        ScrNetFinishPrivate(g, num, self.ControlId);
+        ScrSendUpdate(g, num, self.ControlId);
+    }
     ScrSendHandCards(g, self, ClientId);
 }
 
