@@ -114,8 +114,8 @@ void AskSeatTakeover(Game& g, int row, int64_t id, const std::string& name, cons
     ObjUdpServ* u = g.First<ObjUdpServ>();
     ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), SeatYesScript, SeatNoScript,
                 static_cast<double>(id),
-                name + " wants to take over the seat of " + g.PGrid.Get(PCol::Name, row).Text() +
-                    ". Allow?");
+                name + "#wants to take over#the seat of " + g.PGrid.Get(PCol::Name, row).Text() +
+                    ".#Allow?");
 }
 
 bool IsDottedQuad(const std::string& addr) {
