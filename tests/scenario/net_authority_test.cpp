@@ -261,6 +261,41 @@ TEST_F(HostUnderFire, ASeatClaimedFromAnotherAddressIsAskedForNotGiven) {
     ASSERT_TRUE(RunUntil([&] { return ann->G().NetType == NetRole::Alone; }, 3));
 }
 
+// A seated player whose connection was lost is taken back at once from wherever his id
+// comes: the question is for a seat somebody is still playing.
+TEST_F(HostUnderFire, ASeatWhosePlayerIsGoneIsTakenBackWithoutAQuestion) {
+    Hosting();
+    RawPlayer ann(4000000005u, "Ann");
+    Admit(ann);
+    const int queued = ScrMsgWaiting(H());
+    Run(36);  // Ann's socket says nothing more
+    ASSERT_EQ(H().PGrid.Get(PCol::ClientMsgNum, ScrGridRemoteRow(H(), ann.id)).Number(), 0);
+    RawPlayer back(ann.id, "Ann");
+    back.Join(H().PortNum);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            back.Drain();
+            return !back.Got(NetCode::JoinAccept).empty();
+        },
+        3));
+    EXPECT_EQ(ScrMsgWaiting(H()), queued + 1) << "only the notice that Ann was lost";
+}
+
+// Requests for hands wait as questions for the host's player; one client has a few waiting
+// at most, however many it sends.
+TEST_F(HostUnderFire, AClientsHandRequestsWaitAsAFewQuestionsAtMost) {
+    Players();
+    const int queued = ScrMsgWaiting(H());
+    for (int i = 0; i < 6; ++i) {
+        rt::ByteWriter w;
+        w.S16(-1);
+        w.Text("Guest" + std::to_string(i));
+        bo.Numbered(NetCode::Hand, w, H().PortNum);
+        Run(0.1);
+    }
+    EXPECT_EQ(ScrMsgWaiting(H()), queued + 2);
+}
+
 // ---- what a client may change ----
 
 // Bo, at a bare socket, sends what his screen would never let him: a card out of Ann's
