@@ -749,6 +749,13 @@ TEST_F(Autosave, NoTableThisDeviceHoldsIsWrittenPastWhatItsReaderTakes) {
              for (int i = 0; i < 3; ++i) row(-1, 100 + i, "W" + std::to_string(i));
          },
          1},
+        {"a table and a view past their sizes",
+         [&] {
+             g().TableW = 2 * 4000;
+             g().TableH = 0.5;
+             g().TableView.w = 1e12;
+             g().TableView.h = 1e-9;
+         }},
         {"a player's numbers out of range",
          [&] {
              const int y = row(0, 2 * HighestPlayerId, "Bo");
