@@ -175,21 +175,6 @@ struct Game : rt::Runtime {
     rt::DsMap PendingTimer;
     int64_t MsgMax = 0;
     rt::DsList RejectedClients;
-    // Every move this device handed to the network, one line each ("to host: ..." or "to all:
-    // ..."), in order: what the replication sends, and what a test reads.
-    std::vector<std::string> MovesSent;
-    // The join menu is open, with its connect-now button: discovery casts go out.
-    bool JoinMenuOpen = false;
-    // The socket that UdpServ names.
-    rt::UdpSocket Udp;
-    // Datagrams dropped because their size or fields did not fit their code.
-    int64_t NetDropped = 0;
-    // Host: the numbered messages that went to one client only, by number, with that
-    // client's id; a resend to anybody else skips them (the step-over covers them).
-    std::map<int64_t, int64_t> BufferPrivate;
-    // The bytes of every numbered message kept for resending, by number: resends read them
-    // here, and the "TempBuff" files are written behind by the writer thread.
-    std::map<int64_t, std::vector<uint8_t>> BufferBytes;
     // Host: seated players whose id came in a join from another address, by id, with that
     // address, port and name: the host's player is asked whether the newcomer may
     // take the seat over, and the seated player keeps playing until the answer.
@@ -206,6 +191,21 @@ struct Game : rt::Runtime {
         double until = 0;
     };
     std::map<std::string, PinTry> PinTries;
+    // Every move this device handed to the network, one line each ("to host: ..." or "to all:
+    // ..."), in order: what the replication sends, and what a test reads.
+    std::vector<std::string> MovesSent;
+    // The join menu is open, with its connect-now button: discovery casts go out.
+    bool JoinMenuOpen = false;
+    // The socket that UdpServ names.
+    rt::UdpSocket Udp;
+    // Datagrams dropped because their size or fields did not fit their code.
+    int64_t NetDropped = 0;
+    // Host: the numbered messages that went to one client only, by number, with that
+    // client's id; a resend to anybody else skips them (the step-over covers them).
+    std::map<int64_t, int64_t> BufferPrivate;
+    // The bytes of every numbered message kept for resending, by number: resends read them
+    // here, and the "TempBuff" files are written behind by the writer thread.
+    std::map<int64_t, std::vector<uint8_t>> BufferBytes;
     // Host: datagrams were handled in this frame, so the table is written once they all
     // are (one save a frame, however many messages came in).
     bool NetSaveDue = false;
