@@ -386,7 +386,8 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
     for (ObjHand* h : g.All<ObjHand>())
         if (h->HandNumber == hand) h->ControlId = ClientId;
     if (isNew) {
-        if (ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0)
+        // A seat of his own when everybody has one, while the table has seats to give.
+        if (ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0 && g.Count<ObjHand>() < MostHands)
             ScrAddHand(g, ClientId, g.PGrid.Get(PCol::Name, row).Text());
         else
             g.PGrid.Set(PCol::Hand, row, 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Fields.h"
 #include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
@@ -294,6 +295,26 @@ TEST_F(HostUnderFire, AClientsHandRequestsWaitAsAFewQuestionsAtMost) {
         Run(0.1);
     }
     EXPECT_EQ(ScrMsgWaiting(H()), queued + 2);
+}
+
+// A table has no more seats than its file holds: a hand asked for beyond them is refused,
+// even when the host's player says yes.
+TEST_F(HostUnderFire, AHandAskedForBeyondTheMostSeatsIsRefused) {
+    Players();
+    while (H().Count<ObjHand>() < MostHands)
+        ScrAddHand(H(), 5000 + H().Count<ObjHand>(), "S" + std::to_string(H().Count<ObjHand>()));
+    Share();
+    rt::ByteWriter w;
+    w.S16(-1);
+    w.Text("Guest");
+    FromBo(NetCode::Hand, w);
+    ASSERT_GT(ScrMsgWaiting(H()), 0);
+    ScrMsgDequeue(H());
+    ScrPopupAnswer(H(), *ScrPopupShown(H()), true);
+    ASSERT_TRUE(Settle());
+    bo.Drain();
+    EXPECT_EQ(H().Count<ObjHand>(), MostHands);
+    EXPECT_EQ(bo.Got(NetCode::HandRefused).size(), 1u);
 }
 
 // ---- what a client may change ----
