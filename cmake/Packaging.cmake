@@ -50,4 +50,24 @@ set(CPACK_DEBIAN_TAVLIO-RENDEZVOUS_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/server/debian/prerm
   ${CMAKE_SOURCE_DIR}/server/debian/postrm)
 
+# Each package's /usr/share/doc/PACKAGE: its README, the copyright file and the changelog
+# (compressed, as Debian keeps it; -n leaves the time stamp out of the archive).
+set(TAVLIO_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${TAVLIO_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+          ${TAVLIO_CHANGELOG_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+  COMMENT "Changelog of the packages"
+  VERBATIM)
+add_custom_target(tavlio_changelog ALL DEPENDS ${TAVLIO_CHANGELOG_GZ})
+foreach(component tavlio tavlio-rendezvous)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${TAVLIO_CHANGELOG_GZ}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${component} COMPONENT ${component})
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavlio
+  COMPONENT tavlio)
+install(FILES ${CMAKE_SOURCE_DIR}/server/README.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavlio-rendezvous COMPONENT tavlio-rendezvous)
+
 include(CPack)

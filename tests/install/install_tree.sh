@@ -24,6 +24,9 @@ expected=(
     usr/share/man/man6/tavlio.6.gz
     usr/share/man/man8/tavlio-rendezvous.8.gz
 )
+for pkg in tavlio tavlio-rendezvous; do
+    expected+=(usr/share/doc/$pkg/README.md usr/share/doc/$pkg/copyright usr/share/doc/$pkg/changelog.gz)
+done
 for s in $sizes; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
 found=$(cd "$root" && find . \( -type f -o -type l \) ! -path './usr/share/tavlio/assets/*' |
     sed 's|^\./||' | sort)
