@@ -179,6 +179,22 @@ struct Game : rt::Runtime {
     rt::DsMap PendingTimer;
     int64_t MsgMax = 0;
     rt::DsList RejectedClients;
+    // Host: seated players whose id came in a join from another address, by id, with that
+    // address, port and name: the host's player is asked whether the newcomer may
+    // take the seat over, and the seated player keeps playing until the answer.
+    struct SeatAsk {
+        std::string addr;
+        int port = 0;
+        std::string name;
+    };
+    std::map<int64_t, SeatAsk> SeatAsks;
+    // Wrong PINs typed for a seat (by its name) and, after too many, the time until which
+    // that seat's PIN is not tried.
+    struct PinTry {
+        int wrong = 0;
+        double until = 0;
+    };
+    std::map<std::string, PinTry> PinTries;
     // Every move this device handed to the network, one line each ("to host: ..." or "to all:
     // ..."), in order: what the replication sends, and what a test reads.
     std::vector<std::string> MovesSent;

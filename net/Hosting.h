@@ -50,6 +50,9 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
                       int Port);
 void ScrAcceptClient(Game& g, int64_t ClientId);
 void ScrRejectClient(Game& g, int64_t ClientId);
+// The answer to a request to take over the seat of ClientId from another address: allowed,
+// the request is taken as that player's return from there; refused, the asker is told so.
+void ScrSeatTakeover(Game& g, int64_t ClientId, bool allowed);
 // Sends a fresh acceptance to a client and the whole table after it, to that client alone
 // (the others step over all of it) unless Everyone: a new player's seat is news to all. At
 // most once every few seconds per client.

@@ -23,6 +23,12 @@ namespace {
 
 constexpr const char* AcceptScript = "ScrAcceptClient";
 constexpr const char* RejectScript = "ScrRejectClient";
+constexpr const char* SeatYesScript = "ScrSeatTakeoverAllow";
+constexpr const char* SeatNoScript = "ScrSeatTakeoverRefuse";
+
+// Join requests that wait for the host's answer at once; newer ones are ignored until one is
+// answered, so that a flood of made-up ids costs the host a few rows and questions.
+constexpr int MostWaitingJoins = 4;
 
 void StartTimeout(Game& g, double seconds) {
     ObjUdpServ* u = g.First<ObjUdpServ>();
@@ -53,6 +59,63 @@ void DefineAnswers(Game& g) {
     ScrPopupScript(g, RejectScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
         ScrRejectClient(gg, static_cast<int64_t>(arg.Number()));
     });
+    ScrPopupScript(g, SeatYesScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
+        ScrSeatTakeover(gg, static_cast<int64_t>(arg.Number()), true);
+    });
+    ScrPopupScript(g, SeatNoScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
+        ScrSeatTakeover(gg, static_cast<int64_t>(arg.Number()), false);
+    });
+}
+
+int WaitingRows(const Game& g) {
+    int n = 0;
+    for (int row = 1; row < g.PGrid.Height(); ++row)
+        if (g.PGrid.Get(PCol::Hand, row).Number() == -1) ++n;
+    return n;
+}
+
+bool FromRowAddress(const Game& g, int row, const std::string& addr, int port) {
+    return RowAddr(g, row) == addr && RowPort(g, row) == port;
+}
+
+// Every other row that this address and port named belonged to a device that has since
+// become this id: it is no longer reached there.
+void ForgetAddress(Game& g, int64_t id, const std::string& addr, int port) {
+    for (int row = 1; row < g.PGrid.Height(); ++row)
+        if (FromRowAddress(g, row, addr, port) && RowId(g, row) != id)
+            g.PGrid.Set(PCol::Addr, row, "");
+}
+
+// A known player comes back from this address: the row is reached there from now on, takes
+// the seats of this id that bear the name, and is accepted unless it still waits for the
+// question of its first request.
+void TakeBackRow(Game& g, int row, int64_t id, const std::string& name, const std::string& addr,
+                 int port) {
+    ForgetAddress(g, id, addr, port);
+    g.PGrid.Set(PCol::Addr, row, addr);
+    g.PGrid.Set(PCol::Port, row, port);
+    for (ObjHand* h : g.All<ObjHand>()) {
+        if (h->ControlId == id && h->HandName == name) {
+            g.PGrid.Set(PCol::Name, row, name);
+            g.PGrid.Set(PCol::Hand, row, h->HandNumber);
+        }
+    }
+    ScrPingClient(g, addr, port);
+    if (g.PGrid.Get(PCol::Hand, row).Number() != -1) ScrAcceptClient(g, id);
+}
+
+// A request carrying the id of a player who plays from another address: the host's player
+// decides, once per seat, and the seated player goes on playing meanwhile.
+void AskSeatTakeover(Game& g, int row, int64_t id, const std::string& name, const std::string& addr,
+                     int port) {
+    if (g.SeatAsks.count(id)) return;
+    g.SeatAsks[id] = {addr, port, name};
+    DefineAnswers(g);
+    ObjUdpServ* u = g.First<ObjUdpServ>();
+    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), SeatYesScript, SeatNoScript,
+                static_cast<double>(id),
+                name + "#wants to take over#the seat of " + g.PGrid.Get(PCol::Name, row).Text() +
+                    ".#Allow?");
 }
 
 bool IsDottedQuad(const std::string& addr) {
@@ -247,31 +310,46 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
         if (h->HandName == name && h->ControlId != 0 && h->ControlId != id) clash = true;
     for (int row = 0; row < g.PGrid.Height(); ++row)
         if (RowId(g, row) != id && g.PGrid.Get(PCol::Name, row).Text() == name) clash = true;
+    const int row = ScrGridRemoteRow(g, id);
+    const bool elsewhere = row >= 1 && !FromRowAddress(g, row, Address, Port);
     if (clash) {
-        const int own = ScrGridRemoteRow(g, id);
-        if (own >= 1) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, own);
+        // The row goes with the refusal only when its own device asked: a request under a
+        // taken name from elsewhere must not remove the player whose id it carries.
+        if (row >= 1 && !elsewhere) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, row);
         SendCode(g, NetCode::JoinReject, Address, Port);
         return;
     }
 
-    for (int row = 1; row < g.PGrid.Height(); ++row)
-        if (RowAddr(g, row) == Address && RowPort(g, row) == Port && RowId(g, row) != id)
-            g.PGrid.Set(PCol::Addr, row, "");
-
-    const int row = ScrGridRemoteRow(g, id);
     if (row >= 1) {
-        g.PGrid.Set(PCol::Addr, row, Address);
-        g.PGrid.Set(PCol::Port, row, Port);
-        for (ObjHand* h : g.All<ObjHand>()) {
-            if (h->ControlId == id && h->HandName == name) {
-                g.PGrid.Set(PCol::Name, row, name);
-                g.PGrid.Set(PCol::Hand, row, h->HandNumber);
+        if (elsewhere) {
+            // A request still waiting for its question keeps the address it came from.
+            if (g.PGrid.Get(PCol::Hand, row).Number() == -1) {
+                ++g.NetDropped;
+                return;
             }
+            // A player still connected elsewhere keeps the seat unless the host's player
+            // lets the newcomer have it.
+            if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0) {
+                AskSeatTakeover(g, row, id, name, Address, Port);
+                return;
+            }
+            // Its connection was lost: the question, if one was asked, is moot.
+            g.SeatAsks.erase(id);
         }
-        ScrPingClient(g, Address, Port);
-        if (g.PGrid.Get(PCol::Hand, row).Number() != -1) ScrAcceptClient(g, id);
+        TakeBackRow(g, row, id, name, Address, Port);
         return;
     }
+
+    if (g.RejectedClients.FindIndex(static_cast<double>(id)) >= 0) {
+        SendCode(g, NetCode::JoinReject, Address, Port);
+        return;
+    }
+    // The player table keeps what its file can hold, and a few questions wait at once.
+    if (g.PGrid.Height() >= MostPlayers || WaitingRows(g) >= MostWaitingJoins) {
+        ++g.NetDropped;
+        return;
+    }
+    ForgetAddress(g, id, Address, Port);
 
     const int added = g.PGrid.AddRow();
     for (int col = 0; col < g.PGrid.Width(); ++col) g.PGrid.Set(col, added, 0);
@@ -280,10 +358,6 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     g.PGrid.Set(PCol::Addr, added, Address);
     g.PGrid.Set(PCol::Port, added, Port);
     g.PGrid.Set(PCol::Hand, added, -1);
-    if (g.RejectedClients.FindIndex(static_cast<double>(id)) >= 0) {
-        ScrRejectClient(g, id);
-        return;
-    }
     ScrPingClient(g, Address, Port);
     DefineAnswers(g);
     ObjUdpServ* u = g.First<ObjUdpServ>();
@@ -324,7 +398,8 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
     for (ObjHand* h : g.All<ObjHand>())
         if (h->HandNumber == hand) h->ControlId = ClientId;
     if (isNew) {
-        if (ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0)
+        // A seat of his own when everybody has one, while the table has seats to give.
+        if (ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0 && g.Count<ObjHand>() < MostHands)
             ScrAddHand(g, ClientId, g.PGrid.Get(PCol::Name, row).Text());
         else
             g.PGrid.Set(PCol::Hand, row, 0);
@@ -343,6 +418,23 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
                   150 * g.GuiScale, 0, -1, Game::Frames(3));
     }
     ScrSaveTable(g);
+}
+
+void ScrSeatTakeover(Game& g, int64_t ClientId, bool allowed) {
+    auto it = g.SeatAsks.find(ClientId);
+    if (it == g.SeatAsks.end()) return;
+    const Game::SeatAsk ask = it->second;
+    g.SeatAsks.erase(it);
+    const int row = ScrGridRemoteRow(g, ClientId);
+    if (!allowed || row < 1) {
+        SendCode(g, NetCode::JoinReject, ask.addr, ask.port);
+        return;
+    }
+    // The device that played the seat until now is told that it no longer does.
+    const std::string oldAddr = RowAddr(g, row);
+    const int oldPort = RowPort(g, row);
+    if (!(oldAddr == ask.addr && oldPort == ask.port)) ScrSendDisconnect(g, oldAddr, oldPort);
+    TakeBackRow(g, row, ClientId, ask.name, ask.addr, ask.port);
 }
 
 void ScrRejectClient(Game& g, int64_t ClientId) {

@@ -130,11 +130,47 @@ bool IsDeletion(const CardMsg& m) {
     return m.Code == CardGone && m.DestHand == 0 && m.DestDeck == rt::None;
 }
 
+// The host holds a client to what its own screen lets it do. A client takes cards out of,
+// sorts, flips and shuffles only a seat it controls; under the table lock, a client without
+// the dealer right moves nothing on the table: it only takes cards off unlocked decks, and
+// puts them onto unlocked decks or into its own seat.
+bool Controls(const ObjHand* h, int64_t Sender) {
+    return h && h->ControlId == Sender;
+}
+
+bool LockedOut(const Game& g, int64_t Sender) {
+    if (g.Setting("TableLock") != 1) return false;
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(Sender));
+    return row != 0 && (row < 0 || g.PGrid.Get(PCol::Deal, row).Number() == 0);
+}
+
+// Whether the sender may make a card from where it says it took it, and put it where it
+// says it went.
+bool MayTake(Game& g, const CardMsg& m, int64_t Sender) {
+    if (m.SourceHand > 0 && !Controls(ScrFindHand(g, m.SourceHand), Sender)) return false;
+    if (!LockedOut(g, Sender)) return true;
+    if (m.SourceHand <= 0) {
+        const ObjDeck* from = ScrFindDeckNet(g, m.SourceDeck);
+        if (!from || from->Locked != 0) return false;
+    }
+    if (m.DestHand != 0) return Controls(ScrFindHand(g, m.DestHand), Sender);
+    const ObjDeck* into = m.DestDeck > 0 ? ScrFindDeckNet(g, m.DestDeck) : nullptr;
+    return into && into->Locked == 0;
+}
+
 void HostCard(Game& g, const CardMsg& m, int64_t Sender) {
     ObjCard* c = ScrFindCardNet(g, m.NetId);
-    if (!c) c = MakeFromSource(g, m);
+    const bool onTable = c != nullptr;
+    // A card the sender may not make stays where it was: the answer (no card) and the
+    // source's cards set the sender's table back.
+    if (!c && MayTake(g, m, Sender)) c = MakeFromSource(g, m);
     ScrSendCardRcvd(g, Sender, m.NetId, c ? c->NetId : rt::None, m.SourceHand, m.SourceDeck);
     if (!c) return;
+    // Under the lock a card on the table is not the sender's to move.
+    if (onTable && LockedOut(g, Sender) && !IsDeletion(m) && c->State != CardState::Carried) {
+        ScrSendCard(g, *c, AllClients, CardLaid, 0, rt::None);  // it comes back
+        return;
+    }
     if (c->State == CardState::Carried) {
         // The host's player holds it and keeps it; it only turns as the client turned it.
         c->Facing = m.Facing;
@@ -251,6 +287,10 @@ ObjCardDeckParent* FindNet(Game& g, int64_t NetId) {
 void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
     ObjDeck* d = ScrFindDeckNet(g, m.NetId);
     if (!d || d->State == CardState::Carried) return;
+    if (m.Remove == 0 && LockedOut(g, Sender)) {
+        ScrSendDeck(g, *d, AllClients, 0);  // it comes back
+        return;
+    }
     if (m.Remove == 1) {
         if (ScrMayDelete(g, Sender))
             ScrApplyMove(g, MoveDeck{d->id, 1, rt::None, d->CardList.Items()});
@@ -300,6 +340,20 @@ void ClientDeck(Game& g, const DeckMsg& m) {
 rt::Instance* FindTarget(Game& g, bool IsDeck, int64_t Id) {
     if (IsDeck) return ScrFindDeckNet(g, Id);
     return ScrFindHand(g, static_cast<int>(Id));
+}
+
+// Whether the sender may shuffle, sort or flip this deck or hand; when it may not, what it
+// changed on its own table is sent back as the host has it.
+bool MayReorder(Game& g, rt::Instance& t, int64_t Sender) {
+    if (ObjDeck* d = g.Find<ObjDeck>(t.id)) {
+        if (!LockedOut(g, Sender)) return true;
+        ScrSendDeck(g, *d, AllClients, 0);
+        return false;
+    }
+    ObjHand* h = g.Find<ObjHand>(t.id);
+    if (!h || Controls(h, Sender)) return true;
+    ScrSendHand(g, *h, AllClients);
+    return false;
 }
 
 std::vector<double> OrderOf(Game& g, rt::Instance& t) {
@@ -434,13 +488,12 @@ void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender
 }
 
 void ScrRcvShuffle(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
     rt::Instance* t = FindTarget(g, in.Int("IsDeck") == 1, static_cast<int64_t>(in.Num("Target")));
     if (!t) return;
     if (IsHost(g)) {
-        ScrApplyMove(g, MoveOrder{t->id, -1, OrderOf(g, *t)});
+        if (MayReorder(g, *t, Sender)) ScrApplyMove(g, MoveOrder{t->id, -1, OrderOf(g, *t)});
     } else if (ObjDeck* d = g.Find<ObjDeck>(t->id)) {
         d->alarm[DeckTimerShuffle] = 1;
     }
@@ -448,25 +501,26 @@ void ScrRcvShuffle(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) 
 }
 
 void ScrRcvSort(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
     if (!IsHost(g)) return;
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
     rt::Instance* t = FindTarget(g, in.Int("IsDeck") == 1, static_cast<int64_t>(in.Num("Target")));
     if (!t) return;
-    ScrApplyMove(g, MoveOrder{t->id, in.Int("BySuit"), OrderOf(g, *t)});
+    if (MayReorder(g, *t, Sender))
+        ScrApplyMove(g, MoveOrder{t->id, in.Int("BySuit"), OrderOf(g, *t)});
     Refresh(g);
 }
 
 void ScrRcvFlip(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
     if (!IsHost(g)) return;
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
     const auto target = static_cast<int64_t>(in.Num("Target"));
     if (in.Int("IsDeck") == 1) {
-        if (ObjDeck* d = ScrFindDeckNet(g, target)) ScrApplyMove(g, MoveFlip{d->id, d->Facing});
-    } else if (ObjHand* h = ScrFindHand(g, static_cast<int>(target))) {
+        if (ObjDeck* d = ScrFindDeckNet(g, target); d && MayReorder(g, *d, Sender))
+            ScrApplyMove(g, MoveFlip{d->id, d->Facing});
+    } else if (ObjHand* h = ScrFindHand(g, static_cast<int>(target));
+               h && MayReorder(g, *h, Sender)) {
         ScrApplyMove(g, MoveFlip{h->id, h->Facing});
     }
     Refresh(g);

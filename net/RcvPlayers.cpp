@@ -67,6 +67,20 @@ void DefineHandAnswers(Game& g) {
     });
 }
 
+// Questions about hands that one client's requests may have waiting at once: beyond them a
+// request is dropped, so that a client cannot bury the host's player in questions.
+constexpr int MostHandQuestions = 2;
+
+int HandQuestionsOf(const Game& g, int64_t Sender) {
+    const std::string id = rt::IdField(static_cast<uint32_t>(Sender));
+    int n = 0;
+    for (int y = 1; y < g.MsgGrid.Height(); ++y)
+        if (g.MsgGrid.Get(1, y).Text() == HandAcceptScript &&
+            g.MsgGrid.Get(3, y).Text().rfind(id, 0) == 0)
+            ++n;
+    return n;
+}
+
 }  // namespace
 
 void ScrPlayerTakersSetup(Game& g) {
@@ -205,6 +219,7 @@ void ScrRcvHandRequest(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int6
         ScrHandReject(g, arg);
         return;
     }
+    if (HandQuestionsOf(g, Sender) >= MostHandQuestions) return Dropped(g);
     DefineHandAnswers(g);
     const ObjUdpServ* u = g.First<ObjUdpServ>();
     ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), HandAcceptScript, HandRejectScript,

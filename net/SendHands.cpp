@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/Messages.h"
+#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/Transport.h"
 #include "table/HandCards.h"
@@ -37,14 +38,33 @@ void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId) {
     }
 }
 
-void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId) {
-    if (g.NetType != NetRole::Host) return;
+namespace {
+
+// The hand state with this PIN field in BufferNet, under a new number.
+int64_t BeginHand(Game& g, const ObjHand& self, int Pin) {
     const int64_t num = ScrNetBegin(g, NetCode::Hand);
     // A name longer than the message carries is cut at a character.
     ScrNetPut(g, NetCode::Hand,
               {self.HandNumber, false, self.HandName, self.Facing == 1, self.ControlId,
-               std::clamp(self.Pin, -1, 9999)});
-    ScrNetFinish(g, num);
+               std::clamp(Pin, -1, 9999)});
+    return num;
+}
+
+}  // namespace
+
+void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId) {
+    if (g.NetType != NetRole::Host) return;
+    // A seat's PIN is its controller's alone. Everybody learns only that the seat has one
+    // (the field holds HiddenPin); the controller's device, when it is a client, then gets
+    // the same state with the PIN itself, privately, and the others step over that number.
+    const bool pin = self.Pin >= 0;
+    ScrNetFinish(g, BeginHand(g, self, pin ? HiddenPin : -1));
+    const int row = ScrGridRemoteRow(g, self.ControlId);
+    if (pin && ScrIsClientRow(g, row)) {
+        const int64_t num = BeginHand(g, self, self.Pin);
+        ScrNetFinishPrivate(g, num, self.ControlId);
+        ScrSendUpdate(g, num, self.ControlId);
+    }
     ScrSendHandCards(g, self, ClientId);
 }
 

@@ -161,15 +161,16 @@ void ScrHandAccept(Game& g, const std::string& ArgString) {
     int pin = -1;
     std::string name;
     if (!IsHost(g) || !ScrHandArgRead(ArgString, id, pin, name) || name.empty()) return;
-    // Another player may have taken the name while the question waited.
-    if (ScrNameOfAnother(g, name, id)) {
+    // Another player may have taken the name while the question waited; and the table has
+    // no more seats than its file can hold.
+    bool made = false;
+    for (const ObjHand* h : g.All<ObjHand>())
+        if (h->ControlId == id && h->HandName == name) made = true;
+    if (ScrNameOfAnother(g, name, id) || (!made && g.Count<ObjHand>() >= MostHands)) {
         ScrHandReject(g, ArgString);
         return;
     }
     // A second request for the same seat, answered after the first, only sets its PIN.
-    bool made = false;
-    for (const ObjHand* h : g.All<ObjHand>())
-        if (h->ControlId == id && h->HandName == name) made = true;
     if (!made) ScrAddHand(g, id, name);
     for (ObjHand* h : g.All<ObjHand>())
         if (h->ControlId == id && h->HandName == name) h->Pin = pin;

@@ -301,6 +301,30 @@ int Storage::RemoveTemporaries(std::string_view folder) {
     return removed;
 }
 
+std::vector<std::pair<std::string, std::string>> Storage::RemoveOddFiles(std::string_view folder) {
+    std::vector<std::pair<std::string, std::string>> out;
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
+    if (!dir.Valid()) return out;
+    DIR* d = ::fdopendir(dir.Get());
+    if (!d) return out;
+    dir.Release();
+    std::vector<std::string> odd;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (name != "." && name != ".." &&
+            ::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode))
+            odd.push_back(name);
+    }
+    for (const std::string& name : odd) {
+        const bool gone = ::unlinkat(::dirfd(d), name.c_str(), 0) == 0 || errno == ENOENT;
+        out.emplace_back(name, gone ? "" : ErrorText(errno));
+    }
+    ::closedir(d);
+    return out;
+}
+
 bool Storage::SaveMap(std::string_view name, const DsMap& map, std::string* error) {
     return Save(name, EncodeMapFile(map), error);
 }

@@ -187,6 +187,14 @@ void ScrBegin(Game& g) {
 
     // Nothing writes yet: what a temporary file holds now is a write cut off by a crash.
     for (const char* folder : {"", "SaveFiles", "HostBuff"}) g.Files.RemoveTemporaries(folder);
+    // A pipe or another special file among the message stores would block the first read
+    // of its name: it is no message this app kept.
+    for (const char* folder : {"TempBuff", "HostBuff"})
+        for (const auto& [name, why] : g.Files.RemoveOddFiles(folder))
+            g.Report(why.empty() ? std::string("Removed ") + folder + "/" + name +
+                                       ", which is not a file that messages are kept in."
+                                 : std::string("Could not remove ") + folder + "/" + name +
+                                       ", which is not a file that messages are kept in: " + why);
     LoadSettings(g);
     CheckSettings(g);
     AddMissingSettings(g);

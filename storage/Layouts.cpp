@@ -29,7 +29,8 @@ std::string ScrLayoutFile(const std::string& Name) {
 
 rt::DsMap ScrLayoutToMap(const Game& g) {
     rt::DsMap m;
-    ScrSaveCardsAndDecks(m, g);
+    TableBudget b;
+    ScrSaveCardsAndDecks(m, g, b);
     ScrSaveTableSize(m, g);
     return m;
 }
