@@ -49,7 +49,7 @@ std::string ScrHostBody(const Game& g);
 // follow pass both.
 constexpr int JoinNearTtl = 2;
 // The host's openers of a request go near for this long after the request first came.
-constexpr double OpenerNearSeconds = 2;
+constexpr double OpenerNearSeconds = 1;
 // The client's join to a host that the server named goes near for at most this long, and
 // no longer once the host's opener has come (the host's router is open to it).
 constexpr double JoinNearSeconds = 6;
