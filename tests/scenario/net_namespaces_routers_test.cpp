@@ -52,8 +52,7 @@ bool DragFrom(const std::string& dump, const std::string& kind, Script& s) {
         for (const std::string& l : LinesOf(dump, k)) {
             const auto p = screen.OfLine(l);
             things.push_back(p);
-            if (k == kind && from.first < 0 && FieldOf(l, "visible") == "1" &&
-                screen.Inside(p, 40))
+            if (k == kind && from.first < 0 && FieldOf(l, "visible") == "1" && screen.Inside(p, 40))
                 from = p;
         }
     if (from.first < 0) return false;
@@ -88,7 +87,8 @@ TEST(NetNamespaces, AJoinByNameGoesThroughTwoHomeRouters) {
         const std::string served = HomesNet::ServerAddr() + ":5833";
 
         // The host: a seat of its own, hosting under its name, the table unlocked for the
-        // players; the player's question answered from the badge with Yes; a card drawn; a message; the player's message read.
+        // players; the player's question answered from the badge with Yes; a card drawn; a message;
+        // the player's message read.
         Script host;
         host.Tap(30, at.titleX, at.titleY)
             .Tap(200, at.menuX, at.menuY)
@@ -139,14 +139,12 @@ TEST(NetNamespaces, AJoinByNameGoesThroughTwoHomeRouters) {
         ASSERT_TRUE(SeedPlayer(dir, "Bo", "Bo"));
 
         const pid_t rendezvous = StartRendezvousIn(net.Server(), HomesNet::ServerAddr(), dir);
-        const pid_t hostPid =
-            StartIn(net.Host(),
-                    AppCommand(dir, "host", served, EndFrame, 11, HomesNet::HomeBroadcast()),
-                    dir + "/host.log");
-        const pid_t playerPid =
-            StartIn(net.Player(),
-                    AppCommand(dir, "Bo", served, EndFrame, 12, HomesNet::HomeBroadcast()),
-                    dir + "/Bo.log");
+        const pid_t hostPid = StartIn(
+            net.Host(), AppCommand(dir, "host", served, EndFrame, 11, HomesNet::HomeBroadcast()),
+            dir + "/host.log");
+        const pid_t playerPid = StartIn(
+            net.Player(), AppCommand(dir, "Bo", served, EndFrame, 12, HomesNet::HomeBroadcast()),
+            dir + "/Bo.log");
 
         // Each move aims at what its device's dump shows just before it.
         const double wait = EndFrame / 60.0 + 30;
@@ -174,9 +172,10 @@ TEST(NetNamespaces, AJoinByNameGoesThroughTwoHomeRouters) {
         ASSERT_GE(asked, 0) << "the host never heard the join; the routers' connections:\n"
                             << routers << ReadText(dir + "/rendezvous.log");
         ASSERT_GE(in, 0) << "the player never got in";
-        std::printf("  the host heard the join %.2f s after connect-now; the player was in %.2f s "
-                    "after the host's Yes (to a quarter of a second)\n",
-                    (asked - Connect) / 60.0, (in - Answer - 60) / 60.0);
+        std::printf(
+            "  the host heard the join %.2f s after connect-now; the player was in %.2f s "
+            "after the host's Yes (to a quarter of a second)\n",
+            (asked - Connect) / 60.0, (in - Answer - 60) / 60.0);
 
         // Both tables are one, with both players' cards on it; each read the other's message.
         const std::string hostEnd = ReadText(dir + "/host.dump");

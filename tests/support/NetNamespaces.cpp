@@ -120,8 +120,8 @@ std::string TestNet::Dropped(int i) const {
 
 bool HomesNet::Cable(const std::string& a, const std::string& aEnd, const std::string& aAddr,
                      const std::string& b, const std::string& bEnd, const std::string& bAddr) {
-    return NetnsSh("ip -n " + a + " link add " + aEnd + " type veth peer name " + bEnd +
-                   " netns " + b) == 0 &&
+    return NetnsSh("ip -n " + a + " link add " + aEnd + " type veth peer name " + bEnd + " netns " +
+                   b) == 0 &&
            NetnsSh("ip -n " + a + " addr add " + aAddr + " dev " + aEnd) == 0 &&
            NetnsSh("ip -n " + b + " addr add " + bAddr + " dev " + bEnd) == 0 &&
            NetnsSh("ip -n " + a + " link set " + aEnd + " up") == 0 &&

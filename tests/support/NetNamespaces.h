@@ -50,7 +50,6 @@ class TestNet : public NetnsSet {
     std::string Ns(int i) const { return tag_ + "n" + std::to_string(i); }
     static std::string Addr(int i) { return "10.77.0." + std::to_string(10 + i); }
     static std::string Broadcast() { return "10.77.0.255"; }
-
 };
 
 // Two homes on an internet of their own. An "internet" router joins three segments: the
@@ -117,8 +116,7 @@ struct Spots {
     float connectX = 0, connectY = 0, badgeX = 0, badgeY = 0;
     // The join menu's host-name button; the send-message button of a host's and of a
     // client's menu.
-    float hostNameX = 0, hostNameY = 0, msgHostX = 0, msgHostY = 0, msgClientX = 0,
-          msgClientY = 0;
+    float hostNameX = 0, hostNameY = 0, msgHostX = 0, msgHostY = 0, msgClientX = 0, msgClientY = 0;
     // The host menu's button that unlocks the table (locked, players may touch no card).
     float unlockX = 0, unlockY = 0;
     // A host's way to end the game: the manage button, "All Players", the disconnect button.
