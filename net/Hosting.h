@@ -48,8 +48,11 @@ std::string ScrHostBody(const Game& g);
 // before anything from outside arrives, and the datagrams with the full time-to-live that
 // follow pass both.
 constexpr int JoinNearTtl = 2;
-// The host's openers of a request go near for this long after the request first came.
-constexpr double OpenerNearSeconds = 1;
+// The host's openers of a request go near for this long after the request first came: the
+// first two (one a second), so that the client's near join, sent when the server told it
+// where the host is, has left the client's router before a full opener reaches it, even when
+// that answer of the server was lost once.
+constexpr double OpenerNearSeconds = 1.5;
 // The client's join to a host that the server named goes near for at most this long, and
 // no longer once the host's opener has come (the host's router is open to it).
 constexpr double JoinNearSeconds = 6;

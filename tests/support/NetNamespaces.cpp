@@ -174,12 +174,17 @@ bool HomesNet::Make(std::string& why) {
 }
 
 bool HomesNet::DropFirstNotice(std::string& why) {
-    // The first byte after the UDP header is the message's code.
+    // The first byte after the UDP header is the message's code. The first notice to an
+    // address is lost, and so is any other the server sends it in the half second after
+    // (one join can ask twice at once); later ones pass.
     const std::string rule =
         "table ip notice {\n"
         "  set told { type ipv4_addr; }\n"
+        "  set quiet { type ipv4_addr; flags timeout; }\n"
         "  chain out { type filter hook output priority 0;\n"
-        "    udp sport 5833 @th,64,8 9 ip daddr != @told add @told { ip daddr } drop; }\n"
+        "    udp sport 5833 @th,64,8 9 ip daddr @quiet drop;\n"
+        "    udp sport 5833 @th,64,8 9 ip daddr != @told add @told { ip daddr }"
+        " add @quiet { ip daddr timeout 500ms } drop; }\n"
         "}\n";
     if (Rules(Server(), rule) == 0) return true;
     why = "nft could not drop the server's first notice";

@@ -64,7 +64,8 @@ class HomesNet : public NetnsSet {
   public:
     // False (with why) when the machine does not let it (root, ip netns and nft are needed).
     bool Make(std::string& why);
-    // The server's first notice of a join (9) to each address it tells is lost on its way out.
+    // The server's first notice of a join (9) to each address it tells is lost on its way out,
+    // with any other it sends there in the half second after.
     bool DropFirstNotice(std::string& why);
     std::string Server() const { return tag_ + "srv"; }
     std::string Host() const { return tag_ + "host"; }
