@@ -96,6 +96,8 @@ struct Device {
         g.MsgNumRcv = g.MsgMax = 0;
         g.PendingMap.Clear();
         g.PendingTimer.Clear();
+        g.PendingSince.Clear();
+        g.JoinNearUntil = 0;
         switch (role % 3) {
             case 1: {
                 g.NetType = NetRole::Host;

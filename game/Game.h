@@ -177,6 +177,12 @@ struct Game : rt::Runtime {
     int64_t MsgNumRcv = 0;
     rt::DsMap PendingMap;
     rt::DsMap PendingTimer;
+    // Host: when each pending request (address:port) first came; its first openers go with a
+    // small time-to-live (Joining.cpp says why).
+    rt::DsMap PendingSince;
+    // Client: until when (the clock's seconds) its join goes to the host with a small
+    // time-to-live, unless the host is heard first.
+    double JoinNearUntil = 0;
     int64_t MsgMax = 0;
     rt::DsList RejectedClients;
     // Host: seated players whose id came in a join from another address, by id, with that

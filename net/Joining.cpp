@@ -51,6 +51,19 @@ void SendCode(Game& g, uint8_t code, const std::string& addr, int port) {
     ScrNetSend(g, addr, port);
 }
 
+// What BufferNet holds, with the small time-to-live that ends beyond this device's own router
+// (Hosting.h says why); where the socket cannot say so, it goes as any other.
+void SendNear(Game& g, const std::string& addr, int port) {
+    if (addr.empty() || port <= 0 || port > 65535) return;
+    if (!rt::SendWithTtl(g.Udp.Fd(), addr, static_cast<uint16_t>(port), g.BufferNet.Data(),
+                         g.BufferNet.Size(), JoinNearTtl))
+        ScrNetSend(g, addr, port);
+}
+
+std::string PendingKey(const std::string& addr, int port) {
+    return addr + ":" + std::to_string(port);
+}
+
 void DefineAnswers(Game& g) {
     if (g.PopupScripts.count(AcceptScript)) return;
     ScrPopupScript(g, AcceptScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
@@ -204,7 +217,9 @@ void ScrNetJoin(Game& g) {
     g.JoinMenuOpen = false;
     const int mine = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
     if (mine >= 0) g.MapSettings.Set("MyName", g.PGrid.Get(PCol::Name, mine).Text());
-    if (!g.HostName.empty() && g.ServerWait != 5) {
+    // Both requests go every second until the host answers: each request to the server makes
+    // it tell the host again (9), and that notice is what opens the host's router to us.
+    if (!g.HostName.empty()) {
         g.ServerWait = 4;
         g.BufferNet.Clear();
         g.BufferNet.U8(NetCode::Join);
@@ -219,8 +234,21 @@ void ScrNetJoin(Game& g) {
         g.BufferNet.U8(NetCode::Join);
         g.BufferNet.U32(static_cast<uint32_t>(g.Setting("TempId")));
         g.BufferNet.Text(rt::NameField(g.SettingText("MyName")));
-        ScrNetSend(g, g.HostAddress, g.HostPort);
+        if (g.P.Now() < g.JoinNearUntil)
+            SendNear(g, g.HostAddress, g.HostPort);
+        else
+            ScrNetSend(g, g.HostAddress, g.HostPort);
     }
+}
+
+void ScrRcvOpener(Game& g, const std::string& AddrRcv, int PortRcv) {
+    // The host's opener came through both routers: ours lets the host in, and the host's is
+    // open to us. The join goes in full at once.
+    if (g.ServerWait != 5 || g.P.Now() >= g.JoinNearUntil || AddrRcv != g.HostAddress ||
+        PortRcv != g.HostPort)
+        return;
+    g.JoinNearUntil = 0;
+    ScrUdpServTimer(g, NetTimer::JoinStep, 1);
 }
 
 void ScrRcvNoHost(Game& g) {
@@ -250,12 +278,19 @@ void ScrRcvJoinOnline(Game& g, const uint8_t* buf, size_t size) {
         return;
     }
     // One entry per address: a later request from the same address replaces the port.
+    const std::string key = PendingKey(addr, port);
+    const double since = g.PendingSince.Real(key, g.P.Now());
     std::vector<std::string> older;
-    for (const auto& [key, at] : g.PendingTimer)
-        if (key.rfind(addr + ":", 0) == 0) older.push_back(key);
-    for (const std::string& key : older) g.PendingTimer.Erase(key);
+    for (const auto& [k, at] : g.PendingTimer)
+        if (k.rfind(addr + ":", 0) == 0) older.push_back(k);
+    for (const std::string& k : older) {
+        g.PendingTimer.Erase(k);
+        g.PendingSince.Erase(k);
+    }
     g.PendingMap.Set(addr, port);
-    g.PendingTimer.Set(addr + ":" + std::to_string(port), g.P.Now());
+    g.PendingTimer.Set(key, g.P.Now());
+    // The same request repeated (the client asks the server every second) keeps its start.
+    g.PendingSince.Set(key, since);
     ScrUdpServTimer(g, NetTimer::Timeout, -1);
     ScrUdpServTimer(g, NetTimer::Opener, 1);
 }
@@ -264,18 +299,25 @@ void ScrPendingOpeners(Game& g, ObjUdpServ& self) {
     if (g.PendingMap.Empty()) return;
     std::vector<std::string> gone;
     for (const auto& [addr, port] : g.PendingMap) {
-        const std::string key = addr + ":" + std::to_string(static_cast<int>(port.Number()));
+        const int to = static_cast<int>(port.Number());
+        const std::string key = PendingKey(addr, to);
         const double at = g.PendingTimer.Real(key, -1e18);
-        if (g.P.Now() - at < 20)
-            SendCode(g, NetCode::Register, addr, static_cast<int>(port.Number()));
-        else
+        if (g.P.Now() - at >= 20) {
             gone.push_back(addr);
+            continue;
+        }
+        g.BufferNet.Clear();
+        g.BufferNet.U8(NetCode::Register);
+        if (g.P.Now() - g.PendingSince.Real(key, -1e18) < OpenerNearSeconds)
+            SendNear(g, addr, to);
+        else
+            ScrNetSend(g, addr, to);
     }
     for (const std::string& addr : gone) {
-        const std::string key =
-            addr + ":" + std::to_string(static_cast<int>(g.PendingMap.Real(addr)));
+        const std::string key = PendingKey(addr, static_cast<int>(g.PendingMap.Real(addr)));
         g.PendingMap.Erase(addr);
         g.PendingTimer.Erase(key);
+        g.PendingSince.Erase(key);
     }
     self.alarm[NetTimer::Opener] = Game::Frames(1);
 }
@@ -284,6 +326,20 @@ void ScrPendingOpeners(Game& g, ObjUdpServ& self) {
 
 void ScrRcvJoin(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv, int PortRcv) {
     if (g.NetType != NetRole::Host || size != 26) return;
+    // A join through the server may arrive from another port than the server saw (the
+    // client's router mapped it anew): the openers go where it really comes from, as the
+    // answers do.
+    if (g.PendingMap.Has(AddrRcv)) {
+        const int was = static_cast<int>(g.PendingMap.Real(AddrRcv));
+        if (was != PortRcv) {
+            const std::string from = PendingKey(AddrRcv, was), to = PendingKey(AddrRcv, PortRcv);
+            g.PendingMap.Set(AddrRcv, PortRcv);
+            g.PendingTimer.Set(to, g.PendingTimer.Real(from, g.P.Now()));
+            g.PendingSince.Set(to, g.PendingSince.Real(from, g.P.Now()));
+            g.PendingTimer.Erase(from);
+            g.PendingSince.Erase(from);
+        }
+    }
     ScrNetClientRead(g, buf, size, AddrRcv, PortRcv);
 }
 

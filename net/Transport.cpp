@@ -265,6 +265,7 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
             ScrRcvInit(g, TempBuffer, BuffSize);
             return;
         case NetCode::Register:  // an opener: it only opens the way through a router
+            ScrRcvOpener(g, AddrRcv, PortRcv);
             return;
         case NetCode::Join:
             if (!host || !fits(Toward::Host)) return Drop(g);
