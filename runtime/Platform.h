@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace rt {
+
+class DatagramSocket;
 
 // Key codes the system listens for. The menu key and the back key keep the codes the
 // system's scripts know them by.
@@ -161,6 +164,13 @@ class Platform {
     // when the address is refused or nothing on the device could open it.
     virtual bool OpenAddress(const std::string& url) = 0;
     virtual bool NetworkUp() const = 0;
+    // A new, closed datagram socket for the network games: UDP unless the platform has a
+    // transport of its own.
+    virtual std::unique_ptr<DatagramSocket> NewDatagramSocket();
+    // Whether this device can play with others over a network at all. Where it cannot (a
+    // browser, until it has a transport), hosting and joining say so and the device plays
+    // alone or on one shared screen.
+    virtual bool HasDatagramNetworking() const { return true; }
 
     // Seconds since the epoch (a virtual clock in tests).
     virtual double Now() const = 0;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/Udp.h"
+#include "runtime/DatagramSocket.h"
 
 namespace rt {
 
@@ -144,7 +144,7 @@ void Runtime::End() {
     ended_ = true;
 }
 
-void Runtime::WatchSocket(int handle, UdpSocket* socket) {
+void Runtime::WatchSocket(int handle, DatagramSocket* socket) {
     sockets_[handle] = socket;
 }
 void Runtime::UnwatchSocket(int handle) {
@@ -225,6 +225,7 @@ void Runtime::RunFrame() {
         BeforeSteps();
         StepInstances();
         Tween.Step();
+        AfterSteps();
         if (i + 1 == steps) {
             DrawFrame();
             AfterDraw();

@@ -21,7 +21,7 @@
 
 namespace rt {
 
-class UdpSocket;
+class DatagramSocket;
 
 struct Sprite {
     std::string name;
@@ -143,7 +143,7 @@ class Runtime {
     void RunFrame();
 
     // ---- sockets drained every frame ----
-    void WatchSocket(int handle, UdpSocket* socket);
+    void WatchSocket(int handle, DatagramSocket* socket);
     void UnwatchSocket(int handle);
 
     // ---- sprites ----
@@ -207,8 +207,11 @@ class Runtime {
     const ViewMap& LayerMap() const { return layerMap_; }
 
   protected:
-    // Called by RunFrame around the system's own per-frame work.
+    // Called by RunFrame around the system's own per-frame work. AfterSteps comes once the
+    // step's platform answers, timers, steps and tweens have all run, so that what it sees
+    // is what the whole step changed.
     virtual void BeforeSteps() {}
+    virtual void AfterSteps() {}
     virtual void AfterDraw() {}
 
   private:
@@ -284,7 +287,7 @@ class Runtime {
     RoomId pendingRoom_ = NoRoom;
     bool ended_ = false;
 
-    std::map<int, UdpSocket*> sockets_;
+    std::map<int, DatagramSocket*> sockets_;
 
     std::vector<Sprite> sprites_;
     std::string spriteDir_;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "runtime/MapFile.h"
 #include "shell/Start.h"
 #include "storage/Autosave.h"
@@ -656,6 +658,28 @@ TEST(StartUp, TemporaryFilesOfCutOffSavesAreRemovedAtStart) {
     for (const char* n : stale) EXPECT_FALSE(fs::exists(d.Folder() + "/" + n)) << n;
     for (const char* n : kept) EXPECT_TRUE(fs::exists(d.Folder() + "/" + n)) << n;
     RemoveTree(seed);
+}
+
+// A pipe among the message stores would block the first read of its name (a message kept
+// early is read by its number): it is reported and removed at start, and the messages kept
+// beside it stay for the catch-up to find.
+TEST(StartUp, PipesInTheMessageStoresAreReportedAndRemovedAtStart) {
+    TestDevice d;
+    const std::string root = d.Folder();
+    for (const char* folder : {"TempBuff", "HostBuff"}) {
+        fs::create_directories(root + "/" + folder);
+        ASSERT_EQ(::mkfifo((root + "/" + folder + "/12").c_str(), 0600), 0) << folder;
+    }
+    std::ofstream(root + "/HostBuff/13") << "kept early";
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    for (const char* folder : {"TempBuff", "HostBuff"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/" + folder + "/12")));
+        const std::string said = std::string("Removed ") + folder + "/12,";
+        EXPECT_TRUE(std::any_of(d.G().Reports.begin(), d.G().Reports.end(),
+                                [&](const std::string& r) { return r.rfind(said, 0) == 0; }));
+    }
+    EXPECT_TRUE(fs::is_regular_file(root + "/HostBuff/13"));
 }
 
 // A settings file that cannot be written says why, as the table's save does.
