@@ -240,6 +240,7 @@ void ObjButtonHand::Alarm(Game& g, int n) {
             ScrGetInput(g, *this, PinHint, ButtonTimerPin, PinLen, 1, HandName + PinPrompt);
             return;
         }
+        ScrTellNoPin(g, g.ReturnText, HandName);
         g.SetSetting("MyName", HandName);
         // A client asks the host for the seat.
         ScrApplyMove(g, MoveSeats{pin, HandName});
