@@ -111,7 +111,7 @@ void ObjOnline::DrawTop(Game& g) {
     const std::vector<std::string> lines = ScrTextSplitLines(Words);
     const double h = 0.05 * std::min(g.WinW, g.WinH) + 10 * g.GuiScale;
     const int back = g.SpriteIndex("SprCardBack");
-    const double top = y + 0.5 * (back >= 0 ? g.SpriteH(back) : 0) * MyScale + h;
+    const double top = y + 0.5 * (back >= 0 ? g.SpriteH(back) : 0) * MyScale + 2 * h;
     for (size_t i = 0; i < lines.size(); ++i)
         ScrTextDraw(g, lines[i], h, 0.9 * g.WinW, 0, g.WinW / 2.0,
                     top + static_cast<double>(i) * 1.2 * h, alpha);

@@ -146,7 +146,8 @@ std::string ObjInput::Shown(const std::string& typed) const {
 void ObjInput::Step(Game& g) {
     if (Secret) {
         // A digit just typed shows for a second, then becomes a dot like the others.
-        const std::string typed = g.KeyboardExt == 1 ? (MyText == " " ? "" : MyText) : g.Dialog.Text();
+        const std::string typed =
+            g.KeyboardExt == 1 ? (MyText == " " ? "" : MyText) : g.Dialog.Text();
         if (typed.size() > SeenLen) RevealFrames = Game::Frames(1);
         if (typed.size() < SeenLen) RevealFrames = 0;
         SeenLen = typed.size();

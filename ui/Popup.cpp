@@ -257,11 +257,11 @@ void ObjMsg::Create(Game& g) {
 }
 
 void ObjMsg::Step(Game& g) {
-    if (PulseAt >= 0) {
-        // Three beats in a second and a half, up to 1.4 times its size.
+    // Once it has grown in: three beats in a second and a half, up to 1.6 times its size.
+    if (PulseAt >= 0 && yscale >= xscale) {
         const int frames = Game::Frames(BadgePulseSeconds);
         const double t = static_cast<double>(PulseAt) / frames;
-        Pulse = PulseAt < frames ? 1 + 0.4 * std::abs(std::sin(3 * Pi * t)) : 1;
+        Pulse = PulseAt < frames ? 1 + 0.6 * std::abs(std::sin(3 * Pi * t)) : 1;
         PulseAt = PulseAt < frames ? PulseAt + 1 : -1;
         ScrGuiDrawEnable(g, 1);
     }
