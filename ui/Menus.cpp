@@ -334,6 +334,7 @@ constexpr const char* LeaveQuestion = "Are you sure you want#to end the game?";
 constexpr const char* LeaveScript = "LeaveGame";
 constexpr const char* QuitQuestion = "Quit Tavlio?";
 constexpr const char* QuitScript = "QuitApp";
+constexpr const char* QuitContext = "FirstInstance";
 
 // A hand open in full view goes back to its place along the edge. False when none is open.
 bool CloseFullView(Game& g) {
@@ -358,11 +359,16 @@ void AskLeave(Game& g) {
 
 // Asks before the app ends from the title. A desktop's Escape sits next to keys typed all the
 // time, so only there; a phone's back key ends the app as phone users expect. The answer
-// runs in the context of the title's feedback icon, which lives as long as the title.
+// runs once, in the context of the room's first instance (the game controller).
 void AskQuit(Game& g) {
     ScrPopupScript(g, QuitScript, [](Game& gg, rt::Instance&, const rt::Value&) { gg.End(); });
-    ScrPopUp(g, PopupKind::Question, ScrPopupKind<ObjIconFeedback>(g, "ObjIconFeedback"),
-             rt::Value(QuitScript), NoScript, rt::Value(-1), QuitQuestion);
+    g.PopupKinds[QuitContext] = [](Game& gg) {
+        std::vector<rt::Instance*> first;
+        if (rt::Instance* i = gg.First<rt::Instance>()) first.push_back(i);
+        return first;
+    };
+    ScrPopUp(g, PopupKind::Question, rt::Value(QuitContext), rt::Value(QuitScript), NoScript,
+             rt::Value(-1), QuitQuestion);
 }
 
 // From the table to the title screen, with no game and no socket left behind.

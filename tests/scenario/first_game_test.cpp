@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "input/Icons.h"
 #include "table/Cards.h"
@@ -14,6 +16,7 @@
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Input.h"
+#include "ui/LayoutMenu.h"
 #include "ui/MenuButtons.h"
 #include "ui/Popup.h"
 
@@ -131,6 +134,157 @@ TEST(FirstGame, APinShowsAsDotsWhileTypedAndAnEmptyOneIsSaidToLeaveTheSeatOpen) 
     d.P().PressReturn();
     d.Frames(3);
     EXPECT_TRUE(ScrNoticeShown(g, "Kim has no PIN:")) << "nothing said of the open seat";
+}
+
+// ---- the deck's sort icon ----
+
+template <class T>
+std::array<float, 2> IconAt(Game& g) {
+    const T* i = g.First<T>();
+    return i ? std::array<float, 2>{static_cast<float>(i->x), static_cast<float>(i->y)}
+             : std::array<float, 2>{-1, -1};
+}
+
+// A tap on the sort icon opens its three choices and leaves them open; a tap on one
+// chooses. A tap elsewhere closes them and changes nothing.
+TEST(FirstGame, ATapOnTheSortIconOpensItsChoicesAndATapChooses) {
+    TestDevice d(TableOptions());
+    WalkToTable(d);
+    Game& g = d.G();
+    const auto deck = DeckOnScreen(d);
+    const std::vector<double> before = g.First<ObjDeck>()->CardList.Items();
+    // The deck is tapped unless it is still selected with its icons about it.
+    auto openChoices = [&] {
+        if (!g.First<ObjIconSort>()) {
+            d.Tap(deck[0], deck[1]);
+            d.Frames(Game::Frames(0.5));
+        }
+        const auto sort = IconAt<ObjIconSort>(g);
+        ASSERT_GE(sort[0], 0) << "the deck shows no sort icon";
+        d.Tap(sort[0], sort[1]);
+        d.Frames(Game::Frames(0.5));
+    };
+
+    openChoices();
+    EXPECT_EQ(g.Count<ObjIconShuffle>(), 1);
+    EXPECT_EQ(g.Count<ObjIconSuit>(), 1);
+    EXPECT_EQ(g.Count<ObjIconNumber>(), 1);
+    d.Screenshot(Artefact("sort_choices_after_tap.png"));
+    // A tap on the bare table, away from the deck: the choices go, the deck is as it was.
+    d.Tap(20, static_cast<float>(g.WinH - 200));
+    d.Frames(Game::Frames(0.5));
+    EXPECT_EQ(g.Count<ObjIconShuffle>(), 0);
+    EXPECT_EQ(g.First<ObjDeck>()->CardList.Items(), before);
+
+    openChoices();
+    const auto shuffle = IconAt<ObjIconShuffle>(g);
+    ASSERT_GE(shuffle[0], 0);
+    d.Tap(shuffle[0], shuffle[1]);
+    d.Frames(Game::Frames(1));
+    EXPECT_NE(g.First<ObjDeck>()->CardList.Items(), before) << "the shuffle did nothing";
+    EXPECT_EQ(g.Count<ObjIconShuffle>(), 0) << "the choices stay after one was chosen";
+
+    openChoices();
+    const auto number = IconAt<ObjIconNumber>(g);
+    ASSERT_GE(number[0], 0);
+    d.Tap(number[0], number[1]);
+    d.Frames(Game::Frames(1));
+    // By number: the ranks run in order, whatever the suits.
+    std::vector<int> sorted;
+    for (double n : g.First<ObjDeck>()->CardList.Items())
+        sorted.push_back(static_cast<int>(n) % 13);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()) ||
+                std::is_sorted(sorted.rbegin(), sorted.rend()))
+        << "not in order after the sort by number";
+}
+
+// ---- questions before what cannot be undone ----
+
+// On a desktop Escape sits beside keys typed all the time: on the title it asks before the
+// app ends, and a second Escape answers "No". A phone's back key ends the app at once.
+TEST(FirstGame, EscapeOnADesktopsTitleAsksBeforeQuittingAndAPhonesBackKeyQuits) {
+    {
+        TestDevice phone(TableOptions());
+        ASSERT_TRUE(phone.RunUntilRoom(RoomTitle));
+        phone.Key(rt::KeyBack);
+        phone.Frames(2);
+        EXPECT_TRUE(phone.G().Ended()) << "a phone's back key on the title ends the app";
+    }
+    TestDevice d(TableOptions());
+    d.P().SetTouchScreen(false);
+    Game& g = d.G();
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    d.Key(rt::KeyBack);
+    d.Frames(Game::Frames(0.6));
+    ASSERT_NE(ScrPopupShown(g), nullptr) << "Escape on the title asked nothing";
+    EXPECT_EQ(ScrPopupShown(g)->MyText, std::vector<std::string>{"Quit Tavlio?"});
+    d.Screenshot(Artefact("title_quit_question.png"));
+    // The title waits for the answer, past the six seconds it shows by itself.
+    d.Frames(Game::Frames(7));
+    EXPECT_FALSE(g.Ended());
+    EXPECT_EQ(g.Room(), RoomTitle);
+    d.Key(rt::KeyBack);
+    d.Frames(2);
+    EXPECT_EQ(ScrPopupShown(g), nullptr);
+    EXPECT_FALSE(g.Ended()) << "the second Escape quit";
+    EXPECT_EQ(g.Room(), RoomTitle);
+    // Asked again, a tap on "Yes" ends the app.
+    d.Key(rt::KeyBack);
+    d.Frames(Game::Frames(0.6));
+    ObjPopupParent* q = ScrPopupShown(g);
+    ASSERT_NE(q, nullptr);
+    double l = 0, t = 0, r = 0, b = 0;
+    q->Bounds(g, l, t, r, b);
+    d.Tap(static_cast<float>(l + 0.75 * (r - l)), static_cast<float>(t + 0.8 * (b - t)));
+    d.Frames(2);
+    EXPECT_TRUE(g.Ended());
+}
+
+// With cards in a hand, the save of a layout says what is true, in lines that keep clear
+// of its "No" and "Yes".
+TEST(FirstGame, TheSaveOfALayoutSaysHandCardsAreNotSavedInLinesClearOfItsAnswers) {
+    TestDeviceOptions o = TableOptions();
+    o.settings.push_back({"MyName", "Kim"});
+    TestDevice d(o);
+    WalkToTable(d);
+    Game& g = d.G();
+    MenuDriver m(d);
+    m.OpenMenu();
+    m.Tap<ObjButtonHand>();
+    d.Frames(Game::Frames(1));
+    const ObjHand* hand = g.First<ObjHand>();
+    ASSERT_NE(hand, nullptr);
+    const auto deck = DeckOnScreen(d);
+    d.Drag(deck[0], deck[1], static_cast<float>(hand->x), static_cast<float>(hand->y), 12);
+    d.Frames(Game::Frames(1));
+    ASSERT_EQ(g.Count<ObjHandCard>(), 1);
+    m.OpenMenu();
+    m.Tap<ObjButtonSaveLayout>();
+    d.Frames(Game::Frames(0.6));
+    EXPECT_EQ(m.Shown(), "Cards in hands are not#saved in the layout.#Save the layout?");
+    d.Screenshot(Artefact("save_layout_question.png"));
+    const ObjPopupParent* q = ScrPopupShown(g);
+    ASSERT_NE(q, nullptr);
+    double l = 0, t = 0, r = 0, b = 0;
+    q->Bounds(g, l, t, r, b);
+    // Rows of ink down the middle of the box: the answer line is the last block of them, and
+    // blank rows part it from the words above.
+    std::vector<int> rows;
+    for (int y = static_cast<int>(t + 0.08 * (b - t)); y < static_cast<int>(b - 0.05 * (b - t));
+         ++y)
+        if (!FindInk(d, static_cast<int>(l + 0.1 * (r - l)), y, static_cast<int>(r - 0.1 * (r - l)),
+                     y)
+                 .Empty())
+            rows.push_back(y);
+    ASSERT_FALSE(rows.empty());
+    int blocks = 1, gapBeforeLast = 0;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (rows[i] - rows[i - 1] > 1) {
+            ++blocks;
+            gapBeforeLast = rows[i] - rows[i - 1] - 1;
+        }
+    EXPECT_EQ(blocks, 4) << "three lines of words and the answer line";
+    EXPECT_GE(gapBeforeLast, 0.02 * (b - t)) << "the words touch No and Yes";
 }
 
 }  // namespace
