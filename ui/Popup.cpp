@@ -433,6 +433,7 @@ void ObjPopupParent::Describe(std::string& out) const {
 
 void ObjMsg::Describe(std::string& out) const {
     ScrDumpField(out, "count", MsgCount);
+    if (PulseAt >= 0) ScrDumpField(out, "pulse", Pulse);
 }
 
 void ObjNotify::Describe(std::string& out) const {
