@@ -49,6 +49,14 @@ void SendCode(Game& g, uint8_t code, const std::string& addr, int port) {
 // this long has given up, or left.
 constexpr double StaleJoinSeconds = 5;
 
+// Notes when a joiner with a row in the player table asked last. Only players with a row
+// are kept, so the notes are no more than the table's rows.
+void RememberAsked(Game& g, int64_t id) {
+    g.JoinAskedAt[id] = g.P.Now();
+    for (auto it = g.JoinAskedAt.begin(); it != g.JoinAskedAt.end();)
+        it = ScrGridRemoteRow(g, it->first) < 1 ? g.JoinAskedAt.erase(it) : std::next(it);
+}
+
 // Whether the question about this joiner is answered too late: its row is gone, or its
 // requests stopped while the question waited.
 bool JoinGoneStale(Game& g, int64_t id) {
@@ -327,7 +335,6 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     for (int row = 1; row < g.PGrid.Height(); ++row)
         if (RowAddr(g, row) == Address && RowPort(g, row) == Port && RowId(g, row) != id)
             g.PGrid.Set(PCol::Addr, row, "");
-    g.JoinAskedAt[id] = g.P.Now();
 
     const int row = ScrGridRemoteRow(g, id);
     if (row >= 1) {
@@ -339,6 +346,7 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
                 g.PGrid.Set(PCol::Hand, row, h->HandNumber);
             }
         }
+        RememberAsked(g, id);
         ScrPingClient(g, Address, Port);
         if (g.PGrid.Get(PCol::Hand, row).Number() != -1) ScrAcceptClient(g, id);
         return;
@@ -355,6 +363,7 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
         ScrRejectClient(g, id);
         return;
     }
+    RememberAsked(g, id);
     ScrPingClient(g, Address, Port);
     DefineAnswers(g);
     ObjUdpServ* u = g.First<ObjUdpServ>();
