@@ -19,6 +19,7 @@
 #include "ui/LayoutMenu.h"
 #include "ui/MenuButtons.h"
 #include "ui/Popup.h"
+#include "ui/Tutorial.h"
 
 namespace {
 
@@ -285,6 +286,23 @@ TEST(FirstGame, TheSaveOfALayoutSaysHandCardsAreNotSavedInLinesClearOfItsAnswers
         }
     EXPECT_EQ(blocks, 4) << "three lines of words and the answer line";
     EXPECT_GE(gapBeforeLast, 0.02 * (b - t)) << "the words touch No and Yes";
+}
+
+// ---- the first-run panels ----
+
+// The panels over the table of a first run hide it: the pack in the middle of the table,
+// between the two panels, does not show through above the lower panel's heading.
+TEST(FirstGame, TheFirstRunPanelsHideTheDeckBehindThem) {
+    TestDevice d;
+    d.GoToTable();
+    d.Frames(Game::Frames(1));
+    ASSERT_GT(d.G().Count<ObjTutorial>(), 0) << "no first-run panels";
+    const auto deck = DeckOnScreen(d);
+    const int x = static_cast<int>(deck[0]), y = static_cast<int>(deck[1]);
+    d.Screenshot(Artefact("first_run_panels.png"));
+    // The bare veil beside the panels, at the deck's height.
+    EXPECT_EQ(d.Pixel(x, y), d.Pixel(10, y)) << "the deck shows through the veil";
+    EXPECT_EQ(d.Pixel(x + 30, y + 40), d.Pixel(10, y + 40));
 }
 
 }  // namespace
