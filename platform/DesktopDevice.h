@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/FramePacer.h"
+
 namespace plat {
 
 // Orientation codes: 0 landscape, 1 portrait, 2 landscape flipped, 3 portrait flipped. The
@@ -54,24 +56,5 @@ WindowSize ChooseWindowSize(int usableW, int usableH);
 // becomes 16:9 or 9:16 of the same longer side), shrunk, keeping its shape, to fit the bounds
 // (bounds of 0 are not enforced).
 WindowSize TurnedWindowSize(int w, int h, bool landscape, int maxW, int maxH);
-
-// Keeps the game's logic steps at a steady rate on a performance counter, whatever drawing
-// costs: steps are due one period apart, and each frame runs every step that fell due since
-// the last one before it draws once. A frame that ran late is followed by one that catches up
-// without drawing the steps in between; past MaxCatchUp steps in one frame the rest of the lag
-// is dropped (after a stall the app does not rush, and a renderer too slow for even that
-// shows the app slower rather than never drawing).
-class FramePacer {
-  public:
-    static constexpr int MaxCatchUp = 4;
-    // At the start of a frame: how many steps it runs (at least one).
-    int StepsDue(uint64_t now, uint64_t freq, int fps);
-    // At the end of a frame: counter ticks to wait until the next step falls due.
-    uint64_t TicksToWait(uint64_t now) const;
-
-  private:
-    bool started_ = false;
-    uint64_t next_ = 0;  // when the next step falls due
-};
 
 }  // namespace plat

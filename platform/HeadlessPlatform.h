@@ -37,6 +37,8 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     void ScrollWheel(float notches) { pendingWheel_ += notches; }
     void PauseAndResume() { pendingResume_ = true; }
     void SetNetworkUp(bool up) { networkUp_ = up; }
+    // A device that cannot play over a network at all (as a browser, for now).
+    void SetDatagramNetworking(bool has) { datagrams_ = has; }
     void SetClock(double seconds) { clock_ = seconds; }
     // Paces EndFrame with the wall clock, so that a frame takes 1/fps seconds of real time
     // (the virtual clock still moves by exactly that much each frame).
@@ -99,6 +101,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     // Every address asked for is recorded, also those it cannot open.
     bool OpenAddress(const std::string& url) override;
     bool NetworkUp() const override { return networkUp_; }
+    bool HasDatagramNetworking() const override { return datagrams_; }
     bool StartLogin(const std::vector<std::string>& permissions) override;
     std::string LoginStatus() const override { return loginStatus_; }
     void OpenFeedDialog(const FeedFields& fields) override { feeds_.push_back(fields); }
@@ -140,6 +143,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     float pendingWheel_ = 0, wheel_ = 0;
     bool pendingResume_ = false, resumed_ = false;
     bool networkUp_ = true;
+    bool datagrams_ = true;
     bool quit_ = false;
     bool realtime_ = false;
     // The wall-clock moment the next frame is due, while pacing.

@@ -27,6 +27,16 @@ constexpr uint64_t kStreamKey = 0x7A61D13F5C2B9E47ull;
 
 enum : uint8_t { kKindNumber = 1, kKindText = 2, kKindList = 3 };
 
+// The bits of a value as another type of the same size (what std::bit_cast does; not every
+// standard library the app is built with has it).
+template <typename To, typename From>
+To BitCopy(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 // CRC-32 (IEEE, reflected) tables for slicing by 8: table k advances a byte by k more
 // bytes, so eight bytes are folded in per step.
 using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
@@ -100,7 +110,7 @@ class Writer {
         if constexpr (std::endian::native == std::endian::little) {
             Raw(list.data(), list.size() * 8);
         } else {
-            for (double d : list) U64(std::bit_cast<uint64_t>(d));
+            for (double d : list) U64(BitCopy<uint64_t>(d));
         }
     }
     std::vector<uint8_t> Take() { return std::move(out_); }
@@ -171,7 +181,7 @@ class Reader {
     bool Double(double* v) {
         uint64_t w;
         if (!Uint(8, &w)) return false;
-        *v = std::bit_cast<double>(w);
+        *v = BitCopy<double>(w);
         return true;
     }
     bool Bytes(std::string* s) {
@@ -245,9 +255,29 @@ bool DecodePayload(std::span<const uint8_t> payload, DsMap* map, std::string* wh
     return true;
 }
 
-std::string Errno(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+// strerror_r comes in two forms: the GNU one returns the text (which may or may not be in
+// the buffer), the POSIX one fills the buffer and returns 0. Overloads take either.
+[[maybe_unused]] std::string StrerrorResult(const char* text, const char*) {
+    return text;
 }
+[[maybe_unused]] std::string StrerrorResult(int failed, const char* buffer) {
+    return failed == 0 ? std::string(buffer) : std::string();
+}
+
+std::string Errno(const char* what) {
+    const int e = errno;
+    return std::string(what) + ": " + ErrorText(e);
+}
+
+}  // namespace
+
+std::string ErrorText(int e) {
+    char buffer[256] = {};
+    std::string text = StrerrorResult(::strerror_r(e, buffer, sizeof buffer), buffer);
+    return text.empty() ? "error " + std::to_string(e) : text;
+}
+
+namespace {
 
 bool SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -281,7 +311,7 @@ std::vector<uint8_t> EncodeMapFile(const DsMap& map) {
         switch (v.kind) {
             case Value::Kind::Number:
                 w.U8(kKindNumber);
-                w.U64(std::bit_cast<uint64_t>(v.num));
+                w.U64(BitCopy<uint64_t>(v.num));
                 break;
             case Value::Kind::Text:
                 w.U8(kKindText);
@@ -436,7 +466,7 @@ bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> byte
     // Hidden, so folder listings never show a half-written file left by a crash (the app
     // removes such leftovers at its next start, see IsTemporaryName). O_EXCL never opens
     // anything already there, a link included.
-    const std::string base = "." + name.substr(0, 200) + ".tmp-";
+    const std::string base = std::string(".").append(name, 0, 200).append(".tmp-");
     std::string tmp;
     UniqueFd fd;
     uint64_t salt = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^

@@ -1,5 +1,7 @@
 #include "runtime/Platform.h"
 
+#include "runtime/Udp.h"
+
 namespace rt {
 
 namespace {
@@ -19,6 +21,10 @@ bool StartsWith(const std::string& s, const char* prefix, size_t& rest) {
 }
 
 }  // namespace
+
+std::unique_ptr<DatagramSocket> Platform::NewDatagramSocket() {
+    return std::make_unique<UdpSocket>();
+}
 
 bool AddressOpenable(const std::string& url) {
     if (url.size() > kMaxAddress) return false;

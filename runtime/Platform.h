@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace rt {
+
+class DatagramSocket;
 
 // Key codes the system listens for. The menu key and the back key keep the codes the
 // system's scripts know them by.
@@ -74,6 +77,13 @@ class Renderer {
     virtual ~Renderer() = default;
     // Loads an RGBA image file; returns -1 when it cannot be read.
     virtual TexId LoadImage(const std::string& path) = 0;
+    // Makes an image of w x h pixels from rgba: 4 bytes a pixel (red, green, blue, straight
+    // alpha), rows from the top; -1 when it cannot. It is drawn like a loaded image and lives
+    // as long as the renderer.
+    virtual TexId CreateTexture(int w, int h, const uint8_t* rgba) = 0;
+    // Writes rgba (w x h pixels, as above) over the rectangle (x, y, w, h) of an image made by
+    // CreateTexture. Draws made before it show what the image held then.
+    virtual void UpdateTexture(TexId id, int x, int y, int w, int h, const uint8_t* rgba) = 0;
     virtual TexId CreateSurface(int w, int h) = 0;
     // False once the platform has dropped the surface (a lost device context) or it was freed.
     virtual bool SurfaceExists(TexId id) const = 0;
@@ -154,6 +164,13 @@ class Platform {
     // when the address is refused or nothing on the device could open it.
     virtual bool OpenAddress(const std::string& url) = 0;
     virtual bool NetworkUp() const = 0;
+    // A new, closed datagram socket for the network games: UDP unless the platform has a
+    // transport of its own.
+    virtual std::unique_ptr<DatagramSocket> NewDatagramSocket();
+    // Whether this device can play with others over a network at all. Where it cannot (a
+    // browser, until it has a transport), hosting and joining say so and the device plays
+    // alone or on one shared screen.
+    virtual bool HasDatagramNetworking() const { return true; }
 
     // Seconds since the epoch (a virtual clock in tests).
     virtual double Now() const = 0;

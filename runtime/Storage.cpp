@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace rt {
@@ -45,6 +44,15 @@ bool SetError(std::string* error, std::string text) {
     return false;
 }
 
+// The refusal of a name that is not a storage name. Built by appending: GCC 12 at -O3 warns
+// (-Wrestrict) about the insert at the front that "literal" + std::string compiles to.
+std::string InvalidName(std::string_view name) {
+    std::string text = "\"";
+    text += name;
+    text += "\" is not a valid storage name";
+    return text;
+}
+
 }  // namespace
 
 bool MatchPattern(std::string_view pattern, std::string_view name) {
@@ -70,7 +78,7 @@ bool MatchPattern(std::string_view pattern, std::string_view name) {
 
 Storage::Storage(std::string root) : root_(std::move(root)) {
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-    if (root_.empty()) root_ = ".";  // never let "" + "/" + name become an absolute path
+    if (root_.empty()) root_.push_back('.');  // never let "" + "/" + name become an absolute path
 }
 
 std::optional<std::string> Storage::Path(std::string_view name) const {
@@ -87,7 +95,7 @@ std::optional<std::string> Storage::FolderPath(std::string_view folder) const {
 UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* error) const {
     while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
     if (!folder.empty() && !ValidName(folder)) {
-        SetError(error, "\"" + std::string(folder) + "\" is not a valid storage name");
+        SetError(error, InvalidName(folder));
         errno = EINVAL;
         return {};
     }
@@ -101,7 +109,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
     }
     if (!fd.Valid()) {
         const int e = errno;
-        SetError(error, "cannot open the data folder " + root_ + ": " + std::strerror(e));
+        SetError(error, "cannot open the data folder " + root_ + ": " + ErrorText(e));
         errno = e;
         return {};
     }
@@ -115,7 +123,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
         if (!next.Valid() && errno == ENOENT && create) {
             if (::mkdirat(fd.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) {
                 const int e = errno;
-                SetError(error, "cannot create the folder " + shown + ": " + std::strerror(e));
+                SetError(error, "cannot create the folder " + shown + ": " + ErrorText(e));
                 errno = e;
                 return {};
             }
@@ -131,7 +139,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
                                     "inside the data folder, so it is not followed");
                 errno = ELOOP;
             } else {
-                SetError(error, "cannot open the folder " + shown + ": " + std::strerror(e));
+                SetError(error, "cannot open the folder " + shown + ": " + ErrorText(e));
                 errno = e;
             }
             return {};
@@ -144,11 +152,13 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
 
 bool Storage::Write(std::string_view name, std::span<const uint8_t> bytes, std::string* error,
                     bool durable) {
-    if (!ValidName(name))
-        return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
+    if (!ValidName(name)) return SetError(error, InvalidName(name));
     auto [folder, base] = SplitName(name);
     UniqueFd dir = OpenFolder(folder, true, error);
-    return dir.Valid() && WriteFileAt(dir.Get(), base, bytes, *Path(name), error, durable);
+    if (!dir.Valid() || !WriteFileAt(dir.Get(), base, bytes, *Path(name), error, durable))
+        return false;
+    changes_.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
 
 bool Storage::Save(std::string_view name, std::span<const uint8_t> bytes, std::string* error) {
@@ -179,14 +189,18 @@ bool Storage::Exists(std::string_view name) const {
 }
 
 bool Storage::Delete(std::string_view name, std::string* error) {
-    if (!ValidName(name))
-        return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
+    if (!ValidName(name)) return SetError(error, InvalidName(name));
     auto [folder, base] = SplitName(name);
     UniqueFd dir = OpenFolder(folder, false, error);
     if (!dir.Valid()) return errno == ENOENT || errno == ENOTDIR;  // no folder: no file
     // unlinkat removes a link itself, never what it points at.
-    if (::unlinkat(dir.Get(), base.c_str(), 0) == 0 || errno == ENOENT) return true;
-    return SetError(error, "cannot delete " + *Path(name) + ": " + std::strerror(errno));
+    if (::unlinkat(dir.Get(), base.c_str(), 0) == 0) {
+        changes_.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    if (errno == ENOENT) return true;
+    const int e = errno;
+    return SetError(error, "cannot delete " + *Path(name) + ": " + ErrorText(e));
 }
 
 std::vector<std::string> Storage::DeleteIn(std::string_view folder,
@@ -246,8 +260,9 @@ bool Storage::DeleteAll(std::string_view folder, std::string* error) {
     bool clean = true;
     for (const std::string& name : doomed) {
         if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0 && errno != ENOENT) {
-            clean = SetError(error, "cannot delete " + *FolderPath(folder) + "/" + name + ": " +
-                                        std::strerror(errno));
+            const int e = errno;
+            clean = SetError(
+                error, "cannot delete " + *FolderPath(folder) + "/" + name + ": " + ErrorText(e));
         }
     }
     ::closedir(d);
@@ -286,6 +301,30 @@ int Storage::RemoveTemporaries(std::string_view folder) {
     return removed;
 }
 
+std::vector<std::pair<std::string, std::string>> Storage::RemoveOddFiles(std::string_view folder) {
+    std::vector<std::pair<std::string, std::string>> out;
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
+    if (!dir.Valid()) return out;
+    DIR* d = ::fdopendir(dir.Get());
+    if (!d) return out;
+    dir.Release();
+    std::vector<std::string> odd;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (name != "." && name != ".." &&
+            ::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode))
+            odd.push_back(name);
+    }
+    for (const std::string& name : odd) {
+        const bool gone = ::unlinkat(::dirfd(d), name.c_str(), 0) == 0 || errno == ENOENT;
+        out.emplace_back(name, gone ? "" : ErrorText(errno));
+    }
+    ::closedir(d);
+    return out;
+}
+
 bool Storage::SaveMap(std::string_view name, const DsMap& map, std::string* error) {
     return Save(name, EncodeMapFile(map), error);
 }
@@ -297,7 +336,7 @@ MapFileLoad Storage::LoadMap(std::string_view name, size_t maxBytes) const {
     if (ValidName(name))
         dir = OpenFolder(SplitName(name).first, false, &error);
     else
-        error = "\"" + std::string(name) + "\" is not a valid storage name";
+        error = InvalidName(name);
     if (!dir.Valid()) {
         // No folder: no file. A folder that is a link or cannot be opened: not readable.
         r.status =

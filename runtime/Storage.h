@@ -6,11 +6,13 @@
 // a file that is a link is deleted or replaced as the link itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/DsMap.h"
@@ -64,11 +66,20 @@ class Storage {
     // for the start of the app, before it writes anything: a write under way would lose
     // its file.
     int RemoveTemporaries(std::string_view folder);
+    // Deletes what in folder is neither a regular file, a link nor a folder (a pipe, a
+    // socket, a device node), which no write of this app makes and whose reading could
+    // block. Returns each one's name with "" when it went, else why it could not.
+    std::vector<std::pair<std::string, std::string>> RemoveOddFiles(std::string_view folder);
 
     bool SaveMap(std::string_view name, const DsMap& map, std::string* error = nullptr);
     // An invalid name gives Missing, a folder that is a link Unreadable, with the reason
     // in message.
     MapFileLoad LoadMap(std::string_view name, size_t maxBytes = kMapFileMaxBytes) const;
+
+    // How many writes and deletions have changed the files so far (from any thread): a
+    // platform that keeps the folder elsewhere (a browser's database) copies it out when
+    // this moves.
+    uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
 
   private:
     bool Write(std::string_view name, std::span<const uint8_t> bytes, std::string* error,
@@ -78,6 +89,7 @@ class Storage {
     UniqueFd OpenFolder(std::string_view folder, bool create, std::string* error) const;
 
     std::string root_;
+    std::atomic<uint64_t> changes_{0};
 };
 
 // A name Save gives its temporary files: "." + a name + ".tmp-" + six hex digits.

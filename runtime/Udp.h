@@ -16,20 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/DatagramSocket.h"
+
 namespace rt {
 
-struct Datagram {
-    std::vector<uint8_t> data;
-    std::string addr;   // sender's address
-    uint16_t port = 0;  // sender's port
-    // The local address the datagram was sent to; filled only after EnableLocalAddress().
-    std::string local;
-};
-
-class UdpSocket {
+class UdpSocket final : public DatagramSocket {
   public:
     UdpSocket() = default;
-    ~UdpSocket() { Close(); }
+    ~UdpSocket() override { Close(); }
     UdpSocket(UdpSocket&& other) noexcept;
     UdpSocket& operator=(UdpSocket&& other) noexcept;
     UdpSocket(const UdpSocket&) = delete;
@@ -39,16 +33,22 @@ class UdpSocket {
     // reuse is off, so a port that another socket holds fails; broadcast is allowed. The
     // send and receive buffers are enlarged so that a burst of a few hundred datagrams fits.
     // Closes any socket this object held before.
-    bool Bind(const std::string& addr, uint16_t port);
-    uint16_t LocalPort() const;
+    bool Bind(const std::string& addr, uint16_t port) override;
+    uint16_t LocalPort() const override;
     // The receive buffer the system granted (bytes, as it counts them); 0 when closed.
     int ReceiveBufferBytes() const;
-    bool SendTo(const std::string& addr, uint16_t port, const uint8_t* data, size_t size);
+    bool SendTo(const std::string& addr, uint16_t port, const uint8_t* data, size_t size) override;
     // Nothing waiting: nullopt. Never blocks.
-    std::optional<Datagram> Receive();
-    int Fd() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    void Close();
+    std::optional<Datagram> Receive() override;
+    int Fd() const override { return fd_; }
+    bool IsOpen() const override { return fd_ >= 0; }
+    void Close() override;
+    // Forgets the descriptor without closing it, for an event loop that watches it and
+    // closes it itself; the socket is closed from then on.
+    void Release() {
+        fd_ = -1;
+        local_info_ = false;
+    }
 
     // A socket bound to 0.0.0.0 on a machine with several addresses would otherwise
     // answer from whichever address the kernel picks. With this on, Receive() reports
@@ -73,6 +73,13 @@ class UdpSocket {
     int fd_ = -1;
     bool local_info_ = false;
 };
+
+// Sends one datagram on an open socket's descriptor with this IP time-to-live (1 to 255),
+// so that it passes at most ttl - 1 routers on its way and dies at the next; the socket's own
+// time-to-live is the same again afterwards. False when it could not go (nothing was sent, or
+// not whole).
+bool SendWithTtl(int fd, const std::string& addr, uint16_t port, const uint8_t* data, size_t size,
+                 int ttl);
 
 // Resolves a host name or dotted quad to a dotted quad (blocking; call it once, when a
 // setting changes, not in the frame loop).

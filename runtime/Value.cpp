@@ -1,11 +1,80 @@
 #include "runtime/Value.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace rt {
+
+namespace {
+
+// The decimal digits and exponent of n rounded to `digits` significant digits: d.ddde±X as
+// printf writes it, split into its digits ("1234") and X.
+void Scientific(double n, int digits, std::string& mantissa, int& exponent) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, n);
+    mantissa.clear();
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') mantissa += *p;
+    exponent = std::atoi(p + 1);
+}
+
+bool RoundTrips(double n, int digits) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, n);
+    return std::strtod(buf, nullptr) == n;
+}
+
+// The shortest text that reads back as exactly n: the fewest significant digits that do
+// (the nearest such decimal), written plain or with an exponent, whichever is shorter (plain
+// on a tie). It is the form std::to_chars gives without a format, built from printf so that
+// every standard library writes the same.
+std::string ShortestText(double n) {
+    if (std::isnan(n)) return std::signbit(n) ? "-nan" : "nan";
+    if (std::isinf(n)) return n < 0 ? "-inf" : "inf";
+    const bool negative = std::signbit(n);
+    const double a = std::fabs(n);
+    // Whether a number of digits reads back grows with the digits: search for the fewest.
+    int lo = 1, hi = 17;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (RoundTrips(a, mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    std::string digits;
+    int exp = 0;
+    Scientific(a, lo, digits, exp);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int count = static_cast<int>(digits.size());
+
+    std::string sci(1, digits[0]);
+    if (count > 1) sci += '.' + digits.substr(1);
+    char e[16];
+    std::snprintf(e, sizeof e, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+    sci += e;
+
+    std::string plain;
+    if (exp < 0) {
+        plain = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+    } else if (exp + 1 >= count) {
+        // A whole number is written with all its digits, exactly, not padded with zeros.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", a);
+        plain = whole;
+    } else {
+        plain = digits.substr(0, static_cast<size_t>(exp + 1)) + '.' +
+                digits.substr(static_cast<size_t>(exp + 1));
+    }
+    const std::string& best = plain.size() <= sci.size() ? plain : sci;
+    return negative ? "-" + best : best;
+}
+
+}  // namespace
 
 std::string NumberText(double n) {
     if (n == 0) return "0";                        // also -0
@@ -13,9 +82,7 @@ std::string NumberText(double n) {
     if (std::isfinite(n) && std::trunc(n) == n && std::fabs(n) <= kExact) {
         return std::to_string(static_cast<int64_t>(n));
     }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, res.ptr);
+    return ShortestText(n);
 }
 
 std::string ValueShown(const Value& v) {

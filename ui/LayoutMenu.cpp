@@ -57,7 +57,13 @@ void ObjButtonSaveLayout::Action(Game& g) {
 }
 
 std::string ScrLayoutNameFromAnswer(const std::string& answer) {
-    const std::string name = ScrRemoveSpaces(answer);
+    // A layout's name is its file's name: the signs that would lead out of the layout folder
+    // become spaces, and dots cannot start it; every letter stays as typed.
+    std::string name = answer;
+    std::replace(name.begin(), name.end(), '/', ' ');
+    std::replace(name.begin(), name.end(), '\\', ' ');
+    name = ScrRemoveSpaces(name);
+    while (!name.empty() && (name.front() == '.' || name.front() == ' ')) name.erase(0, 1);
     return name.empty() ? NoNameEntered : name;
 }
 
@@ -79,12 +85,10 @@ void ObjButtonDeleteLayout::Action(Game& g) {
 
 double ObjLayoutButton::NameHeight(Game& g) {
     const double h = DrawnH(g), w = DrawnW(g);
-    const int sheet = g.Spr.SprText;
     double height = 0.8 * h;
-    if (sheet < 0) return height;
     for (const ObjLayoutButton* b : g.All<ObjLayoutButton>()) {
         const double wide = b->Name.empty() ? 0 : ScrTextWidth(g, b->Name);
-        if (wide > 0) height = std::min(height, 0.65 * w * g.SpriteH(sheet) / wide);
+        if (wide > 0) height = std::min(height, 0.65 * w * TextSheetH / wide);
     }
     return height;
 }

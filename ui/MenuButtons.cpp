@@ -259,8 +259,22 @@ void ObjButtonHost::Create(Game& g) {
     if (Renew) sprite = g.SpriteIndex("SprButtonRenew");
 }
 
+namespace {
+
+// A device that cannot play over a network (a browser, for now) says so at the host and join
+// buttons, and stays as it is.
+bool ScrNetworkGamesHere(Game& g) {
+    if (g.P.HasDatagramNetworking()) return true;
+    ScrMenuClose(g);
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0, NoNetworkGamesText);
+    return false;
+}
+
+}  // namespace
+
 void ObjButtonHost::Action(Game& g) {
     Pop(g);
+    if (!ScrNetworkGamesHere(g)) return;
     ScrNetHostButton(g);
     ScrMenuClose(g);
 }
@@ -273,6 +287,7 @@ void ObjButtonJoin::Create(Game& g) {
 
 void ObjButtonJoin::Action(Game& g) {
     Pop(g);
+    if (!ScrNetworkGamesHere(g)) return;
     ScrNetJoinButton(g);
     ScrShowNetTutorial(g);
     ScrMenuClose(g);
@@ -369,11 +384,11 @@ void ScrMenuHandCreate(Game& g) {
 }
 
 void ObjButtonPHand::Action(Game& g) {
+    Pop(g);
     if (HandName == ShareScreen) {
         AskName(g, *this, NewPlayerPrompt);
         return;
     }
-    Pop(g);
     ScrAddHand(g, PlayerId, HandName);
     SeatsChanged(g);
     ScrMenuClose(g);

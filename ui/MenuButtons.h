@@ -38,6 +38,10 @@ struct ObjButtonHand : ObjMenuParent {
 };
 
 // Starts hosting, or renews the connection while hosting.
+// What the host and join buttons say on a device that plays without a network.
+constexpr const char* NoNetworkGamesText =
+    "This version plays alone#and on one shared screen.#Games over a network#come later.";
+
 struct ObjButtonHost : ObjMenuParent {
     bool Renew = false;  // shows the renew image
     const char* Image() const override { return "SprButtonHost"; }

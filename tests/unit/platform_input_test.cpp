@@ -406,4 +406,34 @@ TEST(FramePacer, RunsTheStepsThatFellDueAndDropsALagPastTheCatchUp) {
     EXPECT_EQ(p.StepsDue(5000, f, 0), 1) << "no rate: one step a frame";
 }
 
+// A browser's frames come at the display's rate, with jitter: whatever the rate, the app keeps
+// 60 steps a second, a display faster than that runs a frame only when a step is due, and a
+// display at 60 Hz runs every one of its frames.
+TEST(FramePacer, DisplayPacedFramesKeepTheStepsInRealTime) {
+    struct Case {
+        double hz, jitterMs;
+        double framesRun;  // a second
+    };
+    const Case cases[] = {{60, 1.5, 60}, {59.94, 0.5, 59.94}, {120, 1, 60},
+                          {144, 1, 60},  {90, 1, 60},         {30, 1, 30}};
+    const uint64_t us = 1000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hz << " Hz");
+        FramePacer p;
+        uint64_t steps = 0, frames = 0;
+        const int seconds = 20;
+        const int displayFrames = static_cast<int>(c.hz * seconds);
+        for (int i = 0; i < displayFrames; ++i) {
+            // A fixed pattern of jitter, early and late in turn.
+            const double jitter = (i % 3 - 1) * c.jitterMs * 1000;
+            const auto now = static_cast<uint64_t>(1e6 + i * 1e6 / c.hz + jitter);
+            if (!p.FrameDue(now, us, 60)) continue;
+            ++frames;
+            steps += static_cast<uint64_t>(p.StepsDue(now, us, 60));
+        }
+        EXPECT_NEAR(static_cast<double>(steps) / seconds, 60, 0.5) << "steps a second";
+        EXPECT_NEAR(static_cast<double>(frames) / seconds, c.framesRun, 1.5) << "frames a second";
+    }
+}
+
 }  // namespace

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +47,50 @@ TEST(ValueTest, TextOfNumbersIsShortestDecimal) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Value(c.n).Text(), c.text) << c.n;
+    }
+}
+
+// Numbers are written without std::to_chars (not every standard library has it for
+// doubles), yet must read exactly as it writes them: files and dumps stay the same.
+TEST(ValueTest, TextOfNumbersIsTheStandardShortestForm) {
+    auto standard = [](double n) {
+        char buf[64];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+    };
+    std::vector<double> numbers = {1e-7,
+                                   1.5e-7,
+                                   0.0001,
+                                   0.001234,
+                                   1e15 + 0.5,
+                                   9007199254740994.0,
+                                   1152921504606846976.0,
+                                   1e21,
+                                   1.2345678901234567e22,
+                                   123456789012345680000.0,
+                                   1e23,
+                                   5e-324,
+                                   2.2250738585072014e-308,
+                                   std::numeric_limits<double>::max(),
+                                   -1e-5,
+                                   0.3,
+                                   2.675,
+                                   100.125,
+                                   -7.0e-10,
+                                   1e16 / 3,
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 bits(7);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t b = bits();
+        double n;
+        std::memcpy(&n, &b, sizeof n);
+        numbers.push_back(n);
+        numbers.push_back(static_cast<double>(b % 2000001) / 1000 - 1000);  // table coordinates
+    }
+    for (const double n : numbers) {
+        if (n == 0 || (std::trunc(n) == n && std::fabs(n) <= 9007199254740992.0)) continue;
+        ASSERT_EQ(NumberText(n), standard(n)) << std::hexfloat << n;
     }
 }
 

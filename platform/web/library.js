@@ -1,0 +1,212 @@
+// The page-side pieces of the web platform that html5.h has no call for, linked by emcc
+// (--js-library); the C++ side declares each of them extern "C". Their state lives on one
+// object of the page, window.tavlioWeb.
+mergeInto(LibraryManager.library, {
+  js_setup: function () {
+    var w = (window.tavlioWeb = window.tavlioWeb || {});
+    w.typed = "";
+    w.active = false;
+    w.sounds = {};
+    w.playing = [];
+    var input = document.getElementById("tavlio-input");
+    if (!input) {
+      input = document.createElement("input");
+      input.id = "tavlio-input";
+      document.body.appendChild(input);
+    }
+    w.input = input;
+    input.setAttribute("autocomplete", "off");
+    input.setAttribute("autocapitalize", "words");
+    input.setAttribute("spellcheck", "false");
+    // What the keyboard put into the input is taken out at once: the app keeps the text.
+    var take = function () {
+      if (w.active && input.value) w.typed += input.value;
+      input.value = "";
+    };
+    input.addEventListener("input", function (e) {
+      if (!e.isComposing) take();
+    });
+    input.addEventListener("compositionend", take);
+    input.addEventListener("keydown", function (e) {
+      if (!w.active) return;
+      if (e.key === "Enter") {
+        take();
+        w.typed += "\n";
+        e.preventDefault();
+      } else if (e.key === "Backspace" && !input.value) {
+        w.typed += "\b";
+        e.preventDefault();
+      }
+    });
+    // Sounds start with the first touch, click or key, as browsers ask.
+    var unlock = function () {
+      if (!w.audio) {
+        var A = window.AudioContext || window.webkitAudioContext;
+        if (A) w.audio = new A();
+      }
+      if (w.audio && w.audio.state === "suspended") w.audio.resume();
+    };
+    ["touchend", "mousedown", "keydown"].forEach(function (n) {
+      document.addEventListener(n, unlock, true);
+    });
+    // No long-press menu on the table.
+    document.getElementById("canvas").addEventListener("contextmenu", function (e) {
+      e.preventDefault();
+    });
+  },
+
+  js_has_touch: function () {
+    return (navigator.maxTouchPoints || 0) > 0 || "ontouchstart" in window ? 1 : 0;
+  },
+
+  js_device_pixel_ratio: function () {
+    return window.devicePixelRatio || 1;
+  },
+
+  js_screen_turn: function (landscape) {
+    var t = (screen.orientation && screen.orientation.type) || "";
+    if (landscape) return t === "landscape-secondary" ? 2 : 0;
+    return t === "portrait-secondary" ? 3 : 1;
+  },
+
+  js_lock_orientation: function (locked) {
+    var o = screen.orientation;
+    if (!o) return;
+    try {
+      if (locked && o.lock) o.lock(o.type).catch(function () {});
+      else if (!locked && o.unlock) o.unlock();
+    } catch (e) {
+      // Browsers lock only in full screen, or not at all: the app's own lock still holds.
+    }
+  },
+
+  js_text_input: function (on, numeric) {
+    var w = window.tavlioWeb;
+    w.active = !!on;
+    w.typed = "";
+    var input = w.input;
+    input.value = "";
+    if (on) {
+      input.setAttribute("inputmode", numeric ? "numeric" : "text");
+      input.setAttribute("enterkeyhint", "done");
+      input.focus({ preventScroll: true });
+    } else {
+      input.blur();
+    }
+  },
+
+  js_input_focused: function () {
+    return document.activeElement === window.tavlioWeb.input ? 1 : 0;
+  },
+
+  js_take_typed: function () {
+    var w = window.tavlioWeb;
+    var s = w.typed;
+    w.typed = "";
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+  },
+
+  js_play_sound: function (path) {
+    var w = window.tavlioWeb;
+    if (!w.audio || w.audio.state !== "running") return;
+    var name = UTF8ToString(path);
+    var start = function (buffer) {
+      // At most ten at once; the oldest makes room for the latest.
+      w.playing = w.playing.filter(function (s) {
+        return !s.ended;
+      });
+      if (w.playing.length >= 10) {
+        var old = w.playing.shift();
+        try {
+          old.src.stop();
+        } catch (e) {}
+      }
+      var src = w.audio.createBufferSource();
+      src.buffer = buffer;
+      src.connect(w.audio.destination);
+      var entry = { src: src, ended: false };
+      src.onended = function () {
+        entry.ended = true;
+      };
+      w.playing.push(entry);
+      src.start();
+    };
+    var known = w.sounds[name];
+    if (known && known.buffer) return start(known.buffer);
+    if (known) return; // still being decoded
+    w.sounds[name] = {};
+    try {
+      var bytes = FS.readFile(name);
+      w.audio.decodeAudioData(
+        bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length),
+        function (b) {
+          w.sounds[name].buffer = b;
+          start(b);
+        },
+        function () {}
+      );
+    } catch (e) {}
+  },
+
+  js_open_address: function (url) {
+    // With noopener the browser hands back no window even when it opened one.
+    window.open(UTF8ToString(url), "_blank", "noopener");
+    return 1;
+  },
+
+  js_online: function () {
+    return navigator.onLine === false ? 0 : 1;
+  },
+
+  js_date_now: function () {
+    return Date.now();
+  },
+
+  js_full_screen: function () {
+    var d = document;
+    if (d.fullscreenElement) {
+      if (d.exitFullscreen) d.exitFullscreen();
+    } else if (d.documentElement.requestFullscreen) {
+      d.documentElement.requestFullscreen().catch(function () {});
+    }
+  },
+
+  js_view_size: function (w, h) {
+    var v = window.visualViewport;
+    HEAPF64[w >> 3] = v ? v.width : window.innerWidth;
+    HEAPF64[h >> 3] = v ? v.height : window.innerHeight;
+  },
+
+  js_sync_data: function () {
+    var w = window.tavlioWeb || (window.tavlioWeb = {});
+    if (w.syncing) {
+      w.syncAgain = true;
+      return;
+    }
+    w.syncing = true;
+    var run = function () {
+      FS.syncfs(false, function (err) {
+        if (err) console.error("tavlio: the table could not be kept in the browser", err);
+        if (w.syncAgain) {
+          w.syncAgain = false;
+          run();
+          return;
+        }
+        w.syncing = false;
+        w.synced = (w.synced || 0) + 1;
+      });
+    };
+    run();
+  },
+
+  js_failed: function (why) {
+    if (window.tavlioFailed) window.tavlioFailed(UTF8ToString(why));
+  },
+
+  js_started: function () {
+    if (window.tavlioStarted) window.tavlioStarted();
+  },
+});

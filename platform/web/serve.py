@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Serves a built site folder on 127.0.0.1 with the MIME types browsers want for it
+(WebAssembly must come as application/wasm to be compiled while it streams)."""
+import functools
+import http.server
+import sys
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".wasm": "application/wasm",
+        ".js": "text/javascript",
+        ".data": "application/octet-stream",
+        ".webmanifest": "application/manifest+json",
+        ".html": "text/html; charset=utf-8",
+        ".png": "image/png",
+    }
+
+    def end_headers(self):
+        # The service worker may be fetched fresh; the rest is named per build by its cache.
+        if self.path.endswith("sw.js"):
+            self.send_header("Cache-Control", "no-cache")
+        super().end_headers()
+
+    def log_message(self, fmt, *args):
+        if "-q" not in sys.argv:
+            super().log_message(fmt, *args)
+
+
+def main():
+    folder, port = sys.argv[1], int(sys.argv[2])
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port),
+                                             functools.partial(Handler, directory=folder))
+    print(f"serving {folder} on http://127.0.0.1:{server.server_address[1]}/", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

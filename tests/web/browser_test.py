@@ -1,0 +1,505 @@
+#!/usr/bin/env python3
+"""Tavlio's web build played in a real headless Chromium, as a user's device plays it.
+
+    browser_test.py SITE phone|desktop|damaged
+
+SITE is the built site (scripts/web makes build-web/site). Each scenario serves it on a free
+loopback port, opens it in a fresh browser profile, acts through the DevTools protocol's
+touch, mouse and key events, and checks what the screen shows (pixels of screenshots) and the
+state dump the page offers (tavlio.dump(), the text of the desktop's --dump). Exits 77 (a
+skip) when no Chromium is installed or the site is not built."""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+try:
+    import cdp  # noqa: E402
+except ImportError as missing:  # the websocket module (python3-websocket)
+    cdp = None
+    MISSING = str(missing)
+
+SKIP = 77
+RATIO = 3  # the phone's device pixels per CSS pixel
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def objects(dump, kind):
+    """The dump's lines of one kind, as dictionaries of their fields."""
+    out = []
+    for line in dump.splitlines():
+        if line.startswith(kind + " "):
+            out.append(dict(f.split("=", 1) for f in line.split()[1:] if "=" in f))
+    return out
+
+
+def header(dump, word):
+    for line in dump.splitlines():
+        if line.startswith(word + " "):
+            return dict(f.split("=", 1) for f in line.split()[1:] if "=" in f)
+    raise Failure(f"no {word} line in the dump")
+
+
+def table_lines(dump):
+    """What a reload must keep: the players, the hands, the decks and the cards, without what
+    a new run gives anew (network ids, the deck's open icons, message numbers)."""
+    keep = ("player ", "ObjHand ", "ObjDeck ", "ObjCard ", "ObjHandCard ", "table ")
+    drop = ("netid=", "state=", "msg=")
+    return [" ".join(f for f in l.split() if not f.startswith(drop))
+            for l in dump.splitlines() if l.startswith(keep)]
+
+
+def to_screen(dump, X, Y):
+    """Table units to window pixels through the dump's view (x y w h angle)."""
+    v, win = header(dump, "view"), header(dump, "window")
+    vx, vy, vw, vh = (float(v[k]) for k in ("x", "y", "w", "h"))
+    a = math.radians(float(v["angle"]))
+    s = float(win["w"]) / vw
+    cx, cy = vx + vw / 2, vy + vh / 2
+    dx, dy = X - cx, Y - cy
+    # The view turns counter-clockwise on the table; the screen shows the table turned back.
+    rx = dx * math.cos(a) - dy * math.sin(a)
+    ry = dx * math.sin(a) + dy * math.cos(a)
+    return float(win["w"]) / 2 + rx * s, float(win["h"]) / 2 + ry * s
+
+
+def is_felt(c):
+    r, g, b = c
+    return b > r + 40 and b > g + 20 and 60 < b < 180  # the table's blue cloth
+
+
+def card_at(page, x, y, reach=20):
+    """Whether a card lies across (x, y): its white frame shows on the row through it, within
+    reach CSS pixels to either side."""
+    w, h, rows = page.region(x - reach, y, 2 * reach, 1)
+    return any(min(c) > 200 for c in rows[h // 2])
+
+
+def near(a, b, tol):
+    return abs(a - b) <= tol
+
+
+class Scenario:
+    def __init__(self, site, browser):
+        self.site = site
+        self.b = browser
+        self.server = subprocess.Popen(
+            [sys.executable, os.path.join(ROOT, "platform/web/serve.py"), site, "0", "-q"],
+            stdout=subprocess.PIPE, text=True)
+        line = self.server.stdout.readline()
+        self.url = "http://127.0.0.1:" + line.rsplit(":", 1)[1].strip("/\n") + "/"
+        self.p = None
+        self.artefacts = os.environ.get("TAVLIO_ARTEFACTS")
+
+    def close(self):
+        if self.server.poll() is None:
+            self.server.kill()
+            self.server.wait()
+
+    def shot(self, name):
+        if self.artefacts:
+            os.makedirs(self.artefacts, exist_ok=True)
+            self.p.screenshot(os.path.join(self.artefacts, f"web_{name}.png"))
+
+    def open(self, phone=True):
+        self.p = self.b.new_page()
+        if phone:
+            self.p.phone(390, 844, RATIO)
+        else:
+            self.p.desktop(1280, 800)
+        self.p.goto(self.url)
+        self.started()
+
+    def started(self):
+        self.p.wait_for("window.tavlio && window.tavlio.firstFrameAt > 0", timeout=60,
+                        what="the first frame")
+        self.p.frames(30)
+
+    def tap_object(self, kind, dx=0.0, dy=0.0, ratio=RATIO, touch=True):
+        o = objects(self.p.dump(), kind)
+        check(o, f"no {kind} on the screen")
+        x, y = float(o[0]["x"]) / ratio + dx, float(o[0]["y"]) / ratio + dy
+        if touch:
+            self.p.tap(x, y)
+        else:
+            self.p.press(x, y, touch=False)
+            self.p.frames(3)
+            self.p.release(x, y, touch=False)
+            self.p.frames(3)
+
+    def to_table(self, ratio=RATIO, touch=True):
+        """From the title through the two pairs of first-run panels, tapped away."""
+        w, h = (390, 844) if ratio == RATIO else (1280, 800)
+        for wait in (1, 40, 15):
+            self.p.frames(wait)
+            if touch:
+                self.p.tap(w / 2, h / 2)
+            else:
+                self.p.press(w / 2, h / 2, touch=False)
+                self.p.frames(2)
+                self.p.release(w / 2, h / 2, touch=False)
+        self.p.frames(40)
+        check(first_room(self.p.dump()) == "room table", "the table room did not open")
+
+    def menu(self, ratio=RATIO, touch=True):
+        self.tap_object("ObjOptions", -4, 4, ratio, touch)
+        self.p.frames(50)
+        check(objects(self.p.dump(), "ObjMenuBg"), "the menu did not open")
+
+    def type_in(self, text, numeric):
+        focused = self.p.eval("document.activeElement && document.activeElement.id")
+        check(focused == "tavlio-input", f"the keyboard's input has no focus ({focused})")
+        mode = self.p.eval("document.activeElement.getAttribute('inputmode')")
+        check(mode == ("numeric" if numeric else "text"), f"the keyboard shows {mode}")
+        self.p.type_text(text)
+        self.p.frames(2)
+        self.p.enter()
+        self.p.frames(60)
+
+
+def first_room(dump):
+    return dump.splitlines()[0]
+
+
+def phone(s):
+    """A phone, 390x844 at ratio 3, by touch, portrait; then reloaded; then turned over."""
+    s.open(phone=True)
+    p = s.p
+    check(first_room(p.dump()) == "room title", "the page does not open at the title")
+    # The title's background (packed as JPEG), and its name down the middle.
+    p.frames(60)
+    back = p.colour(350, 100)
+    check(is_felt(back), f"the title's background does not show: {back}")
+    _, _, rows = p.region(215, 300, 90, 2)
+    check(any(min(c) > 200 for c in rows[0]), "the title's name does not show")
+    win = header(p.dump(), "window")
+    check((win["w"], win["h"], win["orient"]) == ("1170", "2532", "1"),
+          f"the canvas is not the phone's screen at its pixel ratio: {win}")
+    s.to_table()
+    d = p.dump()
+    check(first_room(d) == "room table", "the title and panels did not lead to the table")
+    felt = p.colour(40, 780)
+    check(is_felt(felt), f"no felt at the table's edge: {felt}")
+
+    # A card off the deck by a real touch drag, left at the lower left.
+    deck = objects(d, "ObjDeck")[0]
+    dx, dy = to_screen(d, float(deck["x"]), float(deck["y"]))
+    drop = (110, 640)
+    p.drag([(dx / RATIO, dy / RATIO), (150, 520), drop])
+    p.frames(40)
+    d = p.dump()
+    check(objects(d, "ObjDeck")[0]["cards"] == "51", "the deck did not give a card")
+    cards = objects(d, "ObjCard")
+    check(len(cards) == 1, f"{len(cards)} loose cards, not one")
+    cx, cy = to_screen(d, float(cards[0]["x"]), float(cards[0]["y"]))
+    check(near(cx / RATIO, drop[0], 3) and near(cy / RATIO, drop[1], 3),
+          f"the card lies at {cx / RATIO:.0f},{cy / RATIO:.0f}, not where the finger lifted")
+    beside = p.colour(drop[0] + 40, drop[1])
+    check(is_felt(beside) and card_at(p, *drop),
+          f"no card shows where it was dropped (the felt beside it: {beside})")
+    check(not card_at(p, drop[0], drop[1] + 60), "a card shows below the one dropped")
+    s.shot("phone_dropped")
+
+    # A pinch about the middle zooms in; a twist turns the table.
+    v0 = header(d, "view")
+    mid = (195, 422)
+
+    def two_fingers(r0, r1, a0, a1, steps=12):
+        def points(r, a):
+            return [(mid[0] + r * math.cos(a), mid[1] - r * math.sin(a), 0),
+                    (mid[0] - r * math.cos(a), mid[1] + r * math.sin(a), 1)]
+        p.touch("touchStart", points(r0, a0)[:1])
+        p.touch("touchStart", points(r0, a0))
+        p.frames(2)
+        for k in range(1, steps + 1):
+            t = k / steps
+            p.touch("touchMove", points(r0 + (r1 - r0) * t, a0 + (a1 - a0) * t))
+            p.frames(1)
+        p.frames(2)
+        p.touch("touchEnd", points(r1, a1)[:1])
+        p.touch("touchEnd", [])
+        p.frames(30)
+
+    two_fingers(80, 120, math.pi / 2, math.pi / 2)
+    v1 = header(p.dump(), "view")
+    zoom = float(v0["w"]) / float(v1["w"])
+    # The fingers spread 1.5 times apart; the zoom counts from where the pinch was told
+    # from a drag, a few pixels on.
+    check(1.15 < zoom < 1.55, f"the pinch zoomed by {zoom:.2f}, not up to 1.5")
+    two_fingers(100, 100, math.pi / 2, math.pi / 2 + math.radians(30))
+    v2 = header(p.dump(), "view")
+    turn = (float(v2["angle"]) - float(v1["angle"])) % 360
+    check(near(turn, 30, 3) or near(turn, 330, 3), f"the twist turned the table by {turn:.1f}")
+    s.shot("phone_turned")
+
+    # A hand with a name typed into the phone's keyboard input.
+    s.menu()
+    s.tap_object("ObjButtonHand")
+    p.frames(20)
+    s.type_in("Ann", numeric=False)
+    hands = objects(p.dump(), "ObjHand")
+    check([h["name"] for h in hands] == ["Ann"], f"the hands are {hands}")
+
+    # A second player on this screen, with a PIN, and one for Ann.
+    s.menu()
+    s.tap_object("ObjButtonHand")
+    p.frames(40)
+    p.tap(195, 422)  # the hands-and-PINs panel, away
+    p.frames(50)
+    s.tap_object("ObjButtonPHand")
+    p.frames(20)
+    s.type_in("Bo", numeric=False)
+    s.type_in("1234", numeric=True)
+    s.type_in("4321", numeric=True)
+    hands = objects(p.dump(), "ObjHand")
+    check(sorted((h["name"], h["haspin"]) for h in hands) == [("Ann", "1"), ("Bo", "1")],
+          f"the hands are {hands}")
+
+    # Five rounds dealt from the deck's deal icon.
+    d = p.dump()
+    deck = objects(d, "ObjDeck")[0]
+    dx, dy = to_screen(d, float(deck["x"]), float(deck["y"]))
+    p.tap(dx / RATIO, dy / RATIO)
+    p.frames(40)
+    for _ in range(5):
+        s.tap_object("ObjIconDeal")
+        p.frames(30)
+    p.frames(60)
+    d = p.dump()
+    dealt = sorted(int(h["cards"]) for h in objects(d, "ObjHand"))
+    check(dealt == [5, 5], f"the hands hold {dealt} cards, not five each")
+    s.shot("phone_dealt")
+
+    # A reload keeps the table, the hands and the names (the browser's database).
+    p.wait_for("tavlio.synced() > 0 && !window.tavlioWeb.syncing", timeout=30,
+               what="the data folder to be kept")
+    before = table_lines(d)
+    p.reload()
+    s.started()
+    p.tap(195, 422)  # the title
+    p.frames(60)
+    after = table_lines(p.dump())
+    check(sorted(after) == sorted(before), "the reloaded table differs:\n" +
+          "\n".join(sorted(set(before) ^ set(after))))
+
+    # Turned over to landscape: the table turns as on a device.
+    p.phone(844, 390, RATIO, landscape=True)
+    p.frames(90)
+    d = p.dump()
+    win = header(d, "window")
+    check((win["w"], win["h"], win["orient"]) == ("2532", "1170", "0"),
+          f"the window did not turn: {win}")
+    bo = [h for h in objects(d, "ObjHand") if h["name"] == "Bo"][0]
+    check(near(float(bo["y"]), 1170, 1), f"Bo's hand is not along the bottom: {bo}")
+    check(is_felt(p.colour(30, 200)), "no felt in landscape")
+    s.shot("phone_landscape")
+
+
+def desktop(s):
+    """A desktop window with a mouse and its wheel: a drag, a wheel zoom, Escape."""
+    s.open(phone=False)
+    p = s.p
+    check(p.eval("navigator.maxTouchPoints") == 0, "the desktop page has touch")
+    s.to_table(ratio=1, touch=False)
+    d = p.dump()
+    deck = objects(d, "ObjDeck")[0]
+    dx, dy = to_screen(d, float(deck["x"]), float(deck["y"]))
+    drop = (300, 600)
+    p.drag([(dx, dy), (500, 500), drop], touch=False)
+    p.frames(40)
+    d = p.dump()
+    cards = objects(d, "ObjCard")
+    check(len(cards) == 1, f"{len(cards)} loose cards, not one")
+    cx, cy = to_screen(d, float(cards[0]["x"]), float(cards[0]["y"]))
+    check(near(cx, drop[0], 3) and near(cy, drop[1], 3),
+          f"the card lies at {cx:.0f},{cy:.0f}, not where the mouse let go")
+    check(card_at(p, *drop, reach=60), "no card shows where it was dropped")
+    s.shot("desktop_dropped")
+
+    # Two notches of the wheel away from the user zoom in about the point under the mouse.
+    v0 = header(d, "view")
+    p.mouse("mouseMoved", 900, 300)
+    p.frames(2)
+    p.wheel(900, 300, 2)
+    p.frames(20)
+    d = p.dump()
+    v1 = header(d, "view")
+    zoom = float(v0["w"]) / float(v1["w"])
+    check(zoom > 1.1, f"the wheel zoomed by {zoom:.2f}")
+    cx2, cy2 = to_screen(d, float(cards[0]["x"]), float(cards[0]["y"]))
+    # The point under the mouse stays put, so the card moves away from it by the zoom.
+    check(near(900 + (cx - 900) * zoom, cx2, 4) and near(300 + (cy - 300) * zoom, cy2, 4),
+          f"the zoom was not about the mouse: the card went from {cx:.0f},{cy:.0f} to "
+          f"{cx2:.0f},{cy2:.0f}")
+
+    # The menu by a click, closed by Escape.
+    s.menu(ratio=1, touch=False)
+    p.key("Escape", "Escape", 27)
+    p.frames(60)
+    check(not objects(p.dump(), "ObjMenuBg"), "Escape did not close the menu")
+
+    # The clicks started the sounds (Web Audio, after the first gesture): each sound played
+    # was decoded from the packed assets.
+    check(p.eval("Object.keys(window.tavlioWeb.sounds).length") > 0, "no sound was played")
+
+    # An untouched page draws nothing.
+    p.frames(30)
+    shown = p.eval("tavlio.presented()")
+    p.frames(60)
+    check(p.eval("tavlio.presented()") == shown, "an untouched page kept drawing")
+
+    # A lost WebGL context: the table comes back once the browser gives the context back.
+    p.eval("window.lost = Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context');"
+           "window.lost.loseContext(); 1")
+    p.frames(20)
+    p.eval("window.lost.restoreContext(); 1")
+    p.frames(40)
+    check(is_felt(p.colour(100, 700)) and card_at(p, cx2, cy2, reach=60),
+          "the table did not come back after the WebGL context was lost")
+    s.shot("desktop_restored")
+
+
+def damaged(s):
+    """A damaged file in the browser's database, cut to half its length: reported and kept
+    aside, the app going on with a fresh one, as on the desktop."""
+    s.open(phone=True)
+    p = s.p
+    s.to_table()
+    d = p.dump()
+    deck = objects(d, "ObjDeck")[0]
+    dx, dy = to_screen(d, float(deck["x"]), float(deck["y"]))
+    p.drag([(dx / RATIO, dy / RATIO), (110, 640)])
+    p.frames(30)
+    p.wait_for("tavlio.synced() > 0 && !window.tavlioWeb.syncing", timeout=30)
+    check(objects(p.dump(), "ObjCard"), "no card was laid")
+
+    def cut(name):
+        p.eval(f"""(() => {{
+            const b = FS.readFile('/data/{name}');
+            FS.writeFile('/data/{name}', b.subarray(0, b.length >> 1));
+        }})()""")
+        p.eval("new Promise(r => FS.syncfs(false, r))", await_promise=True)
+        p.reload()
+        s.started()
+        p.tap(195, 422)
+        p.frames(60)
+        names = p.eval("FS.readdir('/data')")
+        check(any(n.startswith("." + name + ".damaged") for n in names),
+              f"the damaged {name} was not kept aside: {names}")
+        return p.dump()
+
+    # The table: a fresh pack, and the player is told.
+    d = cut("Autosave.Tavlio")
+    check(objects(d, "ObjDeck") and objects(d, "ObjDeck")[0]["cards"] == "52",
+          "no fresh pack was laid out")
+    check(not objects(d, "ObjCard"), "cards of the damaged table are on the table")
+    check([l for l in d.splitlines() if "could not be" in l], "the player was not told")
+    s.shot("damaged")
+    # The settings: fresh ones, so the first-run panels come again.
+    p.wait_for("tavlio.synced() > 0 && !window.tavlioWeb.syncing", timeout=30)
+    d = cut("favicon.ico")
+    check(objects(d, "ObjTutorial"), "the settings were not made afresh")
+
+
+def refusals(s):
+    """A browser without WebGL, or without WebAssembly, is told so plainly."""
+    cases = [
+        ("HTMLCanvasElement.prototype.getContext = function () { return null; };", "no WebGL"),
+        ("delete window.WebAssembly;", "no WebAssembly"),
+    ]
+    for script, told in cases:
+        p = s.b.new_page()
+        p.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+        p.goto(s.url)
+        p.wait_for("document.readyState === 'complete'", timeout=20)
+        text = p.eval("document.getElementById('message').textContent")
+        check(told in text, f"the page says {text!r}, not {told!r}")
+        check(not p.eval("!!document.querySelector('script[src=\"tavlio.js\"]')"),
+              "the app was loaded anyway")
+        p.close()
+
+
+def tabs(s):
+    """Two tabs of the site: the later one waits, saying why, and opens the table when the
+    first closes; and the site opens without its server once the first visit cached it."""
+    s.open(phone=True)
+    first = s.p
+    check(first.eval("navigator.serviceWorker.ready.then(() => true)", await_promise=True),
+          "no service worker")
+    first.wait_for("!!navigator.serviceWorker.controller", timeout=30,
+                   what="the service worker to take the page")
+    second = s.b.new_page()
+    second.phone(390, 844, RATIO)
+    second.goto(s.url)
+    second.wait_for("document.getElementById('message') && "
+                    "document.getElementById('message').textContent.includes('another tab')",
+                    timeout=20, what="the second tab's notice")
+    time.sleep(1)
+    check(not second.eval("!!(window.tavlio && window.tavlio.firstFrameAt)") and
+          not second.eval("!!document.querySelector('script[src=\"tavlio.js\"]')"),
+          "the second tab runs a table too")
+    first.close()
+    s.p = second
+    s.started()
+    check(first_room(second.dump()) == "room title", "the second tab did not open the table")
+    errors = second.send("Page.getInstallabilityErrors").get("installabilityErrors", [])
+    check(not errors, f"the site cannot be installed: {errors}")
+
+    # Without the server, a reload comes from the service worker's cache.
+    s.server.kill()
+    s.server.wait()
+    second.reload()
+    s.started()
+    check(first_room(second.dump()) == "room title", "the site did not open offline")
+
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
+SCENARIOS = {"phone": phone, "desktop": desktop, "damaged": damaged, "tabs": tabs,
+             "refusals": refusals}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
+        print(__doc__, file=sys.stderr)
+        return 2
+    site, name = sys.argv[1], sys.argv[2]
+    if cdp is None:
+        print(f"skipped: {MISSING} (scripts/deps installs python3-websocket)")
+        return SKIP
+    if not cdp.find_chromium():
+        print("skipped: no chromium installed (scripts/deps installs it)")
+        return SKIP
+    if not os.path.exists(os.path.join(site, "tavlio.wasm")):
+        print(f"skipped: no web build in {site} (scripts/web makes it)")
+        return SKIP
+    browser = cdp.Browser(profile=tempfile.mkdtemp(prefix="tavlio-web-")).start()
+    browser.own_profile = True
+    s = Scenario(site, browser)
+    try:
+        SCENARIOS[name](s)
+    except (Failure, cdp.BrowserError) as e:
+        print(f"FAILED: {e}", file=sys.stderr)
+        if s.p:
+            print("console: " + " | ".join(s.p.console()[-15:]), file=sys.stderr)
+            s.shot(name + "_failed")
+        return 1
+    finally:
+        s.close()
+        browser.stop()
+    print(f"{name}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
