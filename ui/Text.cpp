@@ -1,7 +1,6 @@
 #include "ui/Text.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "runtime/Utf8.h"
 
@@ -34,18 +33,7 @@ double LineWidth(const rt::Font& font, const std::string& text) {
 }  // namespace
 
 bool ScrTextSetup(Game& g, std::string* error) {
-    // The font lies among the assets, or, where it is installed as the system's, the asset
-    // folder's fonts.txt names its file.
-    const std::string dir = g.P.AssetDir();
-    if (std::ifstream(dir + "/" + TextFontFile))
-        return g.TextFont.Load(dir + "/" + TextFontFile, error);
-    std::string named;
-    std::getline(std::ifstream(dir + "/fonts.txt"), named);
-    if (named.empty()) {
-        if (error) *error = std::string("cannot read the font: ") + dir + "/" + TextFontFile;
-        return false;
-    }
-    return g.TextFont.Load(named, error);
+    return g.TextFont.Load(g.P.AssetDir() + "/" + TextFontFile, error);
 }
 
 double ScrTextWidth(const Game& g, const std::string& Str) {

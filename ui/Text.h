@@ -17,8 +17,7 @@ constexpr rt::Colour TextInk{28, 40, 54};
 // The font file in the asset folder.
 inline constexpr const char* TextFontFile = "DejaVuSans-Bold.ttf";
 
-// Loads the font from the asset folder (or the file its fonts.txt names); false, with the
-// reason, when it cannot.
+// Loads the font from the asset folder; false, with the reason, when it cannot.
 bool ScrTextSetup(Game& g, std::string* error);
 // The width of a line drawn at glyph height TextSheetH, in pixels.
 double ScrTextWidth(const Game& g, const std::string& Str);
