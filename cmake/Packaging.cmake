@@ -1,6 +1,7 @@
-# Two Debian packages made by CPack from the install's components: tavlio (the app, its
-# assets, menu entry, icons, metadata and manual page) and tavlio-rendezvous (the server, its
-# systemd unit and manual page). scripts/package builds both from a clean tree.
+# Three Debian packages made by CPack from the install's components: tavlio (the app, its
+# assets, menu entry, icons, metadata and manual page), tavlio-rendezvous (the server, its
+# systemd unit and manual page) and tavlio-gateway (the browsers' gateway, likewise).
+# scripts/package builds them from a clean tree.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavlio)
 set(CPACK_PACKAGE_VENDOR "The Tavlio team")
@@ -20,7 +21,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL tavlio tavlio-rendezvous)
+set(CPACK_COMPONENTS_ALL tavlio tavlio-rendezvous tavlio-gateway)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -49,5 +50,42 @@ set(CPACK_DEBIAN_TAVLIO-RENDEZVOUS_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/server/debian/postinst
   ${CMAKE_SOURCE_DIR}/server/debian/prerm
   ${CMAKE_SOURCE_DIR}/server/debian/postrm)
+
+# Each package's /usr/share/doc/PACKAGE: its README, the copyright file and the changelog
+# (compressed, as Debian keeps it; -n leaves the time stamp out of the archive).
+set(TAVLIO_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${TAVLIO_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+          ${TAVLIO_CHANGELOG_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+  COMMENT "Changelog of the packages"
+  VERBATIM)
+add_custom_target(tavlio_changelog ALL DEPENDS ${TAVLIO_CHANGELOG_GZ})
+foreach(component tavlio tavlio-rendezvous tavlio-gateway)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${TAVLIO_CHANGELOG_GZ}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${component} COMPONENT ${component})
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavlio
+  COMPONENT tavlio)
+install(FILES ${CMAKE_SOURCE_DIR}/server/README.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavlio-rendezvous COMPONENT tavlio-rendezvous)
+install(FILES ${CMAKE_SOURCE_DIR}/server/README.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavlio-gateway COMPONENT tavlio-gateway)
+
+set(CPACK_DEBIAN_TAVLIO-GATEWAY_PACKAGE_NAME tavlio-gateway)
+set(CPACK_DEBIAN_TAVLIO-GATEWAY_PACKAGE_SECTION net)
+set(CPACK_COMPONENT_TAVLIO-GATEWAY_DESCRIPTION
+  "WebSocket gateway through which Tavlio in a browser plays network games
+A browser cannot send UDP: each browser holds one WebSocket to the gateway
+(port 5834), which gives it a UDP socket of its own and relays its datagrams
+to the rendezvous servers it is configured with and to the devices they
+introduce. The package installs a hardened systemd unit; name the servers
+and sites with systemctl edit tavlio-gateway, then start it with:
+systemctl enable --now tavlio-gateway")
+set(CPACK_DEBIAN_TAVLIO-GATEWAY_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_SOURCE_DIR}/server/debian-gateway/postinst
+  ${CMAKE_SOURCE_DIR}/server/debian-gateway/prerm
+  ${CMAKE_SOURCE_DIR}/server/debian-gateway/postrm)
 
 include(CPack)

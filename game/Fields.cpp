@@ -57,8 +57,10 @@ void ScrDumpFieldValue(std::string& out, const FieldSpec& f, const rt::Value& v)
     } else if (v.IsList()) {
         // The whole list, first item first: a shuffle or a sort shows in the dump.
         std::string list;
-        for (double c : v.list)
-            list += (list.empty() ? "" : ",") + std::to_string(static_cast<int>(c));
+        for (double c : v.list) {
+            if (!list.empty()) list += ',';
+            list += std::to_string(static_cast<int>(c));
+        }
         ScrDumpField(out, f.dump, list);
     } else {
         ScrDumpField(out, f.dump, v.num);

@@ -83,7 +83,7 @@ std::string ParseLine(const std::string& line, ScriptEvent& ev) {
         } else if (name == "return" || name == "backspace") {
             // Keys of typing reach the app as typed characters, as the keyboard's do.
             ev.kind = K::Text;
-            ev.text = name == "return" ? "\n" : "\b";
+            ev.text.assign(1, name == "return" ? '\n' : '\b');
         } else {
             return "\"key\" takes menu, back, return or backspace";
         }

@@ -446,7 +446,7 @@ bool WriteFileAt(int dir, const std::string& name, std::span<const uint8_t> byte
     // Hidden, so folder listings never show a half-written file left by a crash (the app
     // removes such leftovers at its next start, see IsTemporaryName). O_EXCL never opens
     // anything already there, a link included.
-    const std::string base = "." + name.substr(0, 200) + ".tmp-";
+    const std::string base = std::string(".").append(name, 0, 200).append(".tmp-");
     std::string tmp;
     UniqueFd fd;
     uint64_t salt = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^

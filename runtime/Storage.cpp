@@ -45,6 +45,15 @@ bool SetError(std::string* error, std::string text) {
     return false;
 }
 
+// The refusal of a name that is not a storage name. Built by appending: GCC 12 at -O3 warns
+// (-Wrestrict) about the insert at the front that "literal" + std::string compiles to.
+std::string InvalidName(std::string_view name) {
+    std::string text = "\"";
+    text += name;
+    text += "\" is not a valid storage name";
+    return text;
+}
+
 }  // namespace
 
 bool MatchPattern(std::string_view pattern, std::string_view name) {
@@ -70,7 +79,7 @@ bool MatchPattern(std::string_view pattern, std::string_view name) {
 
 Storage::Storage(std::string root) : root_(std::move(root)) {
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-    if (root_.empty()) root_ = ".";  // never let "" + "/" + name become an absolute path
+    if (root_.empty()) root_.push_back('.');  // never let "" + "/" + name become an absolute path
 }
 
 std::optional<std::string> Storage::Path(std::string_view name) const {
@@ -87,7 +96,7 @@ std::optional<std::string> Storage::FolderPath(std::string_view folder) const {
 UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* error) const {
     while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
     if (!folder.empty() && !ValidName(folder)) {
-        SetError(error, "\"" + std::string(folder) + "\" is not a valid storage name");
+        SetError(error, InvalidName(folder));
         errno = EINVAL;
         return {};
     }
@@ -144,8 +153,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
 
 bool Storage::Write(std::string_view name, std::span<const uint8_t> bytes, std::string* error,
                     bool durable) {
-    if (!ValidName(name))
-        return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
+    if (!ValidName(name)) return SetError(error, InvalidName(name));
     auto [folder, base] = SplitName(name);
     UniqueFd dir = OpenFolder(folder, true, error);
     if (!dir.Valid() || !WriteFileAt(dir.Get(), base, bytes, *Path(name), error, durable))
@@ -182,8 +190,7 @@ bool Storage::Exists(std::string_view name) const {
 }
 
 bool Storage::Delete(std::string_view name, std::string* error) {
-    if (!ValidName(name))
-        return SetError(error, "\"" + std::string(name) + "\" is not a valid storage name");
+    if (!ValidName(name)) return SetError(error, InvalidName(name));
     auto [folder, base] = SplitName(name);
     UniqueFd dir = OpenFolder(folder, false, error);
     if (!dir.Valid()) return errno == ENOENT || errno == ENOTDIR;  // no folder: no file
@@ -304,7 +311,7 @@ MapFileLoad Storage::LoadMap(std::string_view name, size_t maxBytes) const {
     if (ValidName(name))
         dir = OpenFolder(SplitName(name).first, false, &error);
     else
-        error = "\"" + std::string(name) + "\" is not a valid storage name";
+        error = InvalidName(name);
     if (!dir.Valid()) {
         // No folder: no file. A folder that is a link or cannot be opened: not readable.
         r.status =

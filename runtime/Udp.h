@@ -43,6 +43,12 @@ class UdpSocket final : public DatagramSocket {
     int Fd() const override { return fd_; }
     bool IsOpen() const override { return fd_ >= 0; }
     void Close() override;
+    // Forgets the descriptor without closing it, for an event loop that watches it and
+    // closes it itself; the socket is closed from then on.
+    void Release() {
+        fd_ = -1;
+        local_info_ = false;
+    }
 
     // A socket bound to 0.0.0.0 on a machine with several addresses would otherwise
     // answer from whichever address the kernel picks. With this on, Receive() reports

@@ -13,11 +13,15 @@
 #include <string>
 
 #include "runtime/Udp.h"
+#include "server/Cli.h"
 #include "server/ServerLoop.h"
 
 extern const char* const RendezvousUsage;
 
 namespace {
+
+using servercli::Log;
+using servercli::ParseNumber;
 
 // Written by the signal handler, read by the poll loop: the self-pipe wakes it at once.
 int g_stop_pipe[2] = {-1, -1};
@@ -27,34 +31,9 @@ void OnSignal(int) {
     [[maybe_unused]] ssize_t n = ::write(g_stop_pipe[1], &c, 1);
 }
 
-void Log(const std::string& line) {
-    char stamp[32];
-    std::time_t t = std::time(nullptr);
-    std::tm tm;
-    gmtime_r(&t, &tm);
-    std::strftime(stamp, sizeof(stamp), "%Y-%m-%dT%H:%M:%SZ", &tm);
-    // Peer text is quoted where the lines are made; a control character that got here
-    // anyway must not start a line of its own.
-    std::string safe = line;
-    for (char& c : safe) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    std::fprintf(stderr, "%s %s\n", stamp, safe.c_str());
-    std::fflush(stderr);
-}
-
 // The --help text, made at build time from server/usage.txt (as is the manual page).
 void Usage(FILE* to) {
     std::fputs(RendezvousUsage, to);
-}
-
-bool ParseNumber(const char* text, double lo, double hi, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !(v >= lo && v <= hi)) return false;
-    out = v;
-    return true;
 }
 
 std::string DefaultStatePath() {

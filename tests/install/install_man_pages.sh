@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Both manual pages render without a warning, and each lists every option that its
-# program's --help lists (they are made from one text).
+# The manual pages render without a warning, and each lists every option that its
+# program's --help lists (they are made from one text). The app's page also tells the
+# desktop's controls.
 #   install_man_pages.sh ROOT
 set -euo pipefail
 root="$1"
@@ -23,6 +24,12 @@ check() {
         grep -Eq "^ +$o( |$)" <<<"$text" || fail "$page does not describe $o"
     done
     echo "install_man_pages: $page describes all $(echo "$options" | wc -l) options of $name"
+    page_text="$text"
 }
 check "$root/usr/bin/tavlio" "$root/usr/share/man/man6/tavlio.6.gz"
+controls=$(sed -n '/^CONTROLS$/,/^[A-Z]/p' <<<"$page_text")
+for key in "Ctrl \\+ drag" "Shift \\+ drag" "mouse wheel" Escape "^ +M " "Page Up" "Ctrl \\+ Left" F11; do
+    grep -Eq "$key" <<<"$controls" || fail "the app's page has no control \"$key\" under CONTROLS"
+done
 check "$root/usr/sbin/tavlio-rendezvous" "$root/usr/share/man/man8/tavlio-rendezvous.8.gz"
+check "$root/usr/sbin/tavlio-gateway" "$root/usr/share/man/man8/tavlio-gateway.8.gz"

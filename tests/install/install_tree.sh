@@ -18,12 +18,18 @@ sizes="16 22 24 32 48 64 128 256 512"
 expected=(
     usr/bin/tavlio
     usr/sbin/tavlio-rendezvous
+    usr/sbin/tavlio-gateway
     usr/lib/systemd/system/tavlio-rendezvous.service
+    usr/lib/systemd/system/tavlio-gateway.service
     usr/share/applications/$id.desktop
     usr/share/metainfo/$id.metainfo.xml
     usr/share/man/man6/tavlio.6.gz
     usr/share/man/man8/tavlio-rendezvous.8.gz
+    usr/share/man/man8/tavlio-gateway.8.gz
 )
+for pkg in tavlio tavlio-rendezvous tavlio-gateway; do
+    expected+=(usr/share/doc/$pkg/README.md usr/share/doc/$pkg/copyright usr/share/doc/$pkg/changelog.gz)
+done
 for s in $sizes; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
 found=$(cd "$root" && find . \( -type f -o -type l \) ! -path './usr/share/tavlio/assets/*' |
     sed 's|^\./||' | sort)
@@ -32,7 +38,7 @@ if [ "$found" != "$want" ]; then
     diff <(echo "$want") <(echo "$found") >&2 || true
     fail "the installed files differ from the expected ones (< expected, > installed)"
 fi
-for exe in usr/bin/tavlio usr/sbin/tavlio-rendezvous; do
+for exe in usr/bin/tavlio usr/sbin/tavlio-rendezvous usr/sbin/tavlio-gateway; do
     [ -x "$root/$exe" ] || fail "$exe is not executable"
 done
 

@@ -17,7 +17,9 @@ TAVLIO_PACKAGE_BUILD="$out/build" TAVLIO_JOBS=4 "$src/scripts/package" "$out/pac
 built=$((SECONDS - start))
 shopt -s nullglob
 app=("$out"/packages/tavlio_*.deb) server=("$out"/packages/tavlio-rendezvous_*.deb)
-[ ${#app[@]} = 1 ] && [ ${#server[@]} = 1 ] || fail "scripts/package did not make one tavlio and one tavlio-rendezvous package: $(ls "$out/packages")"
+gateway=("$out"/packages/tavlio-gateway_*.deb)
+[ ${#app[@]} = 1 ] && [ ${#server[@]} = 1 ] && [ ${#gateway[@]} = 1 ] ||
+    fail "scripts/package did not make one tavlio, one tavlio-rendezvous and one tavlio-gateway package: $(ls "$out/packages")"
 
 field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "${server[0]}" Package)" = tavlio-rendezvous ] || fail "the server's package is not named tavlio-rendezvous"
@@ -25,15 +27,34 @@ field() { dpkg-deb -f "$1" "$2"; }
 # The dependencies come from the libraries the programs link.
 field "${server[0]}" Depends | grep -q 'libc6 (>=' || fail "the server's package does not depend on libc6"
 field "${app[0]}" Depends | grep -q 'libsdl2-2.0-0' || fail "the app's package does not depend on SDL2"
-dpkg-deb -c "${app[0]}" | grep -q ' \./usr/share/tavlio/assets/sprites\.txt$' || fail "the app's package holds no assets"
-if dpkg-deb -c "${app[0]}" | grep -q 'tavlio-rendezvous'; then fail "the app's package holds the server's files"; fi
+app_files=$(dpkg-deb -c "${app[0]}")
+grep -q ' \./usr/share/tavlio/assets/sprites\.txt$' <<<"$app_files" || fail "the app's package holds no assets"
+if grep -q 'tavlio-rendezvous' <<<"$app_files"; then fail "the app's package holds the server's files"; fi
+# A game's program is in /usr/games; each package documents itself in /usr/share/doc.
+for f in usr/games/tavlio usr/share/doc/tavlio/README.md usr/share/doc/tavlio/copyright \
+    usr/share/doc/tavlio/changelog.gz; do
+    grep -q " \./$f\$" <<<"$app_files" || fail "the app's package holds no $f"
+done
+# The gateway's package holds its program, unit, manual page and documents, and links
+# libwebsockets.
+gateway_files=$(dpkg-deb -c "${gateway[0]}")
+for f in usr/sbin/tavlio-gateway usr/lib/systemd/system/tavlio-gateway.service \
+    usr/share/man/man8/tavlio-gateway.8.gz usr/share/doc/tavlio-gateway/copyright; do
+    grep -q " \./$f\$" <<<"$gateway_files" || fail "the gateway's package holds no $f"
+done
+field "${gateway[0]}" Depends | grep -q 'libwebsockets' || fail "the gateway's package does not depend on libwebsockets"
+# Lintian finds no error and no warning in any package.
+command -v lintian >/dev/null || fail "lintian is missing (scripts/deps installs it)"
+lintian --fail-on error,warning "${app[0]}" "${server[0]}" "${gateway[0]}" >"$out/lintian.log" 2>&1 ||
+    { cat "$out/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 
 # Unpacked into a throwaway root: the program and the unit where systemd and PATH look.
 root="$out/root"
 dpkg -x "${server[0]}" "$root"
 files=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 want=$(printf '%s\n' usr/lib/systemd/system/tavlio-rendezvous.service usr/sbin/tavlio-rendezvous \
-    usr/share/man/man8/tavlio-rendezvous.8.gz | sort)
+    usr/share/man/man8/tavlio-rendezvous.8.gz usr/share/doc/tavlio-rendezvous/README.md \
+    usr/share/doc/tavlio-rendezvous/copyright usr/share/doc/tavlio-rendezvous/changelog.gz | sort)
 [ "$files" = "$want" ] || fail "the server's package holds:"$'\n'"$files"
 grep -qx 'ExecStart=/usr/sbin/tavlio-rendezvous .*' "$root/usr/lib/systemd/system/tavlio-rendezvous.service" ||
     fail "the packaged unit does not start /usr/sbin/tavlio-rendezvous"
@@ -53,7 +74,8 @@ for s in preinst postinst prerm postrm; do
 done
 
 # Each script with the arguments dpkg gives it, on a machine with systemd running (a
-# /run/systemd/system) and on one without, must exit 0 and ask systemctl for exactly this.
+# /run/systemd/system), on one whose policy-rc.d forbids acting on services (a container,
+# a chroot) and on one without systemd, must exit 0 and ask systemctl for exactly this.
 cases=(
     "systemd|postinst configure|daemon-reload"
     "systemd|postinst configure 0.1|daemon-reload;try-restart tavlio-rendezvous.service"
@@ -63,6 +85,9 @@ cases=(
     "systemd|postrm remove|disable tavlio-rendezvous.service;daemon-reload"
     "systemd|postrm purge|disable tavlio-rendezvous.service;daemon-reload"
     "systemd|postrm upgrade 0.2|"
+    "denied|postinst configure 0.1|daemon-reload"
+    "denied|prerm remove|"
+    "denied|postrm purge|daemon-reload"
     "none|postinst configure|"
     "none|prerm remove|"
     "none|postrm purge|"
@@ -71,12 +96,19 @@ if ! unshare -m true 2>/dev/null; then
     echo "package_rendezvous: maintainer scripts not run: no mount namespace here (needs root)"
 else
     cat >"$out/run-script.sh" <<'RUN'
-# Inside a private mount namespace: fresh /run/systemd and /var/lib, a recording systemctl.
+# Inside a private mount namespace: fresh /run/systemd and /var/lib, a recording systemctl,
+# and a policy-rc.d (read by deb-systemd-invoke under DPKG_ROOT) that allows all or nothing.
 set -eu
 mode="$1" ctl="$2" log="$3"; shift 3
 mount -t tmpfs tavlio-test /run
 mount -t tmpfs tavlio-test /var/lib
-[ "$mode" = systemd ] && mkdir -p /run/systemd/system
+[ "$mode" != none ] && mkdir -p /run/systemd/system
+policy_root=$(mktemp -d)
+mkdir -p "$policy_root/usr/sbin"
+if [ "$mode" = denied ]; then verdict=101; else verdict=0; fi
+printf '#!/bin/sh\nexit %s\n' "$verdict" >"$policy_root/usr/sbin/policy-rc.d"
+chmod 755 "$policy_root/usr/sbin/policy-rc.d"
+export DPKG_ROOT="$policy_root"
 mkdir -p /var/lib/private/tavlio-rendezvous
 echo 123 >/var/lib/private/tavlio-rendezvous/rendezvous.state
 ln -s private/tavlio-rendezvous /var/lib/tavlio-rendezvous

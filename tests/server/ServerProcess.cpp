@@ -47,7 +47,7 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::Start(const std::vector<std::string>& args) {
     int pipefd[2];
     if (::pipe(pipefd) != 0) return false;
-    std::vector<std::string> argv{TAVLIO_RENDEZVOUS_EXE};
+    std::vector<std::string> argv{exe_};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = Spawn(argv, pipefd[1], pipefd[0]);
     ::close(pipefd[1]);

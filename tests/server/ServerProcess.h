@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 class ServerProcess {
   public:
     ServerProcess() = default;
+    // Another of the servers (the gateway), started and read the same way.
+    explicit ServerProcess(std::string executable) : exe_(std::move(executable)) {}
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -44,6 +46,7 @@ class ServerProcess {
   private:
     void ReadLog(int fd);
 
+    std::string exe_ = TAVLIO_RENDEZVOUS_EXE;
     int pid_ = -1;
     uint16_t port_ = 0;
     std::thread reader_;
@@ -80,6 +83,7 @@ class RedisProcess {
                         const std::string& password = "") const;
 
   private:
+    std::string exe_ = TAVLIO_RENDEZVOUS_EXE;
     int pid_ = -1;
     uint16_t port_ = 0;
 };

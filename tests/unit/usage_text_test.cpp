@@ -28,6 +28,9 @@ options:
 environment:
   DEMO_HOME          where the demo lives
 Lines at column 0 in a section are a paragraph.
+
+controls:
+  Ctrl + drag        pinch and turn
 )";
 
 usage::ManPage Page() {
@@ -76,6 +79,8 @@ TEST(UsageText, EntriesKeepTheirTermsAndWholeTexts) {
         // A section's own text after an entry is a paragraph of its own.
         (".SH ENVIRONMENT\n.TP\n\\fBDEMO_HOME\\fR\nwhere the demo lives\n"
          ".PP\nLines at column 0 in a section are a paragraph.\n"),
+        // A term that is no option is bold as a whole.
+        ".SH CONTROLS\n.TP\n\\fBCtrl + drag\\fR\npinch and turn\n",
     };
     for (const char* e : entries) EXPECT_NE(m.find(e), std::string::npos) << e << "\nin:\n" << m;
 }

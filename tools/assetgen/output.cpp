@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
 namespace assetgen {
@@ -296,10 +295,18 @@ void Output::CheckCardFaces(const Sprite& s) {
             Fail("SprCardFaces: frame " + std::to_string(i) + " has the wrong suit colour");
         }
     }
-    // No two faces may look the same.
-    std::set<std::vector<uint8_t>> seen;
-    for (const Canvas& f : s.frames) seen.insert(f.ToRgba8());
-    if (seen.size() != s.frames.size()) Fail("SprCardFaces: two frames are identical");
+    // No two faces may look the same. Compared pair by pair: a std::set of the pixel
+    // vectors makes GCC 12 at -O3 warn (-Wstringop-overread) inside its comparisons.
+    std::vector<std::vector<uint8_t>> faces;
+    for (const Canvas& f : s.frames) faces.push_back(f.ToRgba8());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        for (size_t j = i + 1; j < faces.size(); ++j) {
+            if (faces[i] == faces[j]) {
+                Fail("SprCardFaces: frames " + std::to_string(i) + " and " + std::to_string(j) +
+                     " are identical");
+            }
+        }
+    }
 }
 
 void Output::Add(Sprite s) {

@@ -48,8 +48,11 @@ std::string Trim(const std::string& s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-// The term in bold, what follows it (its argument) in italics.
+// An option's name in bold and what follows it (its argument) in italics; any other term (a
+// key, a variable, a file) in bold as a whole.
 std::string TermMarkup(const std::string& term) {
+    if (term.empty() || term[0] != '-')
+        return std::string("\\fB").append(RoffEscape(term)).append("\\fR");
     std::string out;
     std::istringstream words(term);
     bool first = true;
@@ -118,8 +121,10 @@ bool ToMan(const std::string& text, const ManPage& page, std::string& out, std::
     size_t i = 1;
     while (i < lines.size() && lines[i].empty()) ++i;
     std::string summary;
-    for (; i < lines.size() && !lines[i].empty() && !IsSectionTitle(lines[i]); ++i)
-        summary += (summary.empty() ? "" : " ") + Trim(lines[i]);
+    for (; i < lines.size() && !lines[i].empty() && !IsSectionTitle(lines[i]); ++i) {
+        if (!summary.empty()) summary += ' ';
+        summary += Trim(lines[i]);
+    }
     if (summary.empty()) return fail("the usage line must be followed by a one-sentence summary");
     if (summary.back() == '.') summary.pop_back();
     summary[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(summary[0])));
