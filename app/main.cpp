@@ -179,6 +179,10 @@ int Run(const AppOptions& o) {
             shotAsked = true;
         }
         g.RunFrame();
+        // Without a window and off the wall clock, frames take no time: each ends with its
+        // files on the disk, so that a replay shows the same frames (a notice that waits for
+        // its file) whatever the disk's speed.
+        if (o.headless && !o.realtime) g.FlushSaves();
         if (script && !o.dump.empty())
             for (const plat::ScriptEvent& e : script->EventsAt(frame))
                 if (e.kind == plat::ScriptEvent::Kind::Dump &&

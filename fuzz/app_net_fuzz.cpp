@@ -76,12 +76,16 @@ struct Device {
         ScrMsgQueueClear(g);
         ScrClearTable(g);
         ScrPlayerRowReset(g);
-        g.Files.DeleteAll("HostBuff");
+        ScrHostBuffClear(g);
         // What one input sent is not kept for the next, so that memory stays flat.
         g.Files.DeleteAll("TempBuff");
         g.BufferMap.Clear();
         g.BufferBytes.clear();
         g.BufferPrivate.clear();
+        g.BufferOnDisk.clear();
+        g.BufferKeptBytes = 0;
+        g.NetLinks.clear();
+        g.NetAddrCount.clear();
         g.RejectedClients.Clear();
         g.MsgNumSend = 0;
         g.NetType = NetRole::Alone;
@@ -92,6 +96,8 @@ struct Device {
         g.MsgNumRcv = g.MsgMax = 0;
         g.PendingMap.Clear();
         g.PendingTimer.Clear();
+        g.PendingSince.Clear();
+        g.JoinNearUntil = 0;
         switch (role % 3) {
             case 1: {
                 g.NetType = NetRole::Host;

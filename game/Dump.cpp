@@ -108,9 +108,16 @@ std::string ScrDumpState(const Game& g) {
 }
 
 bool ScrDumpStateToFile(const Game& g, const std::string& path) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    // Written beside and renamed into place: whoever watches for the dump while the app runs
+    // (a test steering it) never reads half of one.
+    const std::string part = path + ".part";
+    std::ofstream f(part, std::ios::binary | std::ios::trunc);
     if (!f) return false;
     f << ScrDumpState(g);
     f.close();
-    return static_cast<bool>(f);
+    if (!f || std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 // devices side by side.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,7 +42,7 @@ enum : int {
 
 // The images and sounds the system draws and plays, looked up once by name.
 struct Sprites {
-    int SprText = -1, SprCardBlank = -1, BgOverlay = -1, BgTitle = -1, SprCreatedBy = -1;
+    int SprCardBlank = -1, BgOverlay = -1, BgTitle = -1, SprCreatedBy = -1;
     int SprTableCorner = -1, SprTableSide = -1, SprDeckOutline = -1;
 };
 
@@ -72,6 +73,9 @@ struct Game : rt::Runtime {
 
     // ---- settings ----
     rt::DsMap MapSettings;
+    // The settings as last handed to the writer: a step that leaves MapSettings otherwise
+    // saves them at its end.
+    rt::DsMap SavedSettings;
 
     // ---- table autosave ----
     // 1 = a damaged saved table could not be set aside: the table is not saved over it.
@@ -122,7 +126,6 @@ struct Game : rt::Runtime {
     std::string ReturnText;
     int ViewFeedback = 0;
     int Facebook = 0;
-    std::vector<double> TextSizes;
 
     // ---- cards, decks and the animation of moves ----
     // The card images, looked up by name at first use.
@@ -174,8 +177,30 @@ struct Game : rt::Runtime {
     int64_t MsgNumRcv = 0;
     rt::DsMap PendingMap;
     rt::DsMap PendingTimer;
+    // Host: when each pending request (address:port) first came; its first openers go with a
+    // small time-to-live (Joining.cpp says why).
+    rt::DsMap PendingSince;
+    // Client: until when (the clock's seconds) its join goes to the host with a small
+    // time-to-live, unless the host is heard first.
+    double JoinNearUntil = 0;
     int64_t MsgMax = 0;
     rt::DsList RejectedClients;
+    // Host: seated players whose id came in a join from another address, by id, with that
+    // address, port and name: the host's player is asked whether the newcomer may
+    // take the seat over, and the seated player keeps playing until the answer.
+    struct SeatAsk {
+        std::string addr;
+        int port = 0;
+        std::string name;
+    };
+    std::map<int64_t, SeatAsk> SeatAsks;
+    // Wrong PINs typed for a seat (by its name) and, after too many, the time until which
+    // that seat's PIN is not tried.
+    struct PinTry {
+        int wrong = 0;
+        double until = 0;
+    };
+    std::map<std::string, PinTry> PinTries;
     // Every move this device handed to the network, one line each ("to host: ..." or "to all:
     // ..."), in order: what the replication sends, and what a test reads.
     std::vector<std::string> MovesSent;
@@ -192,18 +217,66 @@ struct Game : rt::Runtime {
     // The bytes of every numbered message kept for resending, by number: resends read them
     // here, and the "TempBuff" files are written behind by the writer thread.
     std::map<int64_t, std::vector<uint8_t>> BufferBytes;
+    // ---- what one peer may cost ----
+    // Host: datagrams counted per sender address in the second that began at NetAddrSecond;
+    // beyond the limit they are dropped and counted. NetAddrPeak is the most any address sent
+    // in one second so far.
+    std::map<std::string, int> NetAddrCount;
+    double NetAddrSecond = -1;
+    int NetAddrPeak = 0;
+    int64_t NetFloodDropped = 0;
+    // Host, per client id: what resends to it may still cost in bytes (it grows with what is
+    // sent), when it was last sent the whole table, the highest number it is known to have
+    // sent, and the gap last asked of it (its first number), when, and how long its answer is
+    // awaited before it is asked again.
+    struct ClientLink {
+        double credit = -1;  // -1: not yet counted
+        double keptBase = 0;
+        double fullAt = -1e18;
+        int64_t known = 0;
+        int64_t askFirst = -1;
+        double askAt = -1e18, askWait = 0;
+    };
+    std::map<int64_t, ClientLink> NetLinks;
+    // Resends and full resends refused because their client had had its share.
+    int64_t NetResendsDropped = 0;
+    // The bytes in the resend store, and of every message ever kept (resend credit follows
+    // it); the numbers whose "TempBuff" file was handed to the writer.
+    double BufferKeptBytes = 0, NetKeptTotal = 0;
+    std::map<int64_t, bool> BufferOnDisk;
+    // Host: while 0 or more, numbered messages go to this client alone (a full resend that
+    // only one client needs).
+    int64_t NetOnlyTo = -1;
+    // Client: the messages kept in "HostBuff", by number, with their sizes; those beyond its
+    // bound were dropped (and are asked for again in their turn).
+    std::map<int64_t, size_t> HostBuffKept;
+    size_t HostBuffBytes = 0;
+    int64_t HostBuffDropped = 0;
+    // Client: the gap last asked for (its first number), when, and how long to wait for its
+    // answer before asking again.
+    int64_t NetAskFirst = -1;
+    double NetAskAt = -1e18, NetAskWait = 0;
+    // Pings that follow this device's numbered messages, so that a lost one is noticed soon:
+    // the next is due at NetProbeAt, NetProbeStep of them sent since the last message.
+    double NetProbeAt = -1;
+    int NetProbeStep = 0;
     // Host: datagrams were handled in this frame, so the table is written once they all
     // are (one save a frame, however many messages came in).
     bool NetSaveDue = false;
     // What a numbered message does once it is taken in order, by code; the replication of
     // the table fills these in. Arguments: the bytes, their count, the sender's player id.
     std::map<int, std::function<void(Game&, const uint8_t*, size_t, int64_t)>> NetTakers;
-    // A move changed the table since it was last written: the end of the next release
-    // writes it. Beside the things on the table the save keeps the view's size and the
+    // A move changed the table since it was last written: the end of the step writes it
+    // (KeepChanges). Beside the things on the table the save keeps the view's size and the
     // player table; their sizes and cells as last written tell when they changed.
     bool TableSaveDue = false;
     double SavedViewW = -1, SavedViewH = -1;
     rt::Grid SavedPGrid;
+    // Run once every step's timers, steps and tweens are done: writes what the step changed
+    // of what is kept, whatever made the change (a release, a key, a timer, a text answer,
+    // a datagram), so that quitting right after a change never loses it. Set by the shell,
+    // which knows the autosave; empty: nothing is written at the end of a step.
+    std::function<void(Game&)> KeepChanges;
 
     // The size of the table room in table units (its larger side sets the view sizing).
     static constexpr double TableRoomW = 4000, TableRoomH = 4000;
@@ -219,6 +292,14 @@ struct Game : rt::Runtime {
     // Hands a snapshot to the writer thread to be saved as name; label names the file in
     // the report of a failure ("Could not save the table: ...").
     void SaveLater(const std::string& name, const std::string& label, rt::DsMap map);
+    // What to do once a file handed over is on the disk (written) or has failed (why).
+    using SaveAnswer = std::function<void(Game&, bool written, const std::string& why)>;
+    // Hands a snapshot over as SaveLater does; `then` runs in the first step after the file
+    // is on the disk or has failed, and a failure is told only to it.
+    void SaveLaterThen(const std::string& name, rt::DsMap map, SaveAnswer then);
+    std::map<uint64_t, SaveAnswer> SaveAnswers;  // by the writer's ticket
+    // Runs the answers of the files that were written or failed since the last call.
+    void AnswerSaves();
     // Waits until every file handed over has been written, then reports any failure.
     void FlushSaves();
     // Reports the writes that failed since the last call.
@@ -226,4 +307,7 @@ struct Game : rt::Runtime {
     // Texts the app reports on its own, for the log (a damaged file, a missing asset).
     void Report(const std::string& text);
     std::vector<std::string> Reports;
+
+  protected:
+    void AfterSteps() override;
 };

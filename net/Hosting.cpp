@@ -161,6 +161,9 @@ void ScrRcvAccept(Game& g, const uint8_t* buf, size_t size, const std::string& a
         if (hostAddr == g.HostAddress && g.HostPort != 0) return;
         g.HostAddress = hostAddr;
         g.HostPort = hostPort;
+        // The host may be behind a router of its own: the join opens this side first (see
+        // ScrNetJoin).
+        g.JoinNearUntil = g.P.Now() + JoinNearSeconds;
         g.ServerWait = 5;
         ScrUdpServTimer(g, NetTimer::JoinStep, 1);
         return;

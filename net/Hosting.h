@@ -37,6 +37,26 @@ void ScrNameReturn(Game& g);
 std::string ScrHostBody(const Game& g);
 
 // ---- discovery and joining ----
+
+// Joins by name between two homes behind routers. A home router that a datagram from outside
+// reaches before its own player has sent anything to that sender keeps a connection of its
+// own for it; when its player's datagram to that sender then leaves, the router must map it
+// from another port than the player's, and the other side's router, which lets in only
+// answers to what its player sent (to the first port), drops it. So each side's first
+// datagrams to the other go with a time-to-live that takes them through its own router but
+// dies before the other's: each router then maps its player's port to the other side's
+// before anything from outside arrives, and the datagrams with the full time-to-live that
+// follow pass both.
+constexpr int JoinNearTtl = 2;
+// The host's openers of a request go near for this long after the request first came: the
+// first two (one a second), so that the client's near join, sent when the server told it
+// where the host is, has left the client's router before a full opener reaches it, even when
+// that answer of the server was lost once.
+constexpr double OpenerNearSeconds = 1.5;
+// The client's join to a host that the server named goes near for at most this long, and
+// no longer once the host's opener has come (the host's router is open to it).
+constexpr double JoinNearSeconds = 6;
+
 void ScrDiscoveryStep(Game& g, ObjUdpServ& self);
 void ScrRcvCastHost(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv);
 // One step of the join flow (timer 4).
@@ -45,13 +65,20 @@ void ScrNetJoin(Game& g);
 void ScrRcvNoHost(Game& g);
 void ScrRcvJoinOnline(Game& g, const uint8_t* buf, size_t size);
 void ScrPendingOpeners(Game& g, ObjUdpServ& self);
+// A host's opener (the one-byte 2) reached this device.
+void ScrRcvOpener(Game& g, const std::string& AddrRcv, int PortRcv);
 void ScrRcvJoin(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv, int PortRcv);
 void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::string& Address,
                       int Port);
 void ScrAcceptClient(Game& g, int64_t ClientId);
 void ScrRejectClient(Game& g, int64_t ClientId);
-// Sends a fresh acceptance to a client (and the step-over of its number to the others).
-void ScrSendJoinAccept(Game& g, int row);
+// The answer to a request to take over the seat of ClientId from another address: allowed,
+// the request is taken as that player's return from there; refused, the asker is told so.
+void ScrSeatTakeover(Game& g, int64_t ClientId, bool allowed);
+// Sends a fresh acceptance to a client and the whole table after it, to that client alone
+// (the others step over all of it) unless Everyone: a new player's seat is news to all. At
+// most once every few seconds per client.
+void ScrSendJoinAccept(Game& g, int row, bool Everyone = false);
 void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size);
 void ScrRcvJoinReject(Game& g);
 void ScrRcvDisconnect(Game& g);

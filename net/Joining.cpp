@@ -23,6 +23,12 @@ namespace {
 
 constexpr const char* AcceptScript = "ScrAcceptClient";
 constexpr const char* RejectScript = "ScrRejectClient";
+constexpr const char* SeatYesScript = "ScrSeatTakeoverAllow";
+constexpr const char* SeatNoScript = "ScrSeatTakeoverRefuse";
+
+// Join requests that wait for the host's answer at once; newer ones are ignored until one is
+// answered, so that a flood of made-up ids costs the host a few rows and questions.
+constexpr int MostWaitingJoins = 4;
 
 void StartTimeout(Game& g, double seconds) {
     ObjUdpServ* u = g.First<ObjUdpServ>();
@@ -45,6 +51,19 @@ void SendCode(Game& g, uint8_t code, const std::string& addr, int port) {
     ScrNetSend(g, addr, port);
 }
 
+// What BufferNet holds, with the small time-to-live that ends beyond this device's own router
+// (Hosting.h says why); where the socket cannot say so, it goes as any other.
+void SendNear(Game& g, const std::string& addr, int port) {
+    if (addr.empty() || port <= 0 || port > 65535) return;
+    if (!rt::SendWithTtl(g.Udp.Fd(), addr, static_cast<uint16_t>(port), g.BufferNet.Data(),
+                         g.BufferNet.Size(), JoinNearTtl))
+        ScrNetSend(g, addr, port);
+}
+
+std::string PendingKey(const std::string& addr, int port) {
+    return addr + ":" + std::to_string(port);
+}
+
 void DefineAnswers(Game& g) {
     if (g.PopupScripts.count(AcceptScript)) return;
     ScrPopupScript(g, AcceptScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
@@ -53,6 +72,63 @@ void DefineAnswers(Game& g) {
     ScrPopupScript(g, RejectScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
         ScrRejectClient(gg, static_cast<int64_t>(arg.Number()));
     });
+    ScrPopupScript(g, SeatYesScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
+        ScrSeatTakeover(gg, static_cast<int64_t>(arg.Number()), true);
+    });
+    ScrPopupScript(g, SeatNoScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
+        ScrSeatTakeover(gg, static_cast<int64_t>(arg.Number()), false);
+    });
+}
+
+int WaitingRows(const Game& g) {
+    int n = 0;
+    for (int row = 1; row < g.PGrid.Height(); ++row)
+        if (g.PGrid.Get(PCol::Hand, row).Number() == -1) ++n;
+    return n;
+}
+
+bool FromRowAddress(const Game& g, int row, const std::string& addr, int port) {
+    return RowAddr(g, row) == addr && RowPort(g, row) == port;
+}
+
+// Every other row that this address and port named belonged to a device that has since
+// become this id: it is no longer reached there.
+void ForgetAddress(Game& g, int64_t id, const std::string& addr, int port) {
+    for (int row = 1; row < g.PGrid.Height(); ++row)
+        if (FromRowAddress(g, row, addr, port) && RowId(g, row) != id)
+            g.PGrid.Set(PCol::Addr, row, "");
+}
+
+// A known player comes back from this address: the row is reached there from now on, takes
+// the seats of this id that bear the name, and is accepted unless it still waits for the
+// question of its first request.
+void TakeBackRow(Game& g, int row, int64_t id, const std::string& name, const std::string& addr,
+                 int port) {
+    ForgetAddress(g, id, addr, port);
+    g.PGrid.Set(PCol::Addr, row, addr);
+    g.PGrid.Set(PCol::Port, row, port);
+    for (ObjHand* h : g.All<ObjHand>()) {
+        if (h->ControlId == id && h->HandName == name) {
+            g.PGrid.Set(PCol::Name, row, name);
+            g.PGrid.Set(PCol::Hand, row, h->HandNumber);
+        }
+    }
+    ScrPingClient(g, addr, port);
+    if (g.PGrid.Get(PCol::Hand, row).Number() != -1) ScrAcceptClient(g, id);
+}
+
+// A request carrying the id of a player who plays from another address: the host's player
+// decides, once per seat, and the seated player goes on playing meanwhile.
+void AskSeatTakeover(Game& g, int row, int64_t id, const std::string& name, const std::string& addr,
+                     int port) {
+    if (g.SeatAsks.count(id)) return;
+    g.SeatAsks[id] = {addr, port, name};
+    DefineAnswers(g);
+    ObjUdpServ* u = g.First<ObjUdpServ>();
+    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), SeatYesScript, SeatNoScript,
+                static_cast<double>(id),
+                name + "#wants to take over#the seat of " + g.PGrid.Get(PCol::Name, row).Text() +
+                    ".#Allow?");
 }
 
 bool IsDottedQuad(const std::string& addr) {
@@ -141,7 +217,9 @@ void ScrNetJoin(Game& g) {
     g.JoinMenuOpen = false;
     const int mine = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
     if (mine >= 0) g.MapSettings.Set("MyName", g.PGrid.Get(PCol::Name, mine).Text());
-    if (!g.HostName.empty() && g.ServerWait != 5) {
+    // Both requests go every second until the host answers: each request to the server makes
+    // it tell the host again (9), and that notice is what opens the host's router to us.
+    if (!g.HostName.empty()) {
         g.ServerWait = 4;
         g.BufferNet.Clear();
         g.BufferNet.U8(NetCode::Join);
@@ -156,8 +234,21 @@ void ScrNetJoin(Game& g) {
         g.BufferNet.U8(NetCode::Join);
         g.BufferNet.U32(static_cast<uint32_t>(g.Setting("TempId")));
         g.BufferNet.Text(rt::NameField(g.SettingText("MyName")));
-        ScrNetSend(g, g.HostAddress, g.HostPort);
+        if (g.P.Now() < g.JoinNearUntil)
+            SendNear(g, g.HostAddress, g.HostPort);
+        else
+            ScrNetSend(g, g.HostAddress, g.HostPort);
     }
+}
+
+void ScrRcvOpener(Game& g, const std::string& AddrRcv, int PortRcv) {
+    // The host's opener came through both routers: ours lets the host in, and the host's is
+    // open to us. The join goes in full at once.
+    if (g.ServerWait != 5 || g.P.Now() >= g.JoinNearUntil || AddrRcv != g.HostAddress ||
+        PortRcv != g.HostPort)
+        return;
+    g.JoinNearUntil = 0;
+    ScrUdpServTimer(g, NetTimer::JoinStep, 1);
 }
 
 void ScrRcvNoHost(Game& g) {
@@ -187,12 +278,19 @@ void ScrRcvJoinOnline(Game& g, const uint8_t* buf, size_t size) {
         return;
     }
     // One entry per address: a later request from the same address replaces the port.
+    const std::string key = PendingKey(addr, port);
+    const double since = g.PendingSince.Real(key, g.P.Now());
     std::vector<std::string> older;
-    for (const auto& [key, at] : g.PendingTimer)
-        if (key.rfind(addr + ":", 0) == 0) older.push_back(key);
-    for (const std::string& key : older) g.PendingTimer.Erase(key);
+    for (const auto& [k, at] : g.PendingTimer)
+        if (k.rfind(addr + ":", 0) == 0) older.push_back(k);
+    for (const std::string& k : older) {
+        g.PendingTimer.Erase(k);
+        g.PendingSince.Erase(k);
+    }
     g.PendingMap.Set(addr, port);
-    g.PendingTimer.Set(addr + ":" + std::to_string(port), g.P.Now());
+    g.PendingTimer.Set(key, g.P.Now());
+    // The same request repeated (the client asks the server every second) keeps its start.
+    g.PendingSince.Set(key, since);
     ScrUdpServTimer(g, NetTimer::Timeout, -1);
     ScrUdpServTimer(g, NetTimer::Opener, 1);
 }
@@ -201,18 +299,25 @@ void ScrPendingOpeners(Game& g, ObjUdpServ& self) {
     if (g.PendingMap.Empty()) return;
     std::vector<std::string> gone;
     for (const auto& [addr, port] : g.PendingMap) {
-        const std::string key = addr + ":" + std::to_string(static_cast<int>(port.Number()));
+        const int to = static_cast<int>(port.Number());
+        const std::string key = PendingKey(addr, to);
         const double at = g.PendingTimer.Real(key, -1e18);
-        if (g.P.Now() - at < 20)
-            SendCode(g, NetCode::Register, addr, static_cast<int>(port.Number()));
-        else
+        if (g.P.Now() - at >= 20) {
             gone.push_back(addr);
+            continue;
+        }
+        g.BufferNet.Clear();
+        g.BufferNet.U8(NetCode::Register);
+        if (g.P.Now() - g.PendingSince.Real(key, -1e18) < OpenerNearSeconds)
+            SendNear(g, addr, to);
+        else
+            ScrNetSend(g, addr, to);
     }
     for (const std::string& addr : gone) {
-        const std::string key =
-            addr + ":" + std::to_string(static_cast<int>(g.PendingMap.Real(addr)));
+        const std::string key = PendingKey(addr, static_cast<int>(g.PendingMap.Real(addr)));
         g.PendingMap.Erase(addr);
         g.PendingTimer.Erase(key);
+        g.PendingSince.Erase(key);
     }
     self.alarm[NetTimer::Opener] = Game::Frames(1);
 }
@@ -221,6 +326,20 @@ void ScrPendingOpeners(Game& g, ObjUdpServ& self) {
 
 void ScrRcvJoin(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv, int PortRcv) {
     if (g.NetType != NetRole::Host || size != 26) return;
+    // A join through the server may arrive from another port than the server saw (the
+    // client's router mapped it anew): the openers go where it really comes from, as the
+    // answers do.
+    if (g.PendingMap.Has(AddrRcv)) {
+        const int was = static_cast<int>(g.PendingMap.Real(AddrRcv));
+        if (was != PortRcv) {
+            const std::string from = PendingKey(AddrRcv, was), to = PendingKey(AddrRcv, PortRcv);
+            g.PendingMap.Set(AddrRcv, PortRcv);
+            g.PendingTimer.Set(to, g.PendingTimer.Real(from, g.P.Now()));
+            g.PendingSince.Set(to, g.PendingSince.Real(from, g.P.Now()));
+            g.PendingTimer.Erase(from);
+            g.PendingSince.Erase(from);
+        }
+    }
     ScrNetClientRead(g, buf, size, AddrRcv, PortRcv);
 }
 
@@ -247,31 +366,46 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
         if (h->HandName == name && h->ControlId != 0 && h->ControlId != id) clash = true;
     for (int row = 0; row < g.PGrid.Height(); ++row)
         if (RowId(g, row) != id && g.PGrid.Get(PCol::Name, row).Text() == name) clash = true;
+    const int row = ScrGridRemoteRow(g, id);
+    const bool elsewhere = row >= 1 && !FromRowAddress(g, row, Address, Port);
     if (clash) {
-        const int own = ScrGridRemoteRow(g, id);
-        if (own >= 1) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, own);
+        // The row goes with the refusal only when its own device asked: a request under a
+        // taken name from elsewhere must not remove the player whose id it carries.
+        if (row >= 1 && !elsewhere) ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, row);
         SendCode(g, NetCode::JoinReject, Address, Port);
         return;
     }
 
-    for (int row = 1; row < g.PGrid.Height(); ++row)
-        if (RowAddr(g, row) == Address && RowPort(g, row) == Port && RowId(g, row) != id)
-            g.PGrid.Set(PCol::Addr, row, "");
-
-    const int row = ScrGridRemoteRow(g, id);
     if (row >= 1) {
-        g.PGrid.Set(PCol::Addr, row, Address);
-        g.PGrid.Set(PCol::Port, row, Port);
-        for (ObjHand* h : g.All<ObjHand>()) {
-            if (h->ControlId == id && h->HandName == name) {
-                g.PGrid.Set(PCol::Name, row, name);
-                g.PGrid.Set(PCol::Hand, row, h->HandNumber);
+        if (elsewhere) {
+            // A request still waiting for its question keeps the address it came from.
+            if (g.PGrid.Get(PCol::Hand, row).Number() == -1) {
+                ++g.NetDropped;
+                return;
             }
+            // A player still connected elsewhere keeps the seat unless the host's player
+            // lets the newcomer have it.
+            if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0) {
+                AskSeatTakeover(g, row, id, name, Address, Port);
+                return;
+            }
+            // Its connection was lost: the question, if one was asked, is moot.
+            g.SeatAsks.erase(id);
         }
-        ScrPingClient(g, Address, Port);
-        if (g.PGrid.Get(PCol::Hand, row).Number() != -1) ScrAcceptClient(g, id);
+        TakeBackRow(g, row, id, name, Address, Port);
         return;
     }
+
+    if (g.RejectedClients.FindIndex(static_cast<double>(id)) >= 0) {
+        SendCode(g, NetCode::JoinReject, Address, Port);
+        return;
+    }
+    // The player table keeps what its file can hold, and a few questions wait at once.
+    if (g.PGrid.Height() >= MostPlayers || WaitingRows(g) >= MostWaitingJoins) {
+        ++g.NetDropped;
+        return;
+    }
+    ForgetAddress(g, id, Address, Port);
 
     const int added = g.PGrid.AddRow();
     for (int col = 0; col < g.PGrid.Width(); ++col) g.PGrid.Set(col, added, 0);
@@ -280,10 +414,6 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     g.PGrid.Set(PCol::Addr, added, Address);
     g.PGrid.Set(PCol::Port, added, Port);
     g.PGrid.Set(PCol::Hand, added, -1);
-    if (g.RejectedClients.FindIndex(static_cast<double>(id)) >= 0) {
-        ScrRejectClient(g, id);
-        return;
-    }
     ScrPingClient(g, Address, Port);
     DefineAnswers(g);
     ObjUdpServ* u = g.First<ObjUdpServ>();
@@ -291,14 +421,26 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
                 static_cast<double>(id), "Allow " + name + "#to join your game?");
 }
 
-void ScrSendJoinAccept(Game& g, int row) {
+void ScrSendJoinAccept(Game& g, int row, bool Everyone) {
     const int64_t id = RowId(g, row);
+    // A repeated request within a few seconds of the last whole table is dropped.
+    if (!ScrFullResendAllowed(g, id)) return;
     g.PGrid.Set(PCol::ClientMsgNum, row, 1);
     const int64_t num = ScrNetBegin(g, NetCode::JoinAccept);
-    ScrNetFinishPrivate(g, num, id);
-    // Every other client steps over the number that only this one receives.
+    if (Everyone) {
+        ScrNetFinishPrivate(g, num, id);
+        // Every other client steps over the number that only this one receives.
+        ScrSendUpdate(g, num, id);
+        ScrSendEverything(g, -1);
+        return;
+    }
+    ScrNetPrivately(g, id, [&] {
+        ScrNetFinishPrivate(g, num, id);
+        ScrSendEverything(g, id);
+    });
+    // Every other client steps over all of it at once: the step-over is checked under the
+    // acceptance's number and sets the count to its own.
     ScrSendUpdate(g, num, id);
-    ScrSendEverything(g, -1);
 }
 
 void ScrAcceptClient(Game& g, int64_t ClientId) {
@@ -312,7 +454,8 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
     for (ObjHand* h : g.All<ObjHand>())
         if (h->HandNumber == hand) h->ControlId = ClientId;
     if (isNew) {
-        if (ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0)
+        // A seat of his own when everybody has one, while the table has seats to give.
+        if (ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0 && g.Count<ObjHand>() < MostHands)
             ScrAddHand(g, ClientId, g.PGrid.Get(PCol::Name, row).Text());
         else
             g.PGrid.Set(PCol::Hand, row, 0);
@@ -320,7 +463,7 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
     const int now = ScrGridRemoteRow(g, ClientId);
     if (now < 1) return;
     g.PGrid.Set(PCol::Ping, now, g.P.Now());
-    ScrSendJoinAccept(g, now);
+    ScrSendJoinAccept(g, now, isNew);
     const std::string name = g.PGrid.Get(PCol::Name, now).Text();
     if (isNew) {
         ScrSendNotification(g, NotifyJoined, ClientId, name + "#has joined the game.");
@@ -331,6 +474,23 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
                   150 * g.GuiScale, 0, -1, Game::Frames(3));
     }
     ScrSaveTable(g);
+}
+
+void ScrSeatTakeover(Game& g, int64_t ClientId, bool allowed) {
+    auto it = g.SeatAsks.find(ClientId);
+    if (it == g.SeatAsks.end()) return;
+    const Game::SeatAsk ask = it->second;
+    g.SeatAsks.erase(it);
+    const int row = ScrGridRemoteRow(g, ClientId);
+    if (!allowed || row < 1) {
+        SendCode(g, NetCode::JoinReject, ask.addr, ask.port);
+        return;
+    }
+    // The device that played the seat until now is told that it no longer does.
+    const std::string oldAddr = RowAddr(g, row);
+    const int oldPort = RowPort(g, row);
+    if (!(oldAddr == ask.addr && oldPort == ask.port)) ScrSendDisconnect(g, oldAddr, oldPort);
+    TakeBackRow(g, row, ClientId, ask.name, ask.addr, ask.port);
 }
 
 void ScrRejectClient(Game& g, int64_t ClientId) {
@@ -355,7 +515,7 @@ void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size) {
     ScrPingReceived(g, g.HostAddress, g.HostPort, nullptr, 0);
     g.MsgNumRcv = num;
     g.MsgMax = static_cast<int64_t>(num) + 2;
-    g.Files.DeleteAll("HostBuff");
+    ScrHostBuffClear(g);
     ScrRemoveOnline(g);
     ScrClearTable(g);
     g.MsgNumSend = 1;

@@ -58,6 +58,7 @@ void ObjUdpServ::Alarm(Game& g, int n) {
 }
 
 void ObjUdpServ::Step(Game& g) {
+    ScrNetRepair(g);
     ScrNetFrameEnd(g);
 }
 

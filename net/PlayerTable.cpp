@@ -53,4 +53,5 @@ void ScrPlayerRowReset(Game& g) {
     g.PGrid.Set(PCol::ClientMsgNum, 0, -1);
     g.PGrid.Set(PCol::Ping, 0, 0);
     g.PGrid.Set(PCol::Score, 0, 0);
+    g.SeatAsks.clear();
 }

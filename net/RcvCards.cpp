@@ -6,11 +6,11 @@
 #include "input/Carry.h"
 #include "input/Deselect.h"
 #include "input/Icons.h"
+#include "net/Messages.h"
 #include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"
-#include "runtime/Wire.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr double MoveSeconds = 0.4;
-constexpr int HighestCard = 53;
 
 bool IsHost(const Game& g) {
     return g.NetType == NetRole::Host;
@@ -79,18 +78,23 @@ struct CardMsg {
     int ListIndex = -1;  // a client's only
 };
 
-bool ReadCard(const uint8_t* buf, size_t size, bool withIndex, CardMsg& m) {
-    rt::ByteReader r = ScrNetFields(buf, size);
-    int32_t id = 0, src = 0, dst = 0;
-    uint8_t code = 0, img = 0, sh = 0, dh = 0;
-    int16_t x = 0, y = 0, a = 0, li = -1;
-    bool facing = false;
-    if (!r.S32(id) || !r.U8(code) || !r.S16(x) || !r.S16(y) || !r.S16(a) || !r.U8(img) ||
-        !r.Bool(facing) || !r.U8(sh) || !r.S32(src) || !r.U8(dh) || !r.S32(dst))
-        return false;
-    if (withIndex && !r.S16(li)) return false;
-    if (img > HighestCard || code > CardIntoHand) return false;
-    m = {id, code, double(x), double(y), double(a), img, facing ? 1 : 0, sh, src, dh, dst, li};
+bool ReadCard(const Game& g, const uint8_t* buf, size_t size, CardMsg& m) {
+    NetMsg in;
+    if (!ScrNetReadHere(g, buf, size, in)) return false;
+    // A client's card carries its place in the list it came from; the host's does not.
+    const bool withIndex = IsHost(g);
+    m = {static_cast<int64_t>(in.Num("NetId")),
+         in.Int("Code"),
+         in.Num("X"),
+         in.Num("Y"),
+         in.Num("Angle"),
+         in.Int("ImgNum"),
+         in.Int("Facing"),
+         in.Int("SourceHand"),
+         static_cast<int64_t>(in.Num("SourceDeck")),
+         in.Int("DestHand"),
+         static_cast<int64_t>(in.Num("DestDeck")),
+         withIndex ? in.Int("ListIndex") : -1};
     return true;
 }
 
@@ -126,11 +130,47 @@ bool IsDeletion(const CardMsg& m) {
     return m.Code == CardGone && m.DestHand == 0 && m.DestDeck == rt::None;
 }
 
+// The host holds a client to what its own screen lets it do. A client takes cards out of,
+// sorts, flips and shuffles only a seat it controls; under the table lock, a client without
+// the dealer right moves nothing on the table: it only takes cards off unlocked decks, and
+// puts them onto unlocked decks or into its own seat.
+bool Controls(const ObjHand* h, int64_t Sender) {
+    return h && h->ControlId == Sender;
+}
+
+bool LockedOut(const Game& g, int64_t Sender) {
+    if (g.Setting("TableLock") != 1) return false;
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(Sender));
+    return row != 0 && (row < 0 || g.PGrid.Get(PCol::Deal, row).Number() == 0);
+}
+
+// Whether the sender may make a card from where it says it took it, and put it where it
+// says it went.
+bool MayTake(Game& g, const CardMsg& m, int64_t Sender) {
+    if (m.SourceHand > 0 && !Controls(ScrFindHand(g, m.SourceHand), Sender)) return false;
+    if (!LockedOut(g, Sender)) return true;
+    if (m.SourceHand <= 0) {
+        const ObjDeck* from = ScrFindDeckNet(g, m.SourceDeck);
+        if (!from || from->Locked != 0) return false;
+    }
+    if (m.DestHand != 0) return Controls(ScrFindHand(g, m.DestHand), Sender);
+    const ObjDeck* into = m.DestDeck > 0 ? ScrFindDeckNet(g, m.DestDeck) : nullptr;
+    return into && into->Locked == 0;
+}
+
 void HostCard(Game& g, const CardMsg& m, int64_t Sender) {
     ObjCard* c = ScrFindCardNet(g, m.NetId);
-    if (!c) c = MakeFromSource(g, m);
+    const bool onTable = c != nullptr;
+    // A card the sender may not make stays where it was: the answer (no card) and the
+    // source's cards set the sender's table back.
+    if (!c && MayTake(g, m, Sender)) c = MakeFromSource(g, m);
     ScrSendCardRcvd(g, Sender, m.NetId, c ? c->NetId : rt::None, m.SourceHand, m.SourceDeck);
     if (!c) return;
+    // Under the lock a card on the table is not the sender's to move.
+    if (onTable && LockedOut(g, Sender) && !IsDeletion(m) && c->State != CardState::Carried) {
+        ScrSendCard(g, *c, AllClients, CardLaid, 0, rt::None);  // it comes back
+        return;
+    }
     if (c->State == CardState::Carried) {
         // The host's player holds it and keeps it; it only turns as the client turned it.
         c->Facing = m.Facing;
@@ -224,15 +264,17 @@ struct DeckMsg {
     int64_t DroppedOn = rt::None;
 };
 
-bool ReadDeck(const uint8_t* buf, size_t size, DeckMsg& m) {
-    rt::ByteReader r = ScrNetFields(buf, size);
-    int32_t id = 0, on = 0;
-    bool remove = false, facing = false, locked = false;
-    int16_t x = 0, y = 0, a = 0;
-    if (!r.S32(id) || !r.Bool(remove) || !r.S16(x) || !r.S16(y) || !r.S16(a) || !r.Bool(facing) ||
-        !r.Bool(locked) || !r.S32(on))
-        return false;
-    m = {id, remove ? 1 : 0, double(x), double(y), double(a), facing ? 1 : 0, locked ? 1 : 0, on};
+bool ReadDeck(const Game& g, const uint8_t* buf, size_t size, DeckMsg& m) {
+    NetMsg in;
+    if (!ScrNetReadHere(g, buf, size, in)) return false;
+    m = {static_cast<int64_t>(in.Num("NetId")),
+         in.Int("Remove"),
+         in.Num("X"),
+         in.Num("Y"),
+         in.Num("Angle"),
+         in.Int("Facing"),
+         in.Int("Locked"),
+         static_cast<int64_t>(in.Num("DroppedOn"))};
     return true;
 }
 
@@ -245,6 +287,10 @@ ObjCardDeckParent* FindNet(Game& g, int64_t NetId) {
 void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
     ObjDeck* d = ScrFindDeckNet(g, m.NetId);
     if (!d || d->State == CardState::Carried) return;
+    if (m.Remove == 0 && LockedOut(g, Sender)) {
+        ScrSendDeck(g, *d, AllClients, 0);  // it comes back
+        return;
+    }
     if (m.Remove == 1) {
         if (ScrMayDelete(g, Sender))
             ScrApplyMove(g, MoveDeck{d->id, 1, rt::None, d->CardList.Items()});
@@ -296,6 +342,20 @@ rt::Instance* FindTarget(Game& g, bool IsDeck, int64_t Id) {
     return ScrFindHand(g, static_cast<int>(Id));
 }
 
+// Whether the sender may shuffle, sort or flip this deck or hand; when it may not, what it
+// changed on its own table is sent back as the host has it.
+bool MayReorder(Game& g, rt::Instance& t, int64_t Sender) {
+    if (ObjDeck* d = g.Find<ObjDeck>(t.id)) {
+        if (!LockedOut(g, Sender)) return true;
+        ScrSendDeck(g, *d, AllClients, 0);
+        return false;
+    }
+    ObjHand* h = g.Find<ObjHand>(t.id);
+    if (!h || Controls(h, Sender)) return true;
+    ScrSendHand(g, *h, AllClients);
+    return false;
+}
+
 std::vector<double> OrderOf(Game& g, rt::Instance& t) {
     std::vector<double> was;
     if (const ObjDeck* d = g.Find<ObjDeck>(t.id)) return d->CardList.Items();
@@ -305,16 +365,6 @@ std::vector<double> OrderOf(Game& g, rt::Instance& t) {
 }
 
 }  // namespace
-
-// A reader past the code and the message number.
-rt::ByteReader ScrNetFields(const uint8_t* buf, size_t size) {
-    rt::ByteReader r(buf, size);
-    uint8_t code = 0;
-    uint32_t num = 0;
-    r.U8(code);
-    r.U32(num);
-    return r;
-}
 
 bool ScrMayDelete(const Game& g, int64_t PlayerId) {
     const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(PlayerId));
@@ -389,7 +439,7 @@ void ScrReleaseForPeer(Game& g, rt::InstId Thing, rt::InstId Target) {
 
 void ScrRcvCard(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     CardMsg m;
-    if (!ReadCard(Buffer, Size, IsHost(g), m)) return;
+    if (!ReadCard(g, Buffer, Size, m)) return;
     if (IsHost(g))
         HostCard(g, m, Sender);
     else
@@ -400,10 +450,10 @@ void ScrRcvCard(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
 void ScrRcvCardRcvd(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (IsHost(g)) return;
-    rt::ByteReader r = ScrNetFields(Buffer, Size);
-    int32_t mine = 0, host = 0;
-    if (!r.S32(mine) || !r.S32(host)) return;
-    ObjCard* c = ScrFindCardNet(g, mine);
+    NetMsg in;
+    if (!ScrNetReadHere(g, Buffer, Size, in)) return;
+    const auto host = static_cast<int64_t>(in.Num("Host"));
+    ObjCard* c = ScrFindCardNet(g, static_cast<int64_t>(in.Num("Mine")));
     if (!c) return;
     if (host == rt::None)
         g.Destroy(*c);
@@ -414,7 +464,7 @@ void ScrRcvCardRcvd(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender)
 
 void ScrRcvDeck(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     DeckMsg m;
-    if (!ReadDeck(Buffer, Size, m)) return;
+    if (!ReadDeck(g, Buffer, Size, m)) return;
     if (IsHost(g))
         HostDeck(g, m, Sender);
     else
@@ -425,41 +475,25 @@ void ScrRcvDeck(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
 void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (IsHost(g)) return;
-    rt::ByteReader r = ScrNetFields(Buffer, Size);
-    int32_t id = 0;
-    uint8_t part = 0, count = 0;
-    if (!r.S32(id) || !r.U8(part) || !r.U8(count)) return;
-    ObjDeck* d = ScrFindDeckNet(g, id);
+    NetMsg in;
+    if (!ScrNetReadHere(g, Buffer, Size, in)) return;
+    ObjDeck* d = ScrFindDeckNet(g, static_cast<int64_t>(in.Num("NetId")));
     if (!d) return;
-    if (r.Remaining() != count) {
-        // A part that does not hold what it says: everything is asked for again.
-        g.MsgNumRcv = 0;
-        return;
-    }
-    std::vector<double> cards;
-    for (int i = 0; i < count; ++i) {
-        uint8_t n = 0;
-        r.U8(n);
-        if (n > HighestCard) return;
-        cards.push_back(n);
-    }
+    const std::vector<double>& cards = in.List("Cards");
     d->Valid = 1;
-    if (part == 1) d->CardList.Clear();
+    if (in.Int("Part") == 1) d->CardList.Clear();
     for (double n : cards) d->CardList.Add(n);
     g.TableRedraw = true;
     Refresh(g);
 }
 
 void ScrRcvShuffle(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
-    rt::ByteReader r = ScrNetFields(Buffer, Size);
-    bool isDeck = false;
-    int32_t id = 0;
-    if (!r.Bool(isDeck) || !r.S32(id)) return;
-    rt::Instance* t = FindTarget(g, isDeck, id);
+    NetMsg in;
+    if (!ScrNetReadHere(g, Buffer, Size, in)) return;
+    rt::Instance* t = FindTarget(g, in.Int("IsDeck") == 1, static_cast<int64_t>(in.Num("Target")));
     if (!t) return;
     if (IsHost(g)) {
-        ScrApplyMove(g, MoveOrder{t->id, -1, OrderOf(g, *t)});
+        if (MayReorder(g, *t, Sender)) ScrApplyMove(g, MoveOrder{t->id, -1, OrderOf(g, *t)});
     } else if (ObjDeck* d = g.Find<ObjDeck>(t->id)) {
         d->alarm[DeckTimerShuffle] = 1;
     }
@@ -467,34 +501,27 @@ void ScrRcvShuffle(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) 
 }
 
 void ScrRcvSort(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
     if (!IsHost(g)) return;
-    rt::ByteReader r = ScrNetFields(Buffer, Size);
-    bool bySuit = false, isDeck = false;
-    int32_t id = 0;
-    if (!r.Bool(bySuit) || !r.Bool(isDeck) || !r.S32(id)) return;
-    rt::Instance* t = FindTarget(g, isDeck, id);
+    NetMsg in;
+    if (!ScrNetReadHere(g, Buffer, Size, in)) return;
+    rt::Instance* t = FindTarget(g, in.Int("IsDeck") == 1, static_cast<int64_t>(in.Num("Target")));
     if (!t) return;
-    ScrApplyMove(g, MoveOrder{t->id, bySuit ? 1 : 0, OrderOf(g, *t)});
+    if (MayReorder(g, *t, Sender))
+        ScrApplyMove(g, MoveOrder{t->id, in.Int("BySuit"), OrderOf(g, *t)});
     Refresh(g);
 }
 
 void ScrRcvFlip(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
     if (!IsHost(g)) return;
-    rt::ByteReader r = ScrNetFields(Buffer, Size);
-    bool isDeck = false;
-    if (!r.Bool(isDeck)) return;
-    if (isDeck && Size == 10) {
-        int32_t id = 0;
-        if (!r.S32(id)) return;
-        if (ObjDeck* d = ScrFindDeckNet(g, id)) ScrApplyMove(g, MoveFlip{d->id, d->Facing});
-    } else if (!isDeck && Size == 7) {
-        uint8_t number = 0;
-        if (!r.U8(number)) return;
-        if (ObjHand* h = ScrFindHand(g, number)) ScrApplyMove(g, MoveFlip{h->id, h->Facing});
-    } else {
-        return;
+    NetMsg in;
+    if (!ScrNetReadHere(g, Buffer, Size, in)) return;
+    const auto target = static_cast<int64_t>(in.Num("Target"));
+    if (in.Int("IsDeck") == 1) {
+        if (ObjDeck* d = ScrFindDeckNet(g, target); d && MayReorder(g, *d, Sender))
+            ScrApplyMove(g, MoveFlip{d->id, d->Facing});
+    } else if (ObjHand* h = ScrFindHand(g, static_cast<int>(target));
+               h && MayReorder(g, *h, Sender)) {
+        ScrApplyMove(g, MoveFlip{h->id, h->Facing});
     }
     Refresh(g);
 }

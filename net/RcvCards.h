@@ -4,17 +4,13 @@
 // asks for through the same moves and release as its own player's, and sends the result on;
 // a client takes the host's messages as they come, except about what its own player holds.
 //
-// Every receiver takes the bytes of one whole numbered message, its size already checked by
-// the transport, and the sender's player id.
+// Every receiver takes the bytes of one whole numbered message, already read whole by its
+// description in the transport, and the sender's player id.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "game/Game.h"
-#include "runtime/Wire.h"
-
-// A reader of a numbered message past its code and its number.
-rt::ByteReader ScrNetFields(const uint8_t* buf, size_t size);
 
 void ScrRcvDeck(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender);
 void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender);

@@ -3,18 +3,19 @@
 
 #include "game/View.h"
 #include "input/Icons.h"
+#include "net/Messages.h"
 #include "net/RcvCards.h"
 #include "net/SendCards.h"
 #include "net/Transport.h"
-#include "runtime/Wire.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
 
 namespace {
 
-constexpr int HighestCard = 53;
-constexpr size_t HandCardRecord = 12;
+// The numbers of one card in a hand-cards message: ImgNum, PrevHand, PrevListI, PrevCard and
+// PrevDeck.
+constexpr size_t HandCardFields = 5;
 
 // Removes a hand and its cards from this device; the host's table decides where cards go.
 void RemoveCards(Game& g, ObjHand& h) {
@@ -40,15 +41,13 @@ struct Record {
 void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (g.NetType != NetRole::Client) return;
-    rt::ByteReader r = ScrNetFields(Buffer, Size);
-    uint8_t number = 0;
-    bool remove = false, facing = false;
-    std::string name;
-    uint32_t control = 0;
-    int16_t pin = -1;
-    if (!r.U8(number) || !r.Bool(remove) || !r.Text(name) || !r.Bool(facing) || !r.U32(control) ||
-        !r.S16(pin) || number == 0)
-        return;
+    NetMsg in;
+    if (!ScrNetReadHere(g, Buffer, Size, in)) return;
+    const int number = in.Int("HandNumber");
+    const bool remove = in.Int("Remove") == 1, facing = in.Int("Facing") == 1;
+    const std::string& name = in.Text("HandName");
+    const auto control = static_cast<uint32_t>(in.Num("ControlId"));
+    const int pin = in.Int("Pin");
     ObjHand* h = ScrFindHand(g, number);
     if (!h) {
         // A new seat comes in from above the screen.
@@ -75,30 +74,17 @@ void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
 void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     (void)Sender;
     if (g.NetType != NetRole::Client) return;
-    rt::ByteReader r = ScrNetFields(Buffer, Size);
-    uint8_t number = 0, part = 0, count = 0;
-    if (!r.U8(number) || !r.U8(part) || !r.U8(count)) return;
-    ObjHand* h = ScrFindHand(g, number);
+    NetMsg in;
+    if (!ScrNetReadHere(g, Buffer, Size, in)) return;
+    ObjHand* h = ScrFindHand(g, in.Int("HandNumber"));
     if (!h) return;
-    if (part == 1) RemoveCards(g, *h);
-    if (r.Remaining() != HandCardRecord * count) {
-        // A part that does not hold what it says: everything is asked for again.
-        g.MsgNumRcv = 0;
-        return;
-    }
+    if (in.Int("Part") == 1) RemoveCards(g, *h);
+    const std::vector<double>& cards = in.List("Cards");
     std::vector<Record> records;
-    for (int i = 0; i < count; ++i) {
-        uint8_t img = 0, prevHand = 0;
-        int16_t prevI = -1;
-        int32_t prevCard = 0, prevDeck = 0;
-        r.U8(img);
-        r.U8(prevHand);
-        r.S16(prevI);
-        r.S32(prevCard);
-        r.S32(prevDeck);
-        if (img > HighestCard) return;
-        records.push_back({img, prevHand, prevI, prevCard, prevDeck});
-    }
+    for (size_t i = 0; i + HandCardFields <= cards.size(); i += HandCardFields)
+        records.push_back({static_cast<int>(cards[i]), static_cast<int>(cards[i + 1]),
+                           static_cast<int>(cards[i + 2]), static_cast<int64_t>(cards[i + 3]),
+                           static_cast<int64_t>(cards[i + 4])});
     const rt::InstId handId = h->id;
     for (const Record& rec : records) {
         ObjHand* hand = g.Find<ObjHand>(handId);

@@ -6,6 +6,7 @@
 
 #include "game/Talk.h"
 #include "game/View.h"
+#include "net/Messages.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
 #include "net/SendPlayers.h"
@@ -28,15 +29,11 @@ int64_t OwnId(const Game& g) {
     return static_cast<int64_t>(g.Setting("TempId"));
 }
 
-// A reader placed after the code and the message number.
+// A message read whole by its description, past its code and its number.
 struct Body {
-    rt::ByteReader r;
-    bool ok = true;
-    Body(const uint8_t* buf, size_t size) : r(buf, size) {
-        uint8_t code = 0;
-        uint32_t num = 0;
-        ok = r.U8(code) && r.U32(num);
-    }
+    NetMsg m;
+    bool ok;
+    Body(const Game& g, const uint8_t* buf, size_t size) : ok(ScrNetReadHere(g, buf, size, m)) {}
 };
 
 // One player record: the row it describes in a client's player table.
@@ -70,6 +67,20 @@ void DefineHandAnswers(Game& g) {
     });
 }
 
+// Questions about hands that one client's requests may have waiting at once: beyond them a
+// request is dropped, so that a client cannot bury the host's player in questions.
+constexpr int MostHandQuestions = 2;
+
+int HandQuestionsOf(const Game& g, int64_t Sender) {
+    const std::string id = rt::IdField(static_cast<uint32_t>(Sender));
+    int n = 0;
+    for (int y = 1; y < g.MsgGrid.Height(); ++y)
+        if (g.MsgGrid.Get(1, y).Text() == HandAcceptScript &&
+            g.MsgGrid.Get(3, y).Text().rfind(id, 0) == 0)
+            ++n;
+    return n;
+}
+
 }  // namespace
 
 void ScrPlayerTakersSetup(Game& g) {
@@ -88,15 +99,13 @@ void ScrPlayerTakersSetup(Game& g) {
 
 void ScrRcvPlayerData(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     if (g.NetType != NetRole::Client) return;
-    Body b(TempBuffer, BuffSize);
-    uint8_t hand = 0, deal = 0;
-    uint32_t id = 0;
-    int32_t score = 0;
-    std::string name;
-    if (!b.ok || !b.r.U8(hand) || !b.r.U32(id) || !b.r.Text(name) || !b.r.U8(deal) ||
-        !b.r.S32(score))
-        return Dropped(g);
-    const int dealer = deal != 0 ? 1 : 0;
+    Body b(g, TempBuffer, BuffSize);
+    if (!b.ok) return Dropped(g);
+    const int hand = b.m.Int("Hand");
+    const auto id = static_cast<uint32_t>(b.m.Num("Id"));
+    const auto score = static_cast<int32_t>(b.m.Num("Score"));
+    const std::string& name = b.m.Text("Name");
+    const int dealer = b.m.Int("Deal") != 0 ? 1 : 0;
     if (TempBuffer[0] == NetCode::PlayerFirst) {
         // The start of a full resend: what follows rebuilds the whole table.
         ScrClearTable(g);
@@ -113,13 +122,11 @@ void ScrRcvPlayerData(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
 
 void ScrRcvGlobalSettings(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     if (g.NetType != NetRole::Client) return;
-    Body b(TempBuffer, BuffSize);
-    bool lock = false, view = false;
-    uint16_t w = 0, h = 0;
-    // A table is never larger than the room it lies in; one that is could not be kept.
-    if (!b.ok || !b.r.Bool(lock) || !b.r.Bool(view) || !b.r.U16(w) || !b.r.U16(h) || w == 0 ||
-        h == 0 || w > Game::TableRoomW || h > Game::TableRoomH)
-        return Dropped(g);
+    // A table is never larger than the room it lies in (its description holds it there).
+    Body b(g, TempBuffer, BuffSize);
+    if (!b.ok) return Dropped(g);
+    const bool lock = b.m.Int("TableLock") == 1, view = b.m.Int("HandView") == 1;
+    const double w = b.m.Num("TableW"), h = b.m.Num("TableH");
     g.MapSettings.Set("TableLock", lock ? 1 : 0);
     g.MapSettings.Set("HandView", view ? 1 : 0);
     g.TableW = w;
@@ -135,11 +142,11 @@ void ScrRcvGlobalSettings(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
 
 void ScrRcvNotification(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     if (g.NetType != NetRole::Client) return;
-    Body b(TempBuffer, BuffSize);
-    uint8_t kind = 0;
-    uint32_t id = 0;
-    std::string text;
-    if (!b.ok || !b.r.U8(kind) || !b.r.U32(id) || !b.r.Text(text)) return Dropped(g);
+    Body b(g, TempBuffer, BuffSize);
+    if (!b.ok) return Dropped(g);
+    const int kind = b.m.Int("Kind");
+    const auto id = static_cast<uint32_t>(b.m.Num("Id"));
+    const std::string& text = b.m.Text("Text");
     if (kind != NotifyJoined) return;
     const std::string shown = static_cast<int64_t>(id) == OwnId(g)
                                   ? g.HostName + "#has accepted your request#to join the game."
@@ -151,10 +158,10 @@ void ScrRcvNotification(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
 // ---- text messages ----
 
 void ScrRcvTextMsg(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int64_t Sender) {
-    Body b(TempBuffer, BuffSize);
-    uint32_t author = 0;
-    std::string text;
-    if (!b.ok || !b.r.U32(author) || !b.r.Text(text)) return Dropped(g);
+    Body b(g, TempBuffer, BuffSize);
+    if (!b.ok) return Dropped(g);
+    const auto author = static_cast<uint32_t>(b.m.Num("Author"));
+    const std::string text = b.m.Text("Text");
     if (g.NetType == NetRole::Host) {
         // A client writes under its own id only: a message naming another player as its
         // author is not passed on.
@@ -175,10 +182,10 @@ void ScrRcvTextMsg(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int64_t 
 
 void ScrRcvHandRequest(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int64_t Sender) {
     if (g.NetType != NetRole::Host) return;
-    Body b(TempBuffer, BuffSize);
-    int16_t pin = 0;
-    std::string raw;
-    if (!b.ok || !b.r.S16(pin) || !b.r.Text(raw) || pin < -1 || pin > 9999) return Dropped(g);
+    Body b(g, TempBuffer, BuffSize);
+    if (!b.ok) return Dropped(g);
+    const int pin = b.m.Int("Pin");
+    const std::string& raw = b.m.Text("Name");
     const int row = ScrGridRemoteRow(g, Sender);
     if (row < 1) return;
     std::string name = rt::TrimSpaces(raw);
@@ -212,6 +219,7 @@ void ScrRcvHandRequest(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int6
         ScrHandReject(g, arg);
         return;
     }
+    if (HandQuestionsOf(g, Sender) >= MostHandQuestions) return Dropped(g);
     DefineHandAnswers(g);
     const ObjUdpServ* u = g.First<ObjUdpServ>();
     ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), HandAcceptScript, HandRejectScript,
@@ -222,10 +230,10 @@ void ScrRcvHandRequest(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int6
 
 void ScrRcvHandReject(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     if (g.NetType != NetRole::Client) return;
-    Body b(TempBuffer, BuffSize);
-    uint32_t id = 0;
-    std::string name;
-    if (!b.ok || !b.r.U32(id) || !b.r.Text(name)) return Dropped(g);
+    Body b(g, TempBuffer, BuffSize);
+    if (!b.ok) return Dropped(g);
+    const auto id = static_cast<uint32_t>(b.m.Num("Id"));
+    const std::string& name = b.m.Text("Name");
     if (static_cast<int64_t>(id) != OwnId(g)) return;
     ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
              name == g.SettingText("MyName")

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/View.h"
+#include "net/Messages.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
@@ -29,10 +30,6 @@ TablePose PoseOnTable(const Game& g, const ObjCardDeckParent& o) {
     return {t[0], t[1], o.angle - g.TableView.angle};
 }
 
-int32_t Id32(int64_t id) {
-    return static_cast<int32_t>(std::clamp<int64_t>(id, INT32_MIN, INT32_MAX));
-}
-
 // The NetId of the card or deck with this instance id, -4 when there is none.
 int64_t NetIdOf(Game& g, rt::InstId id) {
     if (const ObjCardDeckParent* o = g.Find<ObjCardDeckParent>(id)) return o->NetId;
@@ -55,11 +52,6 @@ void AdjustListIndexes(Game& g, const ObjCard& self, int DestHand) {
 
 }  // namespace
 
-int16_t ScrNetS16(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int16_t>(std::clamp(std::round(v), -32768.0, 32767.0));
-}
-
 ObjCard* ScrFindCardNet(Game& g, int64_t NetId) {
     for (ObjCard* c : g.All<ObjCard>())
         if (c->NetId == NetId) return c;
@@ -80,20 +72,12 @@ void ScrSendCard(Game& g, ObjCard& self, int64_t ClientId, int Code, int DestHan
     ObjDeck* sourceDeck = g.Find<ObjDeck>(self.MyDeck);
     const TablePose p = PoseOnTable(g, self);
     const int64_t num = ScrNetBegin(g, NetCode::Card);
-    rt::ByteWriter& w = g.BufferNet;
-    w.S32(Id32(self.NetId));
-    w.U8(static_cast<uint8_t>(Code));
-    w.S16(ScrNetS16(p.x));
-    w.S16(ScrNetS16(p.y));
-    w.S16(ScrNetS16(p.angle));
-    w.U8(static_cast<uint8_t>(std::clamp(self.ImgNum, 0, 255)));
-    w.Bool(self.Facing == 1);
-    w.U8(static_cast<uint8_t>(sourceHand ? sourceHand->HandNumber : 0));
-    w.S32(Id32(sourceDeck ? sourceDeck->NetId : rt::None));
-    w.U8(static_cast<uint8_t>(std::clamp(DestHand, 0, 255)));
-    w.S32(Id32(DestDeck));
+    // A client adds the card's place in the list it came from.
+    ScrNetPut(g, NetCode::Card,
+              {self.NetId, Code, p.x, p.y, p.angle, self.ImgNum, self.Facing == 1,
+               sourceHand ? sourceHand->HandNumber : 0, sourceDeck ? sourceDeck->NetId : rt::None,
+               DestHand, DestDeck, self.ListIndex});
     if (IsClient(g)) {
-        w.S16(ScrNetS16(self.ListIndex));
         AdjustListIndexes(g, self, DestHand);
         ScrNetFinish(g, num);
         return;
@@ -110,15 +94,9 @@ void ScrSendDeck(Game& g, ObjDeck& self, int64_t ClientId, int Remove, rt::InstI
     if (!IsHost(g) && !IsClient(g)) return;
     const TablePose p = PoseOnTable(g, self);
     const int64_t num = ScrNetBegin(g, NetCode::Deck);
-    rt::ByteWriter& w = g.BufferNet;
-    w.S32(Id32(self.NetId));
-    w.Bool(Remove == 1);
-    w.S16(ScrNetS16(p.x));
-    w.S16(ScrNetS16(p.y));
-    w.S16(ScrNetS16(p.angle));
-    w.Bool(self.Facing == 1);
-    w.Bool(self.Locked == 1);
-    w.S32(Id32(NetIdOf(g, DroppedOn)));
+    ScrNetPut(g, NetCode::Deck,
+              {self.NetId, Remove == 1, p.x, p.y, p.angle, self.Facing == 1, self.Locked == 1,
+               NetIdOf(g, DroppedOn)});
     ScrNetFinish(g, num);
     if (IsHost(g) && Remove != 1) ScrSendDeckCards(g, self, ClientId);
 }
@@ -132,12 +110,9 @@ void ScrSendDeckCards(Game& g, ObjDeck& self, int64_t ClientId) {
         const int first = (part - 1) * DeckCardsPart;
         const int count = std::min(DeckCardsPart, n - first);
         const int64_t num = ScrNetBegin(g, NetCode::DeckCards);
-        rt::ByteWriter& w = g.BufferNet;
-        w.S32(Id32(self.NetId));
-        w.U8(static_cast<uint8_t>(part));
-        w.U8(static_cast<uint8_t>(count));
-        for (int i = first; i < first + count; ++i)
-            w.U8(static_cast<uint8_t>(self.CardList.Get(i, 0)));
+        std::vector<double> cards;
+        for (int i = first; i < first + count; ++i) cards.push_back(self.CardList.Get(i, 0));
+        ScrNetPut(g, NetCode::DeckCards, {self.NetId, part, std::move(cards)});
         ScrNetFinish(g, num);
     }
 }
@@ -149,58 +124,47 @@ void ScrSendCardRcvd(Game& g, int64_t ClientId, int64_t ClientCard, int64_t Host
     if (SourceDeck > 0)
         if (ObjDeck* d = ScrFindDeckNet(g, SourceDeck)) ScrSendDeckCards(g, *d, AllClients);
     const int64_t num = ScrNetBegin(g, NetCode::CardReceived);
-    g.BufferNet.S32(Id32(ClientCard));
-    g.BufferNet.S32(Id32(HostCard));
+    ScrNetPut(g, NetCode::CardReceived, {ClientCard, HostCard});
     ScrNetFinishPrivate(g, num, ClientId);
     ScrSendUpdate(g, num, ClientId);
 }
 
 namespace {
 
-// Bytes 6.. of a shuffle or a sort: a deck by NetId or a hand by number.
-bool WriteTarget(Game& g, rt::Instance& self) {
-    if (const ObjDeck* d = g.Find<ObjDeck>(self.id)) {
-        g.BufferNet.Bool(true);
-        g.BufferNet.S32(Id32(d->NetId));
-        return true;
-    }
-    if (const ObjHand* h = g.Find<ObjHand>(self.id)) {
-        g.BufferNet.Bool(false);
-        g.BufferNet.S32(h->HandNumber);
-        return true;
-    }
-    return false;
+// What a shuffle, a sort or a flip names: a deck by NetId or a hand by number.
+struct Target {
+    bool ok = false, isDeck = false;
+    int64_t id = 0;
+};
+Target TargetOf(Game& g, rt::Instance& self) {
+    if (const ObjDeck* d = g.Find<ObjDeck>(self.id)) return {true, true, d->NetId};
+    if (const ObjHand* h = g.Find<ObjHand>(self.id)) return {true, false, h->HandNumber};
+    return {};
 }
 
 }  // namespace
 
 void ScrSendShuffle(Game& g, rt::Instance& self) {
     if (!IsHost(g) && !IsClient(g)) return;
-    const int64_t was = g.MsgNumSend;
+    const Target t = TargetOf(g, self);
+    if (!t.ok) return;
     const int64_t num = ScrNetBegin(g, NetCode::Shuffle);
-    if (!WriteTarget(g, self)) {
-        g.MsgNumSend = was;
-        return;
-    }
+    ScrNetPut(g, NetCode::Shuffle, {t.isDeck, t.id});
     ScrNetFinish(g, num);
 }
 
 void ScrSendSort(Game& g, rt::Instance& self, int BySuit) {
     if (!IsClient(g)) return;
-    const int64_t was = g.MsgNumSend;
+    const Target t = TargetOf(g, self);
+    if (!t.ok) return;
     const int64_t num = ScrNetBegin(g, NetCode::Sort);
-    g.BufferNet.Bool(BySuit == 1);
-    if (!WriteTarget(g, self)) {
-        g.MsgNumSend = was;
-        return;
-    }
+    ScrNetPut(g, NetCode::Sort, {BySuit == 1, t.isDeck, t.id});
     ScrNetFinish(g, num);
 }
 
 void ScrSendDeckFlip(Game& g, ObjDeck& self) {
     if (!IsClient(g)) return;
     const int64_t num = ScrNetBegin(g, NetCode::Flip);
-    g.BufferNet.Bool(true);
-    g.BufferNet.S32(Id32(self.NetId));
+    ScrNetPut(g, NetCode::Flip, {true, self.NetId});
     ScrNetFinish(g, num);
 }

@@ -21,9 +21,6 @@ inline int ScrListParts(int Count, int PartSize) {
     return Count / PartSize + 1;
 }
 
-// A position or angle as it travels: rounded and held to what two bytes carry.
-int16_t ScrNetS16(double v);
-
 // The card or deck that carries this NetId here, or nullptr.
 ObjCard* ScrFindCardNet(Game& g, int64_t NetId);
 ObjDeck* ScrFindDeckNet(Game& g, int64_t NetId);

@@ -12,7 +12,11 @@ struct ObjHand;
 
 // The hand's cards in parts, with their origins (which are then reset).
 void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId);
-// A hand's state (its number, name, facing, controller and PIN), then its cards.
+// What every device but a seat's controller is sent as the PIN of a seat that has one: a
+// PIN as any receiver reads it, which tells only that there is one.
+constexpr int HiddenPin = 0;
+// A hand's state (its number, name, facing, controller and PIN), then its cards. The PIN
+// itself goes only to the controller's device.
 void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId);
 // A client asks the host to turn this hand over.
 void ScrSendHandFlip(Game& g, ObjHand& self);

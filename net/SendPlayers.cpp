@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "game/Talk.h"
+#include "net/Messages.h"
 #include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"
+#include "runtime/TextEntry.h"
+#include "runtime/Utf8.h"
 #include "runtime/Wire.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
@@ -19,15 +22,10 @@ namespace {
 
 // The longest name a message carries: every receiver accepts a record with a name this long.
 constexpr size_t MostNameLen = 20;
-// The longest text of a notification that fits the 200 bytes its receivers accept.
-constexpr size_t MostNotifyLen = 189;
 
+// At most `most` bytes, cut at a whole character.
 std::string Cut(const std::string& s, size_t most) {
-    return s.size() > most ? s.substr(0, most) : s;
-}
-
-uint16_t TableSide(double side) {
-    return static_cast<uint16_t>(std::clamp(std::round(side), 1.0, 65535.0));
+    return rt::Utf8Cut(s, most);
 }
 
 bool IsHost(const Game& g) {
@@ -65,13 +63,12 @@ void ScrSendPlayerData(Game& g) {
         const double hand = g.PGrid.Get(PCol::Hand, row).Number();
         const double id = g.PGrid.Get(PCol::Id, row).Number();
         if (hand < 0 || id == 0) continue;
-        const int64_t num = ScrNetBegin(g, first ? NetCode::PlayerFirst : NetCode::PlayerNext);
-        g.BufferNet.U8(static_cast<uint8_t>(std::min(hand, 255.0)));
-        g.BufferNet.U32(static_cast<uint32_t>(id));
-        g.BufferNet.Text(Cut(g.PGrid.Get(PCol::Name, row).Text(), MostNameLen));
-        g.BufferNet.U8(g.PGrid.Get(PCol::Deal, row).Number() != 0 ? 1 : 0);
-        g.BufferNet.S32(static_cast<int32_t>(
-            std::clamp(g.PGrid.Get(PCol::Score, row).Number(), -2147483648.0, 2147483647.0)));
+        const uint8_t code = first ? NetCode::PlayerFirst : NetCode::PlayerNext;
+        const int64_t num = ScrNetBegin(g, code);
+        ScrNetPut(
+            g, code,
+            {hand, id, Cut(g.PGrid.Get(PCol::Name, row).Text(), MostNameLen),
+             g.PGrid.Get(PCol::Deal, row).Number() != 0, g.PGrid.Get(PCol::Score, row).Number()});
         ScrNetFinish(g, num);
         first = false;
     }
@@ -80,10 +77,8 @@ void ScrSendPlayerData(Game& g) {
 void ScrSendGlobalSettings(Game& g) {
     if (!IsHost(g)) return;
     const int64_t num = ScrNetBegin(g, NetCode::TableSettings);
-    g.BufferNet.Bool(g.Setting("TableLock") != 0);
-    g.BufferNet.Bool(g.Setting("HandView") != 0);
-    g.BufferNet.U16(TableSide(g.TableW));
-    g.BufferNet.U16(TableSide(g.TableH));
+    ScrNetPut(g, NetCode::TableSettings,
+              {g.Setting("TableLock") != 0, g.Setting("HandView") != 0, g.TableW, g.TableH});
     ScrNetFinish(g, num);
     g.SaveSettings();
 }
@@ -93,9 +88,7 @@ void ScrSendGlobalSettings(Game& g) {
 void ScrSendNotification(Game& g, int Kind, int64_t PlayerId, const std::string& Text) {
     if (!IsHost(g)) return;
     const int64_t num = ScrNetBegin(g, NetCode::Notification);
-    g.BufferNet.U8(static_cast<uint8_t>(Kind));
-    g.BufferNet.U32(static_cast<uint32_t>(PlayerId));
-    g.BufferNet.Text(Cut(Text, MostNotifyLen));
+    ScrNetPut(g, NetCode::Notification, {Kind, PlayerId, Text});
     ScrNetFinishConnected(g, num);
 }
 
@@ -106,17 +99,18 @@ void ScrSendMsg(Game& g, int64_t ClientId, const std::string& Text) {
     const std::string text = Cut(rt::TrimSpaces(Text), MostMsgLen);
     if (text.empty()) return;
     const int64_t num = ScrNetBegin(g, NetCode::TextMessage);
-    g.BufferNet.U32(static_cast<uint32_t>(ClientId));
-    g.BufferNet.Text(text);
+    ScrNetPut(g, NetCode::TextMessage, {ClientId, text});
     ScrNetFinish(g, num);
 }
 
 std::string ScrTextMsgShown(const std::string& Text) {
-    if (Text.size() <= 30) return Text;
-    std::string rest = Text.substr(20, 30);
+    if (rt::Utf8Length(Text) <= 30) return Text;
+    // Counted in characters, so that a line never breaks inside one.
+    const std::string first = rt::Utf8Prefix(Text, 20);
+    std::string rest = rt::Utf8Prefix(Text.substr(first.size()), 30);
     const size_t space = rest.find(' ');
     if (space != std::string::npos) rest[space] = '#';
-    return Text.substr(0, 20) + rest;
+    return first + rest;
 }
 
 // ---- hand requests ----
@@ -124,8 +118,7 @@ std::string ScrTextMsgShown(const std::string& Text) {
 void ScrSendHandCreate(Game& g, int Pin, const std::string& Name) {
     if (g.NetType != NetRole::Client) return;
     const int64_t num = ScrNetBegin(g, NetCode::Hand);
-    g.BufferNet.S16(static_cast<int16_t>(std::clamp(Pin, -1, 9999)));
-    g.BufferNet.Text(Cut(Name, MostNameLen));
+    ScrNetPut(g, NetCode::Hand, {Pin, Cut(Name, MostNameLen)});
     ScrNetFinish(g, num);
     ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, "Sending hand#data to host", 500 * g.GuiScale,
               150 * g.GuiScale, 0, -1, Game::Frames(1.5));
@@ -168,15 +161,16 @@ void ScrHandAccept(Game& g, const std::string& ArgString) {
     int pin = -1;
     std::string name;
     if (!IsHost(g) || !ScrHandArgRead(ArgString, id, pin, name) || name.empty()) return;
-    // Another player may have taken the name while the question waited.
-    if (ScrNameOfAnother(g, name, id)) {
+    // Another player may have taken the name while the question waited; and the table has
+    // no more seats than its file can hold.
+    bool made = false;
+    for (const ObjHand* h : g.All<ObjHand>())
+        if (h->ControlId == id && h->HandName == name) made = true;
+    if (ScrNameOfAnother(g, name, id) || (!made && g.Count<ObjHand>() >= MostHands)) {
         ScrHandReject(g, ArgString);
         return;
     }
     // A second request for the same seat, answered after the first, only sets its PIN.
-    bool made = false;
-    for (const ObjHand* h : g.All<ObjHand>())
-        if (h->ControlId == id && h->HandName == name) made = true;
     if (!made) ScrAddHand(g, id, name);
     for (ObjHand* h : g.All<ObjHand>())
         if (h->ControlId == id && h->HandName == name) h->Pin = pin;
@@ -189,7 +183,6 @@ void ScrHandReject(Game& g, const std::string& ArgString) {
     std::string name;
     if (!IsHost(g) || !ScrHandArgRead(ArgString, id, pin, name)) return;
     const int64_t num = ScrNetBegin(g, NetCode::HandRefused);
-    g.BufferNet.U32(static_cast<uint32_t>(id));
-    g.BufferNet.Text(Cut(name, MostNameLen));
+    ScrNetPut(g, NetCode::HandRefused, {id, Cut(name, MostNameLen)});
     ScrNetFinish(g, num);
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "game/View.h"
 #include "net/Hosting.h"
+#include "net/Messages.h"
 #include "net/Network.h"
 #include "net/PlayerTable.h"
 #include "net/RcvPlayers.h"
@@ -18,74 +21,37 @@
 
 namespace {
 
-// The sizes a numbered message may have, as received by a client (from the host) and by a
-// host (from a client). {0, 0} = not accepted in that role.
-struct SizeRange {
-    size_t lo = 0, hi = 0;
-    bool Fits(size_t n) const { return lo != 0 && n >= lo && n <= hi; }
-};
-struct NumberedSizes {
-    SizeRange client, host;
-};
+// Whether a code is a numbered message in either direction.
+bool IsNumberedCode(uint8_t code) {
+    for (const MessageLayout& l : ScrNetLayouts())
+        if (l.code == code && l.numbered) return true;
+    return false;
+}
 
-bool NumberedSizesOf(uint8_t code, NumberedSizes& out) {
-    switch (code) {
-        case NetCode::JoinAccept:
-            out = {{5, 5}, {}};
-            return true;
-        case NetCode::PlayerFirst:
-        case NetCode::PlayerNext:
-            out = {{14, 40}, {}};
-            return true;
-        case NetCode::StepOver:
-            out = {{13, 13}, {}};
-            return true;
-        case NetCode::Hand:
-            out = {{12, 39}, {7, 32}};
-            return true;
-        case NetCode::HandCards:
-            out = {{8, 200}, {}};
-            return true;
-        case NetCode::Deck:
-            out = {{16, 43}, {16, 43}};
-            return true;
-        case NetCode::DeckCards:
-            out = {{11, 211}, {}};
-            return true;
-        case NetCode::Card:
-            out = {{28, 28}, {30, 30}};
-            return true;
-        case NetCode::CardReceived:
-            out = {{13, 13}, {}};
-            return true;
-        case NetCode::TableSettings:
-            out = {{11, 11}, {}};
-            return true;
-        case NetCode::Shuffle:
-            out = {{10, 10}, {10, 10}};
-            return true;
-        case NetCode::Sort:
-            out = {{}, {11, 11}};
-            return true;
-        case NetCode::Flip:
-            out = {{}, {7, 10}};
-            return true;
-        case NetCode::HandRefused:
-            out = {{9, 33}, {}};
-            return true;
-        case NetCode::Notification:
-            out = {{10, 200}, {}};
-            return true;
-        case NetCode::TextMessage:
-            out = {{11, 60}, {11, 60}};
-            return true;
-        default:
-            return false;
+// Whether a gap whose first number is `first` is to be asked for now: a new gap at once, the
+// same one again only once its answer is overdue, waiting twice as long each time up to the
+// most.
+bool AskDue(double now, int64_t first, int64_t& askFirst, double& askAt, double& askWait) {
+    if (first != askFirst) {
+        askWait = AskFirstWait;
+    } else {
+        if (now >= askAt && now - askAt < askWait) return false;
+        askWait = std::min(askWait * 1.5, AskMostWait);
     }
+    askFirst = first;
+    askAt = now;
+    return true;
 }
 
 std::string StoreName(const char* folder, int64_t num) {
     return std::string(folder) + "/" + std::to_string(num);
+}
+
+// A ping between a host and a client in BufferNet: it carries MsgNumSend.
+void PutCount(Game& g) {
+    g.BufferNet.Clear();
+    g.BufferNet.U8(NetCode::Ping);
+    ScrNetPut(g, NetCode::Ping, {g.MsgNumSend});
 }
 
 void Drop(Game& g) {
@@ -100,23 +66,20 @@ ObjUdpServ* Controller(Game& g) {
     return g.First<ObjUdpServ>();
 }
 
-// A numbered message whose size and sender fit: signs of life, the order check, and then
-// what the message does.
-void TakeNumbered(Game& g, uint8_t code, const uint8_t* buf, size_t size, const std::string& addr,
-                  int port) {
-    rt::ByteReader r(buf, size);
-    uint8_t c = 0;
-    uint32_t num = 0;
-    if (!r.U8(c) || !r.U32(num)) return Drop(g);
+// A numbered message read whole from a sender that may send it: signs of life, the order
+// check, and then what the message does.
+void TakeNumbered(Game& g, const NetMsg& m, const uint8_t* buf, size_t size,
+                  const std::string& addr, int port) {
+    const uint8_t code = m.code;
     const int64_t sender = g.NetType == NetRole::Host ? ScrGridGetId(g, addr, port) : g.HostId;
 
     if (code == NetCode::StepOver) {
         // The field after the code is the receiving client's id, then the private
         // message's number, then this message's own number.
-        uint32_t orig = 0, own = 0;
-        if (!r.U32(orig) || !r.U32(own)) return Drop(g);
+        const auto orig = static_cast<int64_t>(m.Num("Orig"));
+        const auto own = static_cast<int64_t>(m.Num("Own"));
         ScrPingReceived(g, addr, port, nullptr, 0);
-        const bool mine = num == static_cast<uint32_t>(g.Setting("TempId"));
+        const bool mine = m.num == static_cast<uint32_t>(g.Setting("TempId"));
         if (ScrNetNumError(g, mine ? own : orig, buf, size, sender) != 0) return;
         g.MsgNumRcv = own;
         return;
@@ -126,7 +89,7 @@ void TakeNumbered(Game& g, uint8_t code, const uint8_t* buf, size_t size, const 
         return;
     }
     ScrPingReceived(g, addr, port, nullptr, 0);
-    if (ScrNetNumError(g, num, buf, size, sender) != 0) return;
+    if (ScrNetNumError(g, m.num, buf, size, sender) != 0) return;
     // Code 20 is two messages: the hand state a host sends, and the hand request a client
     // sends. A host takes only the request.
     if (code == NetCode::Hand && g.NetType == NetRole::Host) {
@@ -137,34 +100,57 @@ void TakeNumbered(Game& g, uint8_t code, const uint8_t* buf, size_t size, const 
     if (it != g.NetTakers.end()) it->second(g, buf, size, sender);
 }
 
+// What resends to a client may still cost, in bytes: it grows by twice every message kept
+// (a client on a lossy link needs some of them twice) up to twice the store, so that however
+// often one client asks, what it is sent stays a small multiple of what it was owed.
+double& ResendCredit(Game& g, int64_t client) {
+    Game::ClientLink& b = g.NetLinks[client];
+    const double most = ResendShare * std::max(g.BufferKeptBytes, ResendCreditLeast);
+    if (b.credit < 0)
+        b.credit = most;
+    else
+        b.credit += ResendShare * (g.NetKeptTotal - b.keptBase);
+    b.keptBase = g.NetKeptTotal;
+    b.credit = std::min(b.credit, most);
+    return b.credit;
+}
+
 // Sends stored messages first..last to one address, skipping what went privately to
-// another client.
+// another client. A host spends the receiver's credit; what it cannot pay for is dropped,
+// counted, and asked for again later.
 void Resend(Game& g, int64_t first, int64_t last, const std::string& addr, int port,
             int64_t receiver) {
-    // Nothing numbered beyond MsgNumSend exists: a wide request costs no more than the store.
+    // Nothing numbered beyond MsgNumSend exists, and only what is kept can be sent: a wide
+    // request costs no more than the store.
     last = std::min(last, g.MsgNumSend);
-    for (int64_t n = first; n <= last; ++n) {
-        if (!g.BufferMap.Has(std::to_string(n))) continue;
-        auto priv = g.BufferPrivate.find(n);
+    double* credit = g.NetType == NetRole::Host ? &ResendCredit(g, receiver) : nullptr;
+    for (auto it = g.BufferBytes.lower_bound(first); it != g.BufferBytes.end() && it->first <= last;
+         ++it) {
+        auto priv = g.BufferPrivate.find(it->first);
         if (priv != g.BufferPrivate.end() && priv->second != receiver) continue;
-        auto bytes = g.BufferBytes.find(n);
-        if (bytes == g.BufferBytes.end()) continue;
-        g.Udp.SendTo(addr, static_cast<uint16_t>(port), bytes->second.data(), bytes->second.size());
+        const std::vector<uint8_t>& bytes = it->second;
+        if (credit) {
+            if (*credit < static_cast<double>(bytes.size())) {
+                ++g.NetResendsDropped;
+                return;
+            }
+            *credit -= static_cast<double>(bytes.size());
+        }
+        g.Udp.SendTo(addr, static_cast<uint16_t>(port), bytes.data(), bytes.size());
     }
 }
 
-void RcvMissingMsg(Game& g, const uint8_t* buf, size_t size, const std::string& addr, int port) {
-    rt::ByteReader r(buf, size);
-    uint8_t c = 0;
-    uint32_t first = 0, last = 0;
-    if (!r.U8(c) || !r.U32(first) || !r.U32(last)) return Drop(g);
+void RcvMissingMsg(Game& g, const NetMsg& m, const std::string& addr, int port) {
+    const auto first = static_cast<int64_t>(m.Num("First"));
+    const auto last = static_cast<int64_t>(m.Num("Last"));
     if (g.NetType == NetRole::Host) {
         const int row = ScrGridSearch(g.PGrid, PCol::Id, ScrGridGetId(g, addr, port));
         // Nothing numbered that high was sent yet: there is nothing to send, nor lost.
         if (row < 1 || first > g.MsgNumSend) return;
-        if (!g.BufferMap.Has(std::to_string(first))) {
+        if (!g.BufferBytes.count(first)) {
             // What the client lacks is gone: a fresh acceptance restarts its count at a
-            // number that exists, and the whole table follows under new numbers.
+            // number that exists, and the whole table follows under new numbers, to it alone
+            // and at most once every few seconds.
             ScrSendJoinAccept(g, row);
             return;
         }
@@ -172,7 +158,7 @@ void RcvMissingMsg(Game& g, const uint8_t* buf, size_t size, const std::string& 
                static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number()));
     } else if (g.NetType == NetRole::Client) {
         if (first > g.MsgNumSend) return;
-        if (!g.BufferMap.Has(std::to_string(first))) {
+        if (!g.BufferBytes.count(first)) {
             ScrNetJoin(g);
             return;
         }
@@ -202,7 +188,8 @@ void RcvPing(Game& g, const uint8_t* buf, size_t size, const std::string& addr, 
             ScrPingReceived(g, addr, port, nullptr, 0);
         return;
     }
-    if (size != 5) return Drop(g);
+    NetMsg m;
+    if (!ScrNetReadHere(g, buf, size, m)) return Drop(g);
     if (g.NetType == NetRole::Client && !FromHost(g, addr, port)) return Drop(g);
     if (g.NetType != NetRole::Client && g.NetType != NetRole::Host) return;
     ScrPingReceived(g, addr, port, buf, size);
@@ -253,24 +240,24 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
     const bool host = g.NetType == NetRole::Host;
     const bool client = g.NetType == NetRole::Client;
 
-    NumberedSizes sizes;
-    if (NumberedSizesOf(code, sizes)) {
+    // Numbered messages are read whole by their description before anything counts them: one
+    // that its reader refuses is dropped, so the gap it leaves is asked for again.
+    if (IsNumberedCode(code)) {
         if (code == NetCode::JoinAccept) {
-            if ((!client && g.ServerWait != 5) || !FromHost(g, AddrRcv, PortRcv) ||
-                !sizes.client.Fits(BuffSize))
-                return Drop(g);
+            if ((!client && g.ServerWait != 5) || !FromHost(g, AddrRcv, PortRcv)) return Drop(g);
         } else if (client) {
-            if (!FromHost(g, AddrRcv, PortRcv) || !sizes.client.Fits(BuffSize)) return Drop(g);
-            if (code == NetCode::Flip && BuffSize != 7 && BuffSize != 10) return Drop(g);
-        } else if (host) {
-            if (!sizes.host.Fits(BuffSize)) return Drop(g);
-            if (code == NetCode::Flip && BuffSize != 7 && BuffSize != 10) return Drop(g);
-        } else {
+            if (!FromHost(g, AddrRcv, PortRcv)) return Drop(g);
+        } else if (!host) {
             return Drop(g);
         }
-        TakeNumbered(g, code, TempBuffer, BuffSize, AddrRcv, PortRcv);
+        NetMsg m;
+        if (!ScrNetRead(TempBuffer, BuffSize, host ? Toward::Host : Toward::Client, m))
+            return Drop(g);
+        TakeNumbered(g, m, TempBuffer, BuffSize, AddrRcv, PortRcv);
         return;
     }
+    NetMsg m;
+    const auto fits = [&](Toward to) { return ScrNetRead(TempBuffer, BuffSize, to, m); };
 
     switch (code) {
         case NetCode::IdRequest:
@@ -278,9 +265,10 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
             ScrRcvInit(g, TempBuffer, BuffSize);
             return;
         case NetCode::Register:  // an opener: it only opens the way through a router
+            ScrRcvOpener(g, AddrRcv, PortRcv);
             return;
         case NetCode::Join:
-            if (!host || BuffSize != 26) return Drop(g);
+            if (!host || !fits(Toward::Host)) return Drop(g);
             ScrRcvJoin(g, TempBuffer, BuffSize, AddrRcv, PortRcv);
             return;
         case NetCode::ServerAccept:
@@ -307,11 +295,11 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
             ScrRcvJoinOnline(g, TempBuffer, BuffSize);
             return;
         case NetCode::CastHost:
-            if (host || BuffSize != 28) return Drop(g);
+            if (host || !fits(Toward::Client)) return Drop(g);
             ScrRcvCastHost(g, TempBuffer, BuffSize, AddrRcv);
             return;
         case NetCode::CastClient:
-            if (!(host || g.ServerWait == -1) || BuffSize != 3) return Drop(g);
+            if (!(host || g.ServerWait == -1) || !fits(Toward::Host)) return Drop(g);
             ScrRcvCastClient(g, TempBuffer, BuffSize, AddrRcv);
             return;
         case NetCode::JoinReject:
@@ -319,9 +307,10 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
             ScrRcvJoinReject(g);
             return;
         case NetCode::MissingMsg:
-            if (g.NetType == NetRole::Alone || BuffSize != 9) return Drop(g);
+            if (g.NetType == NetRole::Alone || !fits(host ? Toward::Host : Toward::Client))
+                return Drop(g);
             if (client && !FromHost(g, AddrRcv, PortRcv)) return Drop(g);
-            RcvMissingMsg(g, TempBuffer, BuffSize, AddrRcv, PortRcv);
+            RcvMissingMsg(g, m, AddrRcv, PortRcv);
             return;
         case NetCode::CloseOnline:
             if (!server) return Drop(g);
@@ -342,8 +331,34 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
 
 }  // namespace
 
+namespace {
+
+// Host: whether a datagram from this address is taken. Each address may send so many a
+// second (well above what a busy client sends); beyond that its datagrams are dropped and
+// counted, so that one flooding peer cannot make the host work for nobody else.
+bool Admit(Game& g, const std::string& addr) {
+    const double now = g.P.Now();
+    if (now - g.NetAddrSecond >= 1 || now < g.NetAddrSecond) {
+        g.NetAddrCount.clear();
+        g.NetAddrSecond = now;
+    }
+    auto it = g.NetAddrCount.find(addr);
+    // Addresses beyond those counted share one count: the map cannot grow without bound.
+    if (it == g.NetAddrCount.end())
+        it = g.NetAddrCount.emplace(g.NetAddrCount.size() < AddrsCounted ? addr : "", 0).first;
+    const int n = ++it->second;
+    g.NetAddrPeak = std::max(g.NetAddrPeak, n);
+    if (n <= AddrDatagramsPerSecond) return true;
+    ++g.NetFloodDropped;
+    return false;
+}
+
+}  // namespace
+
 void ScrNetRcv(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, int PortRcv,
                size_t BuffSize) {
+    if (g.NetType == NetRole::Host && !ScrFromServer(g, AddrRcv, PortRcv) && !Admit(g, AddrRcv))
+        return;
     Dispatch(g, TempBuffer, AddrRcv, PortRcv, BuffSize);
     // What a message changed, and the players' signs of life, are written once every
     // datagram of the frame is handled (ScrNetFrameEnd): three clients dropping cards every
@@ -383,22 +398,61 @@ int64_t ScrNetBegin(Game& g, uint8_t code) {
 }
 
 namespace {
+
+// Forgets a kept message: its bytes, its entry and its file.
+void Forget(Game& g, int64_t num) {
+    if (auto it = g.BufferBytes.find(num); it != g.BufferBytes.end()) {
+        g.BufferKeptBytes -= static_cast<double>(it->second.size());
+        g.BufferBytes.erase(it);
+    }
+    g.BufferPrivate.erase(num);
+    g.BufferMap.Erase(std::to_string(num));
+    // The file goes behind the write that made it, on the writer thread; start-up clears
+    // the folder of any that could not be deleted.
+    if (g.BufferOnDisk.erase(num)) g.Saves.Delete(StoreName("TempBuff", num));
+}
+
+// The pings that follow a numbered message: each tells the other side how many messages
+// exist, so that a lost one is asked for within a few frames rather than at the next
+// keep-alive.
+void ArmProbes(Game& g) {
+    g.NetProbeStep = 0;
+    g.NetProbeAt = g.P.Now() + ProbeSeconds[0];
+}
+
 // Keeps the message in BufferNet for resending. Resends read the copy in memory; the file
-// in "TempBuff" is written behind by the writer thread, off the frame.
+// in "TempBuff" is written behind by the writer thread, off the frame, while its queue has
+// room (the files serve a restart, not the game). The oldest messages go first once the
+// store holds its most messages or bytes.
 void Keep(Game& g, int64_t num) {
     std::vector<uint8_t> bytes(g.BufferNet.Data(), g.BufferNet.Data() + g.BufferNet.Size());
-    g.Saves.WriteScratch(StoreName("TempBuff", num), bytes);
+    if (g.Saves.WriteScratchWithin(StoreName("TempBuff", num), bytes, TempBuffQueueMost))
+        g.BufferOnDisk[num] = true;
+    g.BufferKeptBytes += static_cast<double>(bytes.size());
+    g.NetKeptTotal += static_cast<double>(bytes.size());
     g.BufferBytes[num] = std::move(bytes);
     g.BufferMap.Set(std::to_string(num), g.P.Now());
+    while (g.BufferBytes.size() > 1 && (g.BufferBytes.size() > KeepMostMessages ||
+                                        g.BufferKeptBytes > static_cast<double>(KeepMostBytes)))
+        Forget(g, g.BufferBytes.begin()->first);
+    ArmProbes(g);
 }
+
+void SendToRow(Game& g, int row) {
+    ScrNetSend(g, g.PGrid.Get(PCol::Addr, row).Text(),
+               static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()));
+}
+
 }  // namespace
 
 void ScrNetFinish(Game& g, int64_t num) {
+    if (g.NetType == NetRole::Host && g.NetOnlyTo >= 0) {
+        ScrNetFinishPrivate(g, num, g.NetOnlyTo);
+        return;
+    }
     if (g.NetType == NetRole::Host) {
         for (int row = 1; row < g.PGrid.Height(); ++row)
-            if (ScrIsClientRow(g, row))
-                ScrNetSend(g, g.PGrid.Get(PCol::Addr, row).Text(),
-                           static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()));
+            if (ScrIsClientRow(g, row)) SendToRow(g, row);
     } else if (g.NetType == NetRole::Client) {
         ScrNetSend(g, g.HostAddress, g.HostPort);
     }
@@ -407,19 +461,84 @@ void ScrNetFinish(Game& g, int64_t num) {
 
 void ScrNetFinishConnected(Game& g, int64_t num) {
     for (int row = 1; row < g.PGrid.Height(); ++row)
-        if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0)
-            ScrNetSend(g, g.PGrid.Get(PCol::Addr, row).Text(),
-                       static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()));
+        if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0) SendToRow(g, row);
     Keep(g, num);
 }
 
 void ScrNetFinishPrivate(Game& g, int64_t num, int64_t ClientId) {
     const int row = ScrGridSearch(g.PGrid, PCol::Id, ClientId);
-    if (row >= 1)
-        ScrNetSend(g, g.PGrid.Get(PCol::Addr, row).Text(),
-                   static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()));
+    if (row >= 1) SendToRow(g, row);
     Keep(g, num);
     g.BufferPrivate[num] = ClientId;
+}
+
+void ScrNetPrivately(Game& g, int64_t ClientId, const std::function<void()>& send) {
+    const int64_t was = g.NetOnlyTo;
+    g.NetOnlyTo = ClientId;
+    send();
+    g.NetOnlyTo = was;
+}
+
+bool ScrFullResendAllowed(Game& g, int64_t ClientId) {
+    Game::ClientLink& b = g.NetLinks[ClientId];
+    const double now = g.P.Now();
+    if (now >= b.fullAt && now - b.fullAt < FullResendSeconds) {
+        ++g.NetResendsDropped;
+        return false;
+    }
+    b.fullAt = now;
+    // The client counts afresh from its acceptance.
+    b.known = 0;
+    b.askFirst = -1;
+    return true;
+}
+
+namespace {
+
+void ForgetEarly(Game& g, std::map<int64_t, size_t>::iterator it) {
+    g.HostBuffBytes -= it->second;
+    g.Files.Delete(StoreName("HostBuff", it->first));
+    g.HostBuffKept.erase(it);
+}
+
+// Keeps a message that came ahead of its turn in "HostBuff". The folder holds at most so many
+// files and bytes: to make room, the latest kept go first (they are taken last); a message
+// beyond them all is dropped. What is dropped is asked for again when its turn comes.
+void KeepEarly(Game& g, int64_t num, const uint8_t* bytes, size_t size) {
+    if (auto same = g.HostBuffKept.find(num); same != g.HostBuffKept.end()) ForgetEarly(g, same);
+    while (!g.HostBuffKept.empty() && (g.HostBuffKept.size() >= HostBuffMostFiles ||
+                                       g.HostBuffBytes + size > HostBuffMostBytes)) {
+        auto last = std::prev(g.HostBuffKept.end());
+        if (last->first < num) break;
+        ForgetEarly(g, last);
+        ++g.HostBuffDropped;
+    }
+    if (g.HostBuffKept.size() >= HostBuffMostFiles || g.HostBuffBytes + size > HostBuffMostBytes) {
+        ++g.HostBuffDropped;
+        return;
+    }
+    if (!g.Files.SaveScratch(StoreName("HostBuff", num), std::span<const uint8_t>(bytes, size)))
+        return;
+    g.HostBuffKept[num] = size;
+    g.HostBuffBytes += size;
+}
+
+}  // namespace
+
+void ScrNetAskClient(Game& g, int row) {
+    const auto id = static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number());
+    Game::ClientLink& link = g.NetLinks[id];
+    const auto taken = static_cast<int64_t>(g.PGrid.Get(PCol::ClientMsgNum, row).Number());
+    if (taken < 0 || link.known <= taken) return;
+    if (!AskDue(g.P.Now(), taken + 1, link.askFirst, link.askAt, link.askWait)) return;
+    ScrSendMissing(g, g.PGrid.Get(PCol::Addr, row).Text(),
+                   static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()), taken + 1, link.known);
+}
+
+void ScrHostBuffClear(Game& g) {
+    g.Files.DeleteAll("HostBuff");
+    g.HostBuffKept.clear();
+    g.HostBuffBytes = 0;
 }
 
 int ScrNetNumError(Game& g, int64_t MsgNum, const uint8_t* BuffTemp, size_t size,
@@ -430,8 +549,7 @@ int ScrNetNumError(Game& g, int64_t MsgNum, const uint8_t* BuffTemp, size_t size
             return 0;
         }
         if (MsgNum > g.MsgNumRcv) {
-            g.Files.SaveScratch(StoreName("HostBuff", MsgNum),
-                                std::span<const uint8_t>(BuffTemp, size));
+            KeepEarly(g, MsgNum, BuffTemp, size);
             g.MsgMax = std::max(g.MsgMax, MsgNum);
         }
         return 1;
@@ -444,10 +562,11 @@ int ScrNetNumError(Game& g, int64_t MsgNum, const uint8_t* BuffTemp, size_t size
             g.PGrid.Set(PCol::ClientMsgNum, row, static_cast<double>(taken + 1));
             return 0;
         }
-        if (MsgNum > taken)
-            ScrSendMissing(g, g.PGrid.Get(PCol::Addr, row).Text(),
-                           static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()), taken + 1,
-                           MsgNum);
+        if (MsgNum > taken) {
+            Game::ClientLink& link = g.NetLinks[ClientId];
+            link.known = std::max(link.known, MsgNum);
+            ScrNetAskClient(g, row);
+        }
         return 1;
     }
     return 1;
@@ -456,20 +575,17 @@ int ScrNetNumError(Game& g, int64_t MsgNum, const uint8_t* BuffTemp, size_t size
 void ScrSendMissing(Game& g, const std::string& addr, int port, int64_t first, int64_t last) {
     g.BufferNet.Clear();
     g.BufferNet.U8(NetCode::MissingMsg);
-    g.BufferNet.U32(static_cast<uint32_t>(first));
-    g.BufferNet.U32(static_cast<uint32_t>(last));
+    ScrNetPut(g, NetCode::MissingMsg, {first, last});
     ScrNetSend(g, addr, port);
 }
 
 int64_t ScrSendUpdate(Game& g, int64_t MsgOrig, int64_t ClientId) {
     if (g.NetType != NetRole::Host) return 0;
-    ++g.MsgNumSend;
+    const int64_t own = ++g.MsgNumSend;
     g.BufferNet.Clear();
     g.BufferNet.U8(NetCode::StepOver);
     g.BufferNet.U32(static_cast<uint32_t>(ClientId));
-    g.BufferNet.U32(static_cast<uint32_t>(MsgOrig));
-    g.BufferNet.U32(static_cast<uint32_t>(g.MsgNumSend));
-    const int64_t own = g.MsgNumSend;
+    ScrNetPut(g, NetCode::StepOver, {MsgOrig, own});
     ScrNetFinish(g, own);
     return own;
 }
@@ -478,16 +594,16 @@ void ScrPingReceived(Game& g, const std::string& TempAddr, int TempPort, const u
                      size_t size) {
     if (g.NetType == NetRole::Host) {
         if (!ScrFromServer(g, TempAddr, TempPort)) {
-            rt::ByteReader r(TempBuff, TempBuff ? size : 0);
-            uint8_t c = 0;
-            uint32_t theirs = 0;
-            if (TempBuff && r.U8(c) && r.U32(theirs)) {
+            NetMsg ping;
+            if (TempBuff && ScrNetRead(TempBuff, size, Toward::Host, ping)) {
+                const auto theirs = static_cast<int64_t>(ping.Num("Count"));
                 const int row =
                     ScrGridSearch(g.PGrid, PCol::Id, ScrGridGetId(g, TempAddr, TempPort));
                 if (row >= 1) {
-                    const int64_t taken =
-                        static_cast<int64_t>(g.PGrid.Get(PCol::ClientMsgNum, row).Number());
-                    if (theirs > taken) ScrSendMissing(g, TempAddr, TempPort, taken + 1, theirs);
+                    Game::ClientLink& link =
+                        g.NetLinks[static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number())];
+                    link.known = std::max(link.known, theirs);
+                    ScrNetAskClient(g, row);
                 }
             }
             ScrPingClient(g, TempAddr, TempPort);
@@ -497,10 +613,9 @@ void ScrPingReceived(Game& g, const std::string& TempAddr, int TempPort, const u
     }
     if (g.NetType == NetRole::Client) {
         ScrUdpServTimer(g, NetTimer::Watch, Game::Frames(30));
-        rt::ByteReader r(TempBuff, TempBuff ? size : 0);
-        uint8_t c = 0;
-        uint32_t theirs = 0;
-        if (TempBuff && r.U8(c) && r.U32(theirs)) g.MsgMax = std::max<int64_t>(g.MsgMax, theirs);
+        NetMsg ping;
+        if (TempBuff && ScrNetRead(TempBuff, size, Toward::Client, ping))
+            g.MsgMax = std::max(g.MsgMax, static_cast<int64_t>(ping.Num("Count")));
         return;
     }
     if (g.ServerWait == 0 || g.ServerWait == -1) {
@@ -515,9 +630,7 @@ void ScrPingClient(Game& g, const std::string& TempAddr, int TempPort) {
         if (g.PGrid.Get(PCol::Addr, row).Text() == TempAddr &&
             g.PGrid.Get(PCol::Port, row).Number() == TempPort) {
             g.PGrid.Set(PCol::Ping, row, g.P.Now());
-            g.BufferNet.Clear();
-            g.BufferNet.U8(NetCode::Ping);
-            g.BufferNet.U32(static_cast<uint32_t>(g.MsgNumSend));
+            PutCount(g);
             ScrNetSend(g, TempAddr, TempPort);
             return;
         }
@@ -533,34 +646,95 @@ void ScrNetStop(Game& g) {
     ScrGuiDrawEnable(g, 1);  // the signal goes
 }
 
-void ScrNetCatchUp(Game& g) {
-    if (g.MsgNumRcv + 1 > g.MsgMax) {
-        g.Files.DeleteAll("HostBuff");
-        return;
-    }
+namespace {
+
+// Client: asks for the first gap, from the next number up to the first message kept beyond
+// it or the last one known.
+void AskGap(Game& g) {
+    if (g.NetType != NetRole::Client || g.MsgNumRcv >= g.MsgMax) return;
+    int64_t gapEnd = g.MsgMax;
+    if (auto next = g.HostBuffKept.upper_bound(g.MsgNumRcv); next != g.HostBuffKept.end())
+        gapEnd = std::min(gapEnd, next->first - 1);
+    if (g.MsgNumRcv >= gapEnd) return;
+    const int64_t first = g.MsgNumRcv + 1;
+    if (!AskDue(g.P.Now(), first, g.NetAskFirst, g.NetAskAt, g.NetAskWait)) return;
+    ScrSendMissing(g, g.HostAddress, g.HostPort, first, gapEnd);
+}
+
+// Client: takes the kept messages whose turn has come.
+void TakeKept(Game& g) {
     while (g.NetType == NetRole::Client && g.MsgNumRcv < g.MsgMax) {
-        const std::string name = StoreName("HostBuff", g.MsgNumRcv + 1);
+        auto kept = g.HostBuffKept.find(g.MsgNumRcv + 1);
+        if (kept == g.HostBuffKept.end()) break;
+        const std::string name = StoreName("HostBuff", kept->first);
         auto bytes = g.Files.Load(name);
+        ForgetEarly(g, kept);
         if (!bytes) break;
-        g.Files.Delete(name);
         const int64_t before = g.MsgNumRcv;
         ScrNetRcv(g, bytes->data(), g.HostAddress, g.HostPort, bytes->size());
-        // A kept message that its handler would not take (it was damaged on disk) would
-        // otherwise be loaded again and again; it is asked for again instead.
+        // A kept message that its handler would not take (it was damaged on disk) is asked
+        // for again.
         if (g.MsgNumRcv == before) break;
     }
-    if (g.NetType != NetRole::Client) return;
-    // The gap runs up to the first message kept beyond it, or to the last one known. It is
-    // found from the folder's list, not by trying every number: a count of billions
-    // announced in a ping must not stop the frame.
-    int64_t gapEnd = g.MsgMax;
-    for (const std::string& name : g.Files.List("HostBuff")) {
-        char* end = nullptr;
-        const long long n = std::strtoll(name.c_str(), &end, 10);
-        if (end && *end == '\0' && n > g.MsgNumRcv) gapEnd = std::min<int64_t>(gapEnd, n - 1);
+}
+
+// The first of the pings that follow a device's last numbered message is that message
+// itself, sent again: where it was lost it arrives at once, and where it was not it is a
+// duplicate that tells how many exist. The later ones are pings.
+void SendProbe(Game& g, bool first) {
+    const auto last = g.BufferBytes.find(g.MsgNumSend);
+    if (first && last != g.BufferBytes.end()) {
+        g.BufferNet.Clear();
+        g.BufferNet.Bytes(last->second.data(), last->second.size());
+    } else {
+        PutCount(g);
     }
-    if (g.MsgNumRcv < std::min(gapEnd, g.MsgMax))
-        ScrSendMissing(g, g.HostAddress, g.HostPort, g.MsgNumRcv + 1, gapEnd);
+    if (g.NetType == NetRole::Client) {
+        ScrNetSend(g, g.HostAddress, g.HostPort);
+        return;
+    }
+    const auto priv = first ? g.BufferPrivate.find(g.MsgNumSend) : g.BufferPrivate.end();
+    for (int row = 1; row < g.PGrid.Height(); ++row) {
+        if (!ScrIsClientRow(g, row) || g.PGrid.Get(PCol::ClientMsgNum, row).Number() <= 0) continue;
+        if (priv != g.BufferPrivate.end() && g.PGrid.Get(PCol::Id, row).Number() != priv->second)
+            continue;
+        SendToRow(g, row);
+    }
+}
+
+}  // namespace
+
+void ScrNetCatchUp(Game& g) {
+    if (g.MsgNumRcv + 1 > g.MsgMax) {
+        if (!g.HostBuffKept.empty()) ScrHostBuffClear(g);
+        return;
+    }
+    TakeKept(g);
+    AskGap(g);
+}
+
+void ScrNetRepair(Game& g) {
+    if (g.NetType != NetRole::Host && g.NetType != NetRole::Client) {
+        g.NetProbeAt = -1;
+        return;
+    }
+    // A client that is still asking to join has no count to keep up: its acceptance sets it.
+    if (g.NetType == NetRole::Client && g.ServerWait == 0 && g.MsgNumRcv < g.MsgMax) {
+        TakeKept(g);
+        AskGap(g);
+    }
+    // A host asks each connected client again for what it is known to have sent and has
+    // not arrived.
+    if (g.NetType == NetRole::Host)
+        for (int row = 1; row < g.PGrid.Height(); ++row)
+            if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0) ScrNetAskClient(g, row);
+    const double now = g.P.Now();
+    if (g.NetProbeAt < 0 || now < g.NetProbeAt) return;
+    SendProbe(g, g.NetProbeStep == 0);
+    ++g.NetProbeStep;
+    g.NetProbeAt = g.NetProbeStep < static_cast<int>(std::size(ProbeSeconds))
+                       ? now + ProbeSeconds[g.NetProbeStep]
+                       : -1;
 }
 
 void ScrNetLostClients(Game& g) {
@@ -577,29 +751,26 @@ void ScrNetLostClients(Game& g) {
 
 void ScrBufferUpkeep(Game& g) {
     const double now = g.P.Now();
-    std::vector<std::string> old;
+    std::vector<int64_t> old;
     for (const auto& [key, value] : g.BufferMap)
-        if (now - value.Number() > KeepSentSeconds) old.push_back(key);
-    // The files go behind the writes that made them, on the writer thread; one that cannot
-    // be deleted is reported there, and start-up clears the folder.
-    for (const std::string& key : old) {
-        const int64_t num = std::stoll(key);
-        g.BufferPrivate.erase(num);
-        g.BufferBytes.erase(num);
-        g.Saves.Delete(StoreName("TempBuff", num));
-    }
-    g.BufferMap.EraseAll(old);
+        if (now - value.Number() > KeepSentSeconds) old.push_back(std::stoll(key));
+    for (int64_t num : old) Forget(g, num);
+    // The budgets of clients that are no longer players go with them.
+    for (auto it = g.NetLinks.begin(); it != g.NetLinks.end();)
+        it = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(it->first)) < 1
+                 ? g.NetLinks.erase(it)
+                 : std::next(it);
 }
 
 void ScrNetKeepAlive(Game& g) {
-    g.BufferNet.Clear();
-    g.BufferNet.U8(NetCode::Ping);
     if (g.NetType == NetRole::Client) {
         if (g.HostPort == 0) return;
-        g.BufferNet.U32(static_cast<uint32_t>(g.MsgNumSend));
+        PutCount(g);
         ScrNetSend(g, g.HostAddress, g.HostPort);
         return;
     }
+    g.BufferNet.Clear();
+    g.BufferNet.U8(NetCode::Ping);
     g.BufferNet.Text(rt::Base64Encode(rt::IdField(static_cast<uint32_t>(g.Setting("TempId")))));
     ScrNetSendToServer(g);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game/Game.h"
@@ -73,6 +74,27 @@ enum : int {
 
 // Seconds that a sent message is kept for resending.
 constexpr double KeepSentSeconds = 30;
+// The most the resend store holds; beyond it the oldest messages go first. A full resend of
+// the largest table a device can save takes far less.
+constexpr size_t KeepMostMessages = 4096, KeepMostBytes = 1 << 20;
+// The most writes of "TempBuff" files that may wait for the writer thread; beyond it a
+// message is kept in memory only.
+constexpr size_t TempBuffQueueMost = 512;
+// A client may be resent twice what it was sent (and twice the store at most, or this much
+// when the store is smaller), and the whole table once every FullResendSeconds.
+constexpr double ResendShare = 2, ResendCreditLeast = 4096, FullResendSeconds = 3;
+// Host: the datagrams one address may send in a second, and how many addresses are counted
+// one by one (the rest share a count). A busy client sends a few dozen.
+constexpr int AddrDatagramsPerSecond = 600;
+constexpr size_t AddrsCounted = 4096;
+// Client: the most messages and bytes kept in "HostBuff".
+constexpr size_t HostBuffMostFiles = 2048, HostBuffMostBytes = 256 * 1024;
+// Client: how long the answer to a missing-message request is awaited before the same gap
+// is asked for again (doubling each time up to the most).
+constexpr double AskFirstWait = 0.1, AskMostWait = 0.5;
+// What follows a device's last numbered message, seconds after it and then after one
+// another: that message again, then pings.
+constexpr double ProbeSeconds[] = {0.05, 0.05, 0.1, 0.25, 0.5, 1, 2};
 
 // Opens the socket on the first free port of PortNum .. PortNum + 5; 1 on success. When
 // none opens, the pop-up names the first port tried.
@@ -107,6 +129,18 @@ void ScrNetFinishConnected(Game& g, int64_t num);
 // Sends it to one client only (host), keeps it, and remembers it as that client's.
 void ScrNetFinishPrivate(Game& g, int64_t num, int64_t ClientId);
 
+// Host: sends what `send` sends to one client alone: every numbered message it makes goes to
+// that client and is kept as that client's (the others step over them).
+void ScrNetPrivately(Game& g, int64_t ClientId, const std::function<void()>& send);
+// Host: whether a client may be sent the whole table now (at most once every few seconds);
+// a refusal is counted.
+bool ScrFullResendAllowed(Game& g, int64_t ClientId);
+// Host: asks the client of this row for what it is known to have sent beyond what was taken,
+// now if that gap is new, else once its answer is overdue.
+void ScrNetAskClient(Game& g, int row);
+// Client: empties "HostBuff" and forgets what it held.
+void ScrHostBuffClear(Game& g);
+
 // Whether a numbered message is taken now: 0 take, 1 not.
 int ScrNetNumError(Game& g, int64_t MsgNum, const uint8_t* BuffTemp, size_t size, int64_t ClientId);
 // Sends 18 (first, last) to one address.
@@ -124,6 +158,9 @@ void ScrNetStop(Game& g);
 
 // Timers of the transport.
 void ScrNetCatchUp(Game& g);
+// Every frame: a client takes kept messages whose turn came and asks for an overdue gap;
+// either side sends the pings that follow its last numbered message.
+void ScrNetRepair(Game& g);
 void ScrNetLostClients(Game& g);
 void ScrBufferUpkeep(Game& g);
 void ScrNetKeepAlive(Game& g);

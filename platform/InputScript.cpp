@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -106,9 +107,12 @@ std::string ParseLine(const std::string& line, ScriptEvent& ev) {
         ev.kind = K::Quit;
     } else if (verb == "dump") {
         ev.kind = K::Dump;
+    } else if (verb == "follow") {
+        ev.kind = K::Follow;
+        if (!(in >> ev.text)) return "\"follow\" takes the path of a file";
     } else {
         return "unknown verb \"" + Excerpt(verb) +
-               "\" (down, move, up, key, text, orient, resize, pause, quit, dump)";
+               "\" (down, move, up, key, text, orient, resize, pause, quit, dump, follow)";
     }
     std::string rest;
     if (in >> rest) return "unexpected \"" + Excerpt(rest) + "\" after the event";
@@ -191,6 +195,40 @@ long InputScript::LastFrame() const {
     return events_.empty() ? -1 : events_.back().frame;
 }
 
+void InputScript::Merge(const InputScript& more, long offset) {
+    for (ScriptEvent e : more.events_) {
+        e.frame += offset;
+        events_.push_back(std::move(e));
+    }
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+}
+
+bool InputScript::DumpsOrFollows() const {
+    return std::any_of(events_.begin(), events_.end(), [](const ScriptEvent& e) {
+        return e.kind == ScriptEvent::Kind::Dump || e.kind == ScriptEvent::Kind::Follow;
+    });
+}
+
+void ScriptPlayer::TryFollow(long frame, ScriptTarget& target) {
+    if (following_.empty()) return;
+    struct stat st {};
+    if (::stat(following_.c_str(), &st) != 0) return;  // not there yet
+    InputScript more;
+    std::string error;
+    const bool read = more.Load(following_, &error);
+    if (read && more.DumpsOrFollows())
+        error = following_ + ": a followed script may not dump or follow";
+    if (error.empty()) {
+        script_.Merge(more, frame + 1);
+    } else {
+        // A script that cannot be played stops the app, as a bad --script does at start.
+        std::fprintf(stderr, "tavlio: %s\n", error.c_str());
+        target.ScriptQuit();
+    }
+    following_.clear();
+}
+
 void ScriptPlayer::Play(long frame, ScriptTarget& target) {
     using K = ScriptEvent::Kind;
     for (const ScriptEvent& e : script_.EventsAt(frame)) {
@@ -224,8 +262,12 @@ void ScriptPlayer::Play(long frame, ScriptTarget& target) {
                 break;
             case K::Dump:  // the app writes it, not the platform (app/main.cpp)
                 break;
+            case K::Follow:
+                following_ = e.text;
+                break;
         }
     }
+    TryFollow(frame, target);
 }
 
 rt::PointerState ScriptPlayer::Pointer(int index) const {

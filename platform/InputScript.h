@@ -15,6 +15,13 @@
 //   <frame> quit                       the app is closed
 //   <frame> dump                       the app writes its state dump now, as --dump FILE
 //                                      names it with "." and the frame number added
+//   <frame> follow <path>              from this frame on, the player waits for the file at
+//                                      path; once it is there, its touches and keys are
+//                                      played too, their frames counted from the frame after
+//                                      the one it was found in. A later follow replaces one
+//                                      that still waits. Whoever writes the file writes it
+//                                      elsewhere and renames it into place, so that it is
+//                                      never read half written; it may not dump or follow.
 //
 // A # starts a comment, on a line of its own or after an event (not inside a text's quotes);
 // blank lines are ignored.
@@ -29,14 +36,15 @@
 namespace plat {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Key, Orient, Resize, Pause, Quit, Text, Dump };
+    enum class Kind { Down, Move, Up, Key, Orient, Resize, Pause, Quit, Text, Dump, Follow };
     long frame = 0;
     Kind kind = Kind::Down;
     int pointer = 0;  // Down, Move, Up
     float x = 0, y = 0;
     int code = 0;  // Key: key code; Orient: orientation
     int w = 0, h = 0;
-    // Text: what is typed, as the platform hands typing on (Return '\n', Backspace '\b').
+    // Text: what is typed, as the platform hands typing on (Return '\n', Backspace '\b');
+    // Follow: the path.
     std::string text;
 };
 
@@ -52,6 +60,10 @@ class InputScript {
     std::vector<ScriptEvent> EventsAt(long frame) const;
     long LastFrame() const;
     bool Empty() const { return events_.empty(); }
+    // Adds the events of another script, each `offset` frames later.
+    void Merge(const InputScript& more, long offset);
+    // Whether any event is a dump or a follow.
+    bool DumpsOrFollows() const;
 
   private:
     std::vector<ScriptEvent> events_;
@@ -86,8 +98,11 @@ class ScriptPlayer {
     bool AnyDown() const { return pointers_[0].down || pointers_[1].down; }
 
   private:
+    // Looks for the file a follow waits for; plays it from the next frame once it is there.
+    void TryFollow(long frame, ScriptTarget& target);
     InputScript script_;
     rt::PointerState pointers_[2];
+    std::string following_;
 };
 
 }  // namespace plat

@@ -59,6 +59,12 @@ class SdlPlatform::MarkedRenderer final : public rt::Renderer {
     MarkedRenderer(SdlPlatform& p, SdlRenderer& r) : p_(p), r_(r) {}
 
     rt::TexId LoadImage(const std::string& path) override { return r_.LoadImage(path); }
+    rt::TexId CreateTexture(int w, int h, const uint8_t* rgba) override {
+        return r_.CreateTexture(w, h, rgba);
+    }
+    void UpdateTexture(rt::TexId id, int x, int y, int w, int h, const uint8_t* rgba) override {
+        r_.UpdateTexture(id, x, y, w, h, rgba);
+    }
     rt::TexId CreateSurface(int w, int h) override { return r_.CreateSurface(w, h); }
     bool SurfaceExists(rt::TexId id) const override { return r_.SurfaceExists(id); }
     void FreeSurface(rt::TexId id) override { r_.FreeSurface(id); }

@@ -111,6 +111,43 @@ rt::TexId SdlRenderer::LoadImage(const std::string& path) {
     return Store(tex, w, h, false, SplitMix(0x5eedull << 48 ^ nextImageStamp_++));
 }
 
+rt::TexId SdlRenderer::CreateTexture(int w, int h, const uint8_t* rgba) {
+    if (w < 1 || h < 1 || !rgba) return -1;
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) return -1;
+    if (SDL_UpdateTexture(tex, nullptr, rgba, w * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        return -1;
+    }
+    const rt::TexId id = Store(tex, w, h, false, SplitMix(0x5eedull << 48 ^ nextImageStamp_++));
+    slots_[static_cast<size_t>(id)].pixels = true;
+    return id;
+}
+
+void SdlRenderer::UpdateTexture(rt::TexId id, int x, int y, int w, int h, const uint8_t* rgba) {
+    if (id < 0 || static_cast<size_t>(id) >= slots_.size() || !rgba) return;
+    Slot& s = slots_[static_cast<size_t>(id)];
+    if (!s.tex || !s.pixels || x < 0 || y < 0 || w < 1 || h < 1 || x + w > s.w || y + h > s.h)
+        return;
+    // The window draws recorded so far show the image as it was.
+    if (s.usedInFrame == frame_) Flush();
+    const SDL_Rect rect{x, y, w, h};
+    SDL_UpdateTexture(s.tex, &rect, rgba, w * 4);
+    // New contents, a new stamp; the copies kept scaled and turned of the part written show
+    // its old pixels.
+    s.stamp = SplitMix(0x5eedull << 48 ^ nextImageStamp_++);
+    std::erase_if(turned_, [&](const auto& kv) {
+        const TurnedKey& k = kv.first;
+        if (k.tex != id || k.sx >= x + w || x >= k.sx + k.sw || k.sy >= y + h || y >= k.sy + k.sh)
+            return false;
+        if (bound_ == kv.second.tex) boundKnown_ = false;
+        turnedPixels_ -= int64_t{kv.second.w} * kv.second.h;
+        SDL_DestroyTexture(kv.second.tex);
+        return true;
+    });
+}
+
 rt::TexId SdlRenderer::CreateSurface(int w, int h) {
     w = std::max(1, w);
     h = std::max(1, h);

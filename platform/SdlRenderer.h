@@ -28,6 +28,8 @@ class SdlRenderer final : public rt::Renderer {
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     rt::TexId LoadImage(const std::string& path) override;
+    rt::TexId CreateTexture(int w, int h, const uint8_t* rgba) override;
+    void UpdateTexture(rt::TexId id, int x, int y, int w, int h, const uint8_t* rgba) override;
     rt::TexId CreateSurface(int w, int h) override;
     bool SurfaceExists(rt::TexId id) const override;
     void FreeSurface(rt::TexId id) override;
@@ -93,6 +95,7 @@ class SdlRenderer final : public rt::Renderer {
         uint64_t stamp = 0;
         // The frame in which a recorded window draw last used this texture.
         uint64_t usedInFrame = 0;
+        bool pixels = false;  // made by CreateTexture: UpdateTexture may write it
     };
     SDL_Texture* Tex(rt::TexId id) const;
     rt::TexId Store(SDL_Texture* tex, int w, int h, bool surface, uint64_t stamp);

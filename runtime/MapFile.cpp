@@ -255,9 +255,29 @@ bool DecodePayload(std::span<const uint8_t> payload, DsMap* map, std::string* wh
     return true;
 }
 
-std::string Errno(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+// strerror_r comes in two forms: the GNU one returns the text (which may or may not be in
+// the buffer), the POSIX one fills the buffer and returns 0. Overloads take either.
+[[maybe_unused]] std::string StrerrorResult(const char* text, const char*) {
+    return text;
 }
+[[maybe_unused]] std::string StrerrorResult(int failed, const char* buffer) {
+    return failed == 0 ? std::string(buffer) : std::string();
+}
+
+std::string Errno(const char* what) {
+    const int e = errno;
+    return std::string(what) + ": " + ErrorText(e);
+}
+
+}  // namespace
+
+std::string ErrorText(int e) {
+    char buffer[256] = {};
+    std::string text = StrerrorResult(::strerror_r(e, buffer, sizeof buffer), buffer);
+    return text.empty() ? "error " + std::to_string(e) : text;
+}
+
+namespace {
 
 bool SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);

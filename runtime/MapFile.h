@@ -124,6 +124,11 @@ std::string MoveAsideAt(int dir, const std::string& name, std::string* error = n
 MapFileLoad LoadMapFileAt(int dir, const std::string& name, const std::string& shown,
                           size_t maxBytes);
 
+// The system's words for the error number e ("Is a directory"). Safe on any thread: files
+// are written on the writer thread while the frame's thread may report errors of its own,
+// and strerror may hand both the same buffer.
+std::string ErrorText(int e);
+
 // Creates the folder at path and any missing parents, each private to the user (0700);
 // folders already there are left as they are. False with error when path is not a folder
 // afterwards.

@@ -77,6 +77,13 @@ class Renderer {
     virtual ~Renderer() = default;
     // Loads an RGBA image file; returns -1 when it cannot be read.
     virtual TexId LoadImage(const std::string& path) = 0;
+    // Makes an image of w x h pixels from rgba: 4 bytes a pixel (red, green, blue, straight
+    // alpha), rows from the top; -1 when it cannot. It is drawn like a loaded image and lives
+    // as long as the renderer.
+    virtual TexId CreateTexture(int w, int h, const uint8_t* rgba) = 0;
+    // Writes rgba (w x h pixels, as above) over the rectangle (x, y, w, h) of an image made by
+    // CreateTexture. Draws made before it show what the image held then.
+    virtual void UpdateTexture(TexId id, int x, int y, int w, int h, const uint8_t* rgba) = 0;
     virtual TexId CreateSurface(int w, int h) = 0;
     // False once the platform has dropped the surface (a lost device context) or it was freed.
     virtual bool SurfaceExists(TexId id) const = 0;

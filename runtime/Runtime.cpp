@@ -225,6 +225,7 @@ void Runtime::RunFrame() {
         BeforeSteps();
         StepInstances();
         Tween.Step();
+        AfterSteps();
         if (i + 1 == steps) {
             DrawFrame();
             AfterDraw();
@@ -589,6 +590,18 @@ void Runtime::DrawSpriteStretched(int spr, int frame, double x, double y, double
     int sx, sy, fw, fh;
     FrameRect(s, frame, sx, sy, fw, fh);
     Put(tex, sx, sy, fw, fh, x, y, w, h, 0, 0, 0, tint, alpha);
+}
+
+void Runtime::DrawImagePart(TexId tex, int sx, int sy, int sw, int sh, double x, double y,
+                            double dw, double dh, double ox, double oy, double angle, Colour tint,
+                            double alpha) {
+    double px = x, py = y, k = 1, a = angle;
+    if (layerMapped_) {
+        layerMap_.ToTarget(x, y, px, py);
+        k = layerMap_.Scale();
+        a += layerMap_.v.angle;
+    }
+    Put(tex, sx, sy, sw, sh, px, py, dw * k, dh * k, ox * k, oy * k, a, tint, alpha);
 }
 
 }  // namespace rt

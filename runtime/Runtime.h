@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/Font.h"
 #include "runtime/Instance.h"
 #include "runtime/Platform.h"
 #include "runtime/Rng.h"
@@ -193,12 +194,24 @@ class Runtime {
     // A sprite frame stretched over a rectangle of target pixels.
     void DrawSpriteStretched(int spr, int frame, double x, double y, double w, double h,
                              Colour tint = White, double alpha = 1);
+    // Part (sx, sy, sw, sh) of an image drawn dw x dh so that its point (ox, oy) lands on
+    // (x, y), turned by angle degrees counter-clockwise about it; placed through the current
+    // layer's mapping, as sprites are.
+    void DrawImagePart(TexId tex, int sx, int sy, int sw, int sh, double x, double y, double dw,
+                       double dh, double ox, double oy, double angle, Colour tint = White,
+                       double alpha = 1);
     bool DrawingTableLayer() const { return layerMapped_; }
+
+    // The font that every text of the app is drawn with.
+    Font TextFont;
     const ViewMap& LayerMap() const { return layerMap_; }
 
   protected:
-    // Called by RunFrame around the system's own per-frame work.
+    // Called by RunFrame around the system's own per-frame work. AfterSteps comes once the
+    // step's platform answers, timers, steps and tweens have all run, so that what it sees
+    // is what the whole step changed.
     virtual void BeforeSteps() {}
+    virtual void AfterSteps() {}
     virtual void AfterDraw() {}
 
   private:

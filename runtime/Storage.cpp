@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace rt {
@@ -110,7 +109,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
     }
     if (!fd.Valid()) {
         const int e = errno;
-        SetError(error, "cannot open the data folder " + root_ + ": " + std::strerror(e));
+        SetError(error, "cannot open the data folder " + root_ + ": " + ErrorText(e));
         errno = e;
         return {};
     }
@@ -124,7 +123,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
         if (!next.Valid() && errno == ENOENT && create) {
             if (::mkdirat(fd.Get(), part.c_str(), 0700) != 0 && errno != EEXIST) {
                 const int e = errno;
-                SetError(error, "cannot create the folder " + shown + ": " + std::strerror(e));
+                SetError(error, "cannot create the folder " + shown + ": " + ErrorText(e));
                 errno = e;
                 return {};
             }
@@ -140,7 +139,7 @@ UniqueFd Storage::OpenFolder(std::string_view folder, bool create, std::string* 
                                     "inside the data folder, so it is not followed");
                 errno = ELOOP;
             } else {
-                SetError(error, "cannot open the folder " + shown + ": " + std::strerror(e));
+                SetError(error, "cannot open the folder " + shown + ": " + ErrorText(e));
                 errno = e;
             }
             return {};
@@ -200,7 +199,8 @@ bool Storage::Delete(std::string_view name, std::string* error) {
         return true;
     }
     if (errno == ENOENT) return true;
-    return SetError(error, "cannot delete " + *Path(name) + ": " + std::strerror(errno));
+    const int e = errno;
+    return SetError(error, "cannot delete " + *Path(name) + ": " + ErrorText(e));
 }
 
 std::vector<std::string> Storage::DeleteIn(std::string_view folder,
@@ -260,8 +260,9 @@ bool Storage::DeleteAll(std::string_view folder, std::string* error) {
     bool clean = true;
     for (const std::string& name : doomed) {
         if (::unlinkat(::dirfd(d), name.c_str(), 0) != 0 && errno != ENOENT) {
-            clean = SetError(error, "cannot delete " + *FolderPath(folder) + "/" + name + ": " +
-                                        std::strerror(errno));
+            const int e = errno;
+            clean = SetError(
+                error, "cannot delete " + *FolderPath(folder) + "/" + name + ": " + ErrorText(e));
         }
     }
     ::closedir(d);
@@ -298,6 +299,30 @@ int Storage::RemoveTemporaries(std::string_view folder) {
         if (::unlinkat(::dirfd(d), name.c_str(), 0) == 0) ++removed;
     ::closedir(d);
     return removed;
+}
+
+std::vector<std::pair<std::string, std::string>> Storage::RemoveOddFiles(std::string_view folder) {
+    std::vector<std::pair<std::string, std::string>> out;
+    UniqueFd dir = OpenFolder(folder, false, nullptr);
+    if (!dir.Valid()) return out;
+    DIR* d = ::fdopendir(dir.Get());
+    if (!d) return out;
+    dir.Release();
+    std::vector<std::string> odd;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (name != "." && name != ".." &&
+            ::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode))
+            odd.push_back(name);
+    }
+    for (const std::string& name : odd) {
+        const bool gone = ::unlinkat(::dirfd(d), name.c_str(), 0) == 0 || errno == ENOENT;
+        out.emplace_back(name, gone ? "" : ErrorText(errno));
+    }
+    ::closedir(d);
+    return out;
 }
 
 bool Storage::SaveMap(std::string_view name, const DsMap& map, std::string* error) {

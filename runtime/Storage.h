@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/DsMap.h"
@@ -65,6 +66,10 @@ class Storage {
     // for the start of the app, before it writes anything: a write under way would lose
     // its file.
     int RemoveTemporaries(std::string_view folder);
+    // Deletes what in folder is neither a regular file, a link nor a folder (a pipe, a
+    // socket, a device node), which no write of this app makes and whose reading could
+    // block. Returns each one's name with "" when it went, else why it could not.
+    std::vector<std::pair<std::string, std::string>> RemoveOddFiles(std::string_view folder);
 
     bool SaveMap(std::string_view name, const DsMap& map, std::string* error = nullptr);
     // An invalid name gives Missing, a folder that is a link Unreadable, with the reason

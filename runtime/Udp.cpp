@@ -70,6 +70,20 @@ const std::vector<std::pair<uint32_t, uint32_t>>& TestSubnets() {
             if ((addr >> 24) != 127 && mask != 0) out.emplace_back(addr & mask, mask);
         }
         ::freeifaddrs(list);
+        // A test may route further subnets through a namespace of its own (a router); they
+        // are part of its network too. A default route never gets here (it is no test's).
+        if (FILE* f = std::fopen("/proc/net/route", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f)) {
+                char iface[64] = {};
+                unsigned dest = 0, gateway = 0, flags = 0, refs = 0, use = 0, metric = 0, mask = 0;
+                if (std::sscanf(line, "%63s %x %x %x %u %u %u %x", iface, &dest, &gateway, &flags,
+                                &refs, &use, &metric, &mask) == 8 &&
+                    mask != 0)
+                    out.emplace_back(ntohl(dest) & ntohl(mask), ntohl(mask));
+            }
+            std::fclose(f);
+        }
         return out;
     }();
     return nets;
@@ -252,6 +266,24 @@ size_t UdpSocket::SendBatch(const std::vector<Outgoing>& batch) {
         sent += static_cast<size_t>(r);
     }
     return sent;
+}
+
+bool SendWithTtl(int fd, const std::string& addr, uint16_t port, const uint8_t* data, size_t size,
+                 int ttl) {
+    sockaddr_in sa;
+    int before = 0;
+    socklen_t len = sizeof(before);
+    if (fd < 0 || ttl < 1 || ttl > 255 || !ToSockaddr(addr, port, sa) ||
+        getsockopt(fd, IPPROTO_IP, IP_TTL, &before, &len) != 0 ||
+        setsockopt(fd, IPPROTO_IP, IP_TTL, &ttl, sizeof(ttl)) != 0)
+        return false;
+    CheckDestination(sa);
+    ssize_t n;
+    do {
+        n = sendto(fd, data, size, 0, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    } while (n < 0 && errno == EINTR);
+    setsockopt(fd, IPPROTO_IP, IP_TTL, &before, sizeof(before));
+    return n == static_cast<ssize_t>(size);
 }
 
 std::optional<Datagram> UdpSocket::Receive() {

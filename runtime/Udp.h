@@ -74,6 +74,13 @@ class UdpSocket final : public DatagramSocket {
     bool local_info_ = false;
 };
 
+// Sends one datagram on an open socket's descriptor with this IP time-to-live (1 to 255),
+// so that it passes at most ttl - 1 routers on its way and dies at the next; the socket's own
+// time-to-live is the same again afterwards. False when it could not go (nothing was sent, or
+// not whole).
+bool SendWithTtl(int fd, const std::string& addr, uint16_t port, const uint8_t* data, size_t size,
+                 int ttl);
+
 // Resolves a host name or dotted quad to a dotted quad (blocking; call it once, when a
 // setting changes, not in the frame loop).
 std::optional<std::string> ResolveIPv4(const std::string& host);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "runtime/Utf8.h"
+
 namespace rt {
 
 namespace {
@@ -166,8 +168,9 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 }
 
 std::string PadString(std::string_view s, size_t len, char pad) {
-    if (s.size() >= len) return std::string(s.substr(0, len));
-    return std::string(len - s.size(), pad) + std::string(s);
+    // A text too long is cut at a whole character; the field keeps its length.
+    const std::string kept = Utf8Cut(s, len);
+    return std::string(len - kept.size(), pad) + kept;
 }
 
 std::string IdField(uint32_t id) {

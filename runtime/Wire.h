@@ -69,12 +69,12 @@ std::string Base64Encode(std::string_view bytes);
 // misplaced padding and non-zero bits left over in the last character.
 std::optional<std::string> Base64Decode(std::string_view text);
 
-// Exactly `len` characters: the first `len` of `s` when longer, else `s` with `pad`
-// repeated in front of it.
+// Exactly `len` bytes: `s` cut to fit at a whole UTF-8 character, with `pad` repeated in
+// front of it as often as needed.
 std::string PadString(std::string_view s, size_t len, char pad);
 // A player id as 10 decimal digits, zero-padded in front.
 std::string IdField(uint32_t id);
-// A name space-padded in front (or cut) to 20 characters.
+// A name space-padded in front (or cut at a character) to 20 bytes.
 std::string NameField(std::string_view name);
 // Removes leading and trailing space characters only; inner spaces stay.
 std::string TrimSpaces(std::string_view s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/Utf8.h"
 #include "runtime/Wire.h"
 
 namespace rendezvous {
@@ -84,8 +85,12 @@ std::optional<uint32_t> ParseIdField(std::string_view field) {
 
 std::optional<std::string> ParseNameField(std::string_view field) {
     if (field.size() != kNameFieldLen) return std::nullopt;
-    for (char c : field) {
-        if (c < 0x20 || c > 0x7E) return std::nullopt;
+    // Names are in every alphabet: well-formed UTF-8 without control characters.
+    for (size_t i = 0; i < field.size();) {
+        const size_t at = i;
+        const uint32_t c = rt::Utf8Next(field, i);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return std::nullopt;
+        if (c == rt::ReplacementChar && i == at + 1) return std::nullopt;  // not UTF-8
     }
     std::string name = rt::TrimSpaces(field);
     if (name.empty()) return std::nullopt;

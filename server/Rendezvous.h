@@ -283,7 +283,7 @@ std::string ExhaustedLine();
 // Parsers of the fixed-width fields, shared with the tests.
 // Exactly 10 decimal digits of a non-zero 32-bit id.
 std::optional<uint32_t> ParseIdField(std::string_view field);
-// Exactly 20 printable ASCII characters that are not all spaces; returns them trimmed.
+// Exactly 20 bytes of UTF-8 without control characters, not all spaces; returns them trimmed.
 std::optional<std::string> ParseNameField(std::string_view field);
 // The key under which names compare: trimmed, ASCII letters folded to lower case.
 std::string NameKey(std::string_view name);

@@ -187,6 +187,14 @@ void ScrBegin(Game& g) {
 
     // Nothing writes yet: what a temporary file holds now is a write cut off by a crash.
     for (const char* folder : {"", "SaveFiles", "HostBuff"}) g.Files.RemoveTemporaries(folder);
+    // A pipe or another special file among the message stores would block the first read
+    // of its name: it is no message this app kept.
+    for (const char* folder : {"TempBuff", "HostBuff"})
+        for (const auto& [name, why] : g.Files.RemoveOddFiles(folder))
+            g.Report(why.empty() ? std::string("Removed ") + folder + "/" + name +
+                                       ", which is not a file that messages are kept in."
+                                 : std::string("Could not remove ") + folder + "/" + name +
+                                       ", which is not a file that messages are kept in: " + why);
     LoadSettings(g);
     CheckSettings(g);
     AddMissingSettings(g);
@@ -203,12 +211,16 @@ void ScrBegin(Game& g) {
 
     g.Shader = g.P.Render().SupportsPremultiplied() ? 1 : 0;
 
-    ScrTextSetup(g);
-
     ScrPlayerRowReset(g);
 
     g.GuiScale = ScrGuiScaleFor(g.WinW, g.WinH, g.P.Display().dpi);
     g.HandSpacing = 5 * g.SpriteW(g.Spr.SprCardBlank) * g.GuiScale;
+
+    // What a step changes of the table or the player table is written at the end of that
+    // step, whether a release, a key, a timer or an answer made it.
+    g.KeepChanges = [](Game& game) {
+        if (game.Room() == RoomTable) ScrSaveTableWhenDue(game);
+    };
 
     g.SaveSettings();
     g.GotoRoom(RoomTitle);
@@ -307,7 +319,7 @@ void ObjGame::RoomStart(Game& g) {
     g.PGrid.Resize(9, 1);
     g.PGrid.Set(PCol::Hand, 0, 0);
     ScrTellTableLoad(g, ScrLoadTable(g));
-    // A table just laid out or read is written at the first release, as after a move: a
+    // A table just laid out or read is written at the end of the next step, as after a move: a
     // fresh pack is then the one the next start finds.
     g.TableSaveDue = true;
     ScrCreateSignal(g, g.WinW, g.WinH);
@@ -395,13 +407,13 @@ void ScrDefineRooms(Game& g) {
 
 bool ScrBoot(Game& g, std::string* error) {
     if (!g.LoadSprites(g.P.AssetDir(), error)) return false;
+    if (!ScrTextSetup(g, error)) return false;
     auto find = [&](const char* name) {
         const int i = g.SpriteIndex(name);
         if (i < 0) g.Report(std::string("missing image ") + name);
         return i;
     };
     Sprites& s = g.Spr;
-    s.SprText = find("SprText");
     s.SprCardBlank = find("SprCardBlank");
     s.BgOverlay = find("BgOverlay");
     s.BgTitle = find("BgTitle");

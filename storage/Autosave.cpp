@@ -83,13 +83,33 @@ std::vector<double> ScrShuffledPack(Game& g) {
 
 rt::DsMap ScrTableToMap(Game& g) {
     rt::DsMap m;
-    ScrSaveCardsAndDecks(m, g);
-    int i = 0;
-    for (const ObjHand* h : g.All<ObjHand>()) ScrSaveFields(m, ObjHandFields, g, *h, i++);
-    m.Set(ObjHandFields.countKey, i);
-    for (int y = 0; y < g.PGrid.Height(); ++y)
-        ScrSaveFields(m, PlayerRowFields, g, PlayerRow{&g.PGrid, y}, y);
-    m.Set(PlayerRowFields.countKey, g.PGrid.Height());
+    TableBudget b;
+    ScrSaveCardsAndDecks(m, g, b);
+    // Seats are numbered from 1 without gaps; beyond the most a file holds, the seats past it
+    // are not written, and neither are the seats of the players who sat in them.
+    std::vector<const ObjHand*> hands;
+    for (const ObjHand* h : g.All<ObjHand>())
+        if (h->HandNumber >= 1 && h->HandNumber <= ObjHandFields.most) hands.push_back(h);
+    std::stable_sort(hands.begin(), hands.end(), [](const ObjHand* a, const ObjHand* c) {
+        return a->HandNumber < c->HandNumber;
+    });
+    std::vector<const ObjHand*> kept;
+    for (const ObjHand* h : hands) {
+        if (h->HandNumber == b.hands) continue;  // a second hand in one seat
+        if (h->HandNumber != b.hands + 1) break;
+        kept.push_back(h);
+        ++b.hands;
+    }
+    for (int i = 0; i < b.hands; ++i)
+        ScrSaveFieldsFitted(m, ObjHandFields, g, *kept[static_cast<size_t>(i)], i, b);
+    m.Set(ObjHandFields.countKey, b.hands);
+    // Players still waiting for this device's answer are not seated: they are not kept.
+    int rows = 0;
+    for (int y = 0; y < g.PGrid.Height() && rows < PlayerRowFields.most; ++y) {
+        if (y > 0 && g.PGrid.Get(PCol::Hand, y).Number() == -1) continue;
+        ScrSaveFieldsFitted(m, PlayerRowFields, g, PlayerRow{&g.PGrid, y}, rows++, b);
+    }
+    m.Set(PlayerRowFields.countKey, rows);
     ScrSaveTableSize(m, g);
     return m;
 }

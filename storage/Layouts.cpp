@@ -29,20 +29,30 @@ std::string ScrLayoutFile(const std::string& Name) {
 
 rt::DsMap ScrLayoutToMap(const Game& g) {
     rt::DsMap m;
-    ScrSaveCardsAndDecks(m, g);
+    TableBudget b;
+    ScrSaveCardsAndDecks(m, g, b);
     ScrSaveTableSize(m, g);
     return m;
 }
 
 bool ScrSaveSetup(Game& g, const std::string& Name) {
-    std::string error = "the name cannot be a file's name";
-    if (!ScrLayoutNameOk(Name) ||
-        !g.Files.SaveMap(ScrLayoutFile(Name), ScrLayoutToMap(g), &error)) {
-        g.Report("Could not save the layout \"" + Name + "\": " + error);
-        LayoutNotice(g, "Could not save#the layout");
+    auto failed = [Name](Game& game, const std::string& why) {
+        game.Report("Could not save the layout \"" + Name + "\": " + why);
+        LayoutNotice(game, LayoutNotSavedText);
+    };
+    if (!ScrLayoutNameOk(Name)) {
+        failed(g, "the name cannot be a file's name");
         return false;
     }
-    LayoutNotice(g, LayoutSavedText + Name);
+    // The writer thread writes and flushes the file; the player hears of it once it is on
+    // the disk, or that it could not be saved.
+    g.SaveLaterThen(ScrLayoutFile(Name), ScrLayoutToMap(g),
+                    [Name, failed](Game& game, bool written, const std::string& why) {
+                        if (written)
+                            LayoutNotice(game, LayoutSavedText + Name);
+                        else
+                            failed(game, why);
+                    });
     return true;
 }
 
@@ -63,6 +73,8 @@ LayoutLoad ScrLoadSetup(Game& g, const std::string& Name) {
     if (!ScrLayoutNameOk(Name))
         return refuse(LayoutLoad::Refused, "the name cannot be a file's name");
     const std::string file = ScrLayoutFile(Name);
+    // A save of this layout on its way is what the player loads.
+    g.Saves.Flush(LayoutFolder);
     if (!g.Files.Exists(file)) return refuse(LayoutLoad::Missing, "there is no such file");
     const auto bytes = g.Files.Load(file);
     if (!bytes) return refuse(LayoutLoad::Refused, "the file cannot be read");
@@ -99,6 +111,8 @@ void ScrGetSaveName(Game& g, rt::Instance& caller) {
 }
 
 std::vector<std::string> ScrLayoutNames(const Game& g) {
+    // Layouts still on their way to the disk are listed too.
+    g.Saves.Flush(LayoutFolder);
     std::vector<std::string> names;
     for (std::string& n : g.Files.List(LayoutFolder))
         if (ScrLayoutNameOk(n)) names.push_back(std::move(n));
@@ -111,6 +125,8 @@ bool ScrLayoutsExist(const Game& g) {
 
 bool ScrDeleteLayout(Game& g, const std::string& Name) {
     if (!ScrLayoutNameOk(Name)) return false;
+    // A save of it still on its way would bring the file back after the deletion.
+    g.Saves.Flush(LayoutFolder);
     std::string error;
     if (g.Files.Delete(ScrLayoutFile(Name), &error)) return true;
     g.Report("Could not delete the layout \"" + Name + "\": " + error);

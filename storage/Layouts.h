@@ -29,9 +29,11 @@ std::string ScrLayoutFile(const std::string& Name);
 
 // The layout of the current table as the map its file holds.
 rt::DsMap ScrLayoutToMap(const Game& g);
-// Saves the current table as the layout Name, replacing any of that name, and tells the
-// player in a notice. A name the file layer refuses, or a write that fails, saves nothing
-// and says so instead. Returns whether the file was written.
+// Saves the current table as the layout Name, replacing any of that name: the writer
+// thread writes it, and once it is on the disk a notice tells the player. A name the file
+// layer refuses saves nothing and says so at once; a write that fails says so once it has
+// failed. Returns whether the layout was handed to the writer. Listing, loading and deleting
+// layouts wait for the layouts still on their way first.
 bool ScrSaveSetup(Game& g, const std::string& Name);
 
 // What became of a load.
@@ -66,4 +68,5 @@ bool ScrDeleteLayout(Game& g, const std::string& Name);
 // The notice of a saved layout: centred at (half the screen's width, a quarter of its
 // height), 600 x 250 pixels times GuiScale, drifting down a pixel a frame, for 2 s.
 constexpr const char* LayoutSavedText = "Saved layout as#";
+constexpr const char* LayoutNotSavedText = "Could not save#the layout";
 constexpr double LayoutNoticeW = 600, LayoutNoticeH = 250, LayoutNoticeSeconds = 2;

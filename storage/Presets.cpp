@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/Fields.h"
@@ -47,10 +48,10 @@ double TwoDecimals(double v) {
     return std::round(v * 100) / 100;
 }
 
-void Write(Game& g, const char* name, const rt::DsMap& m) {
-    std::string error;
-    if (!g.Files.SaveMap(ScrLayoutFile(name), m, &error))
-        g.Report("Could not write the layout \"" + std::string(name) + "\": " + error);
+// The writer thread writes it, so that the first start shows the table without waiting
+// for three files to reach the disk; a failure is reported like any other save's.
+void Write(Game& g, const char* name, rt::DsMap m) {
+    g.SaveLater(ScrLayoutFile(name), "the layout \"" + std::string(name) + "\"", std::move(m));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "storage/TableMap.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/View.h"
 #include "net/PlayerTable.h"
 #include "table/Cards.h"
@@ -147,30 +150,77 @@ std::string ScrReadTableMap(const rt::DsMap& map, TableKind kind, SavedTable& t)
     return "";
 }
 
-void ScrSaveTableSize(rt::DsMap& m, const Game& g) {
-    ScrSaveFields(m, TableFields, g, g, -1);
+rt::Value ScrFitField(const FieldSpec& f, const rt::Value& v, TableBudget& b) {
+    switch (f.type) {
+        case FieldType::Text: {
+            std::string t = v.Text();
+            const size_t most = static_cast<size_t>(f.hi);
+            if (t.size() > most) {
+                size_t cut = most;
+                while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+                t.resize(cut);
+            }
+            return rt::Value(t);
+        }
+        case FieldType::Cards: {
+            std::vector<double> cards;
+            for (double c : v.list)
+                if (cards.size() < b.cards && std::isfinite(c) && c >= 0 && c <= JokerHigh &&
+                    c == std::floor(c))
+                    cards.push_back(c);
+            b.cards -= cards.size();
+            return rt::Value(cards);
+        }
+        case FieldType::Seat:
+            return rt::Value(
+                std::clamp(std::round(v.Number(1)), 1.0, std::max(1.0, double(b.hands))));
+        case FieldType::SeatOrNone: {
+            const double seat = std::round(v.Number(0));
+            return rt::Value(seat >= 1 && seat <= b.hands ? seat : 0.0);
+        }
+        case FieldType::Number:
+        case FieldType::Whole:
+            break;
+    }
+    double n = v.Number(0);
+    if (!std::isfinite(n)) n = 0;
+    if (f.type == FieldType::Whole) n = std::round(n);
+    // Angles run past a turn as a table is turned; beyond the bound only whole turns go.
+    if ((n < f.lo || n > f.hi) && f.lo == -MostAngle) n = std::fmod(n, 360.0);
+    return rt::Value(std::clamp(n, f.lo, f.hi));
 }
 
-void ScrSaveCardsAndDecks(rt::DsMap& m, const Game& g) {
+void ScrSaveTableSize(rt::DsMap& m, const Game& g) {
+    TableBudget none;
+    ScrSaveFieldsFitted(m, TableFields, g, g, -1, none);
+}
+
+void ScrSaveCardsAndDecks(rt::DsMap& m, const Game& g, TableBudget& b) {
     // Things carried at this moment are held in window pixels: they are kept where they
     // would lie on the table.
-    auto rest = [&](const ObjCardDeckParent& c, const char* x, const char* y, const char* angle,
-                    int i) {
+    auto rest = [&m, &g, &b](const ObjCardDeckParent& c, const char* x, const char* y,
+                             const char* angle, int i) {
         if (c.State != CardState::Carried) return;
         const auto t = ScrGetViewPos(g, c.x, c.y);
-        m.Set(ScrFieldKey(x, i), t[0]);
-        m.Set(ScrFieldKey(y, i), t[1]);
-        m.Set(ScrFieldKey(angle, i), c.angle - g.TableView.angle);
+        const FieldSpec coord{nullptr, nullptr, FieldType::Number, -MostCoord, MostCoord};
+        const FieldSpec turn{nullptr, nullptr, FieldType::Number, -MostAngle, MostAngle};
+        m.Set(ScrFieldKey(x, i), ScrFitField(coord, t[0], b));
+        m.Set(ScrFieldKey(y, i), ScrFitField(coord, t[1], b));
+        m.Set(ScrFieldKey(angle, i), ScrFitField(turn, c.angle - g.TableView.angle, b));
     };
     int i = 0;
     for (const ObjCard* c : g.All<ObjCard>()) {
-        ScrSaveFields(m, ObjCardFields, g, *c, i);
+        // A loose card is one card of the table's budget.
+        if (i >= ObjCardFields.most || b.cards == 0) break;
+        --b.cards;
+        ScrSaveFieldsFitted(m, ObjCardFields, g, *c, i, b);
         rest(*c, "CardX", "CardY", "CardAngle", i++);
     }
     m.Set(ObjCardFields.countKey, i);
     i = 0;
     for (const ObjDeck* d : g.All<ObjDeck>()) {
-        ScrSaveFields(m, ObjDeckFields, g, *d, i);
+        if (i >= ObjDeckFields.most) break;
+        ScrSaveFieldsFitted(m, ObjDeckFields, g, *d, i, b);
         rest(*d, "DeckX", "DeckY", "DeckAngle", i++);
     }
     m.Set(ObjDeckFields.countKey, i);

@@ -166,7 +166,28 @@ void ScrAskHandPin(Game& g, ObjHand& hand, const std::string& hint) {
                 hand.HandName + ",#please create a PIN for your hand", "");
 }
 
+namespace {
+
+// Wrong PINs in a row after which a seat's PIN is not tried for a while.
+constexpr int MostWrongPins = 5;
+constexpr double PinRestSeconds = 30;
+
+// While a seat's PIN rests after too many wrong tries, a notice says for how long; true then.
+bool PinResting(Game& g, const ObjHand& hand) {
+    const auto it = g.PinTries.find(hand.HandName);
+    const double left = it == g.PinTries.end() ? 0 : it->second.until - g.P.Now();
+    if (left <= 0) return false;
+    ScrNotify(g, g.WinW / 2.0, 0.4 * g.WinH,
+              "Too many wrong PINs.#Try again in " +
+                  std::to_string(static_cast<int>(std::ceil(left))) + " seconds.",
+              g.GuiScale * 500, g.GuiScale * 150, 0, 1, Game::Frames(4));
+    return true;
+}
+
+}  // namespace
+
 void ScrAskHandPinEntry(Game& g, ObjHand& hand) {
+    if (PinResting(g, hand)) return;
     g.MyHand = 0;
     ScrGuiDrawEnable(g, 1);
     ScrGetInput(g, hand, "", HandTimerPinEntered, 4, 1, hand.HandName + ",#please enter your PIN",
@@ -225,11 +246,21 @@ void ObjHand::Alarm(Game& g, int n) {
         }
         case HandTimerPinEntered: {
             // The answer to "please enter your PIN": the seat is claimed with the right PIN.
+            // After too many wrong ones in a row the seat's PIN rests a while, so that it
+            // cannot be found by trying every number.
+            if (PinResting(g, *this)) break;
+            Game::PinTry& tries = g.PinTries[HandName];
             if (DigitsValue(g.ReturnText) != Pin) {
+                if (++tries.wrong >= MostWrongPins) {
+                    tries = {0, g.P.Now() + PinRestSeconds};
+                    PinResting(g, *this);
+                    break;
+                }
                 ScrNotify(g, g.WinW / 2.0, 0.4 * g.WinH, "Incorrect PIN", g.GuiScale * 400,
                           g.GuiScale * 150, 0, 1, Game::Frames(4));
                 break;
             }
+            g.PinTries.erase(HandName);
             const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(ControlId));
             if (row < 0) {
                 g.Destroy(*this);

@@ -5,6 +5,7 @@
 #include "game/Dump.h"
 #include "game/View.h"
 #include "runtime/TextEntry.h"
+#include "runtime/Utf8.h"
 #include "table/Hands.h"
 #include "ui/Buttons.h"
 #include "ui/Popup.h"
@@ -15,8 +16,10 @@ namespace {
 constexpr int DepthInput = -9800;
 constexpr int DepthName = -7000;
 
-bool IsAsciiAlnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+// Characters that cannot stand in a name or a message: control characters, and "#", which
+// every shown text takes for a line break.
+bool BreaksText(uint32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == '#';
 }
 
 }  // namespace
@@ -30,13 +33,15 @@ int ScrKeyboardExtRule(const std::string& system, int apiLevel, bool testRunner)
 std::string ScrCleanInput(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        // One space for each character, however many bytes it takes.
-        if ((c & 0xC0) == 0x80) continue;
-        const char kept = IsAsciiAlnum(c) ? static_cast<char>(c) : ' ';
-        if (kept == ' ' && out.empty()) continue;  // spaces at the start are dropped
-        out.push_back(kept);
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const uint32_t cp = rt::Utf8Next(text, i);
+        if (cp == rt::ReplacementChar && i == at + 1) continue;  // a byte that is not UTF-8
+        if (cp == ' ' || BreaksText(cp)) {
+            if (!out.empty()) out.push_back(' ');  // spaces at the start are dropped
+            continue;
+        }
+        out.append(text, at, i - at);
     }
     return out;
 }
@@ -127,7 +132,7 @@ void ObjInput::Step(Game& g) {
     if (g.KeyboardExt != 1) {
         const std::optional<rt::TextDialog::Answer> a = g.Dialog.Poll();
         if (!a || a->request != MyPopup) return;
-        MyText = a->ok ? rt::Utf8Prefix(a->text, static_cast<size_t>(MaxLen)) : "";
+        MyText = a->ok ? rt::Utf8Cut(a->text, static_cast<size_t>(MaxLen)) : "";
         g.Destroy(*this);
         return;
     }
@@ -148,8 +153,8 @@ void ObjInput::Step(Game& g) {
     if (kb.TextChanged()) {
         MyText = kb.GetText();
         if (MyText.size() > 1 && MyText[0] == ' ') MyText.erase(0, 1);
-        if (rt::Utf8Length(MyText) > static_cast<size_t>(MaxLen)) {
-            MyText = rt::Utf8Prefix(MyText, static_cast<size_t>(MaxLen));
+        if (MyText.size() > static_cast<size_t>(MaxLen)) {
+            MyText = rt::Utf8Cut(MyText, static_cast<size_t>(MaxLen));
             kb.SetText(MyText);
         }
         if (MyText.find('\n') != std::string::npos) {

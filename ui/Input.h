@@ -18,8 +18,10 @@
 // 11 unless the app runs inside the test runner.
 int ScrKeyboardExtRule(const std::string& system, int apiLevel, bool testRunner);
 
-// Every character that is not a digit or an ASCII letter becomes a space; spaces at the
-// start are dropped; inner and trailing spaces stay.
+// What was typed, as it is kept and sent: every letter of every alphabet and every sign
+// stays; control characters and "#" (a line break in every shown text) become spaces; bytes
+// that are not UTF-8 are dropped; spaces at the start are dropped, inner and trailing spaces
+// stay.
 std::string ScrCleanInput(const std::string& text);
 
 // Cancels an open text input (the Back key): its caller receives "". False when none is open.
@@ -29,7 +31,7 @@ struct ObjInput : rt::Instance {
     rt::InstId MyObj = rt::None;
     int MyObjAlarm = -1;
     std::string DefText;
-    int MaxLen = 50;
+    int MaxLen = 50;  // in bytes of UTF-8, as the network's fields count; cut at a character
     std::string Instructions;
     std::string Instructions2;
     std::string MyText = " ";

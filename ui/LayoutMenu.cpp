@@ -1,5 +1,7 @@
 #include "ui/LayoutMenu.h"
 
+#include <algorithm>
+
 #include "game/Dump.h"
 #include "game/Talk.h"
 #include "table/Cards.h"
@@ -39,7 +41,13 @@ void ObjButtonSaveLayout::Action(Game& g) {
 }
 
 std::string ScrLayoutNameFromAnswer(const std::string& answer) {
-    const std::string name = ScrRemoveSpaces(answer);
+    // A layout's name is its file's name: the signs that would lead out of the layout folder
+    // become spaces, and dots cannot start it; every letter stays as typed.
+    std::string name = answer;
+    std::replace(name.begin(), name.end(), '/', ' ');
+    std::replace(name.begin(), name.end(), '\\', ' ');
+    name = ScrRemoveSpaces(name);
+    while (!name.empty() && (name.front() == '.' || name.front() == ' ')) name.erase(0, 1);
     return name.empty() ? NoNameEntered : name;
 }
 

@@ -375,11 +375,11 @@ void ScrMenuHandCreate(Game& g) {
 }
 
 void ObjButtonPHand::Action(Game& g) {
+    Pop(g);
     if (HandName == ShareScreen) {
         AskName(g, *this, NewPlayerPrompt);
         return;
     }
-    Pop(g);
     ScrAddHand(g, PlayerId, HandName);
     SeatsChanged(g);
     ScrMenuClose(g);

@@ -105,11 +105,10 @@ void ObjPopupParent::Alarm(Game& g, int n) {
 
 double ObjPopupParent::TextHeight(const Game& g) const {
     // The lines read as one text: all at the size at which the widest still fits.
-    const double sheet = g.Spr.SprText >= 0 ? g.SpriteH(g.Spr.SprText) : 0;
     double h = MyLineH;
     for (const std::string& line : MyText) {
         const double w = ScrTextWidth(g, line.empty() ? std::string(" ") : line);
-        if (w > 0 && sheet > 0) h = std::min(h, MyTextW * sheet / w);
+        if (w > 0) h = std::min(h, MyTextW * TextSheetH / w);
     }
     return h;
 }

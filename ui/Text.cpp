@@ -2,62 +2,79 @@
 
 #include <cmath>
 
-namespace {
+#include "runtime/Utf8.h"
 
-// Advance widths of the 66 glyphs at the sheet's own height.
-constexpr double GlyphWidths[66] = {
-    32, 20, 29, 30, 30, 29, 30, 26, 28, 28,              // 0-9
-    36, 36, 36, 40, 36, 30, 36, 42, 20, 18, 36, 34, 50,  // A-M
-    36, 38, 34, 40, 36, 32, 36, 42, 41, 57, 38, 37, 36,  // N-Z
-    32, 34, 30, 36, 32, 23, 38, 36, 20, 18, 34, 20, 50,  // a-m
-    36, 32, 34, 37, 26, 26, 24, 35, 34, 46, 32, 34, 28,  // n-z
-    12, 24, 12, 12,                                      // . ? ' blank
-};
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-}  // namespace
-
-int ScrTextFrame(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'Z') return 10 + (c - 'A');
-    if (c >= 'a' && c <= 'z') return 36 + (c - 'a');
-    if (c == '.') return 62;
-    if (c == '?') return 63;
-    if (c == '\'') return 64;
-    return 65;
+// The glyphs of a line in order, with the pen's advance before each (kerning) and after it,
+// in line heights. "#" is no line break within a line: it shows as a space.
+template <class Each>
+void ForGlyphs(const rt::Font& font, const std::string& text, Each each) {
+    int prev = -1;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = rt::Utf8Next(text, i);
+        if (cp == '#') cp = ' ';
+        const int glyph = font.GlyphOf(cp);
+        const double kern = prev >= 0 ? font.Kern(prev, glyph) : 0;
+        each(glyph, kern, font.Advance(glyph));
+        prev = glyph;
+    }
 }
 
-void ScrTextSetup(Game& g) {
-    g.TextSizes.assign(std::begin(GlyphWidths), std::end(GlyphWidths));
+// The width of a line in line heights.
+double LineWidth(const rt::Font& font, const std::string& text) {
+    double w = 0;
+    ForGlyphs(font, text, [&w](int, double kern, double adv) { w += kern + adv; });
+    return w;
+}
+
+}  // namespace
+
+bool ScrTextSetup(Game& g, std::string* error) {
+    return g.TextFont.Load(g.P.AssetDir() + "/" + TextFontFile, error);
 }
 
 double ScrTextWidth(const Game& g, const std::string& Str) {
-    if (g.TextSizes.size() != 66) return 0;
-    if (Str.empty()) return g.TextSizes[65];
-    double w = 0;
-    for (unsigned char c : Str) w += g.TextSizes[static_cast<size_t>(ScrTextFrame(c))];
-    return w;
+    return LineWidth(g.TextFont, Str.empty() ? std::string(" ") : Str) * TextLineBox * TextSheetH;
 }
 
 void ScrTextDraw(Game& g, const std::string& Str, double Height, double MaxW, double Angle,
                  double CentreX, double CentreY, double Alpha) {
+    rt::Font& font = g.TextFont;
     const std::string text = Str.empty() ? std::string(" ") : Str;
-    const double W = ScrTextWidth(g, text);
-    const double H = g.Spr.SprText >= 0 ? g.SpriteH(g.Spr.SprText) : Height;
-    if (W <= 0 || H <= 0) return;
-    double s = Height / H;
-    if (W * s > MaxW) s = MaxW / W;
+    const double W = LineWidth(font, text);  // in line heights
+    if (W <= 0 || Height <= 0) return;
+    // The line box at the asked height; a line wider than MaxW shrinks whole.
+    double box = Height * TextLineBox;
+    if (W * box > MaxW) box = MaxW / W;
+    if (!(box > 0)) return;
     const double a = Angle * Pi / 180.0, ca = std::cos(a), sa = std::sin(a);
-    const double L = W * s / 2;
-    double x = CentreX - L * ca, y = CentreY + L * sa;
-    for (unsigned char c : text) {
-        const int f = ScrTextFrame(c);
-        g.DrawSprite(g.Spr.SprText, f, x, y, s, s, Angle, rt::White, Alpha);
-        const double adv = g.TextSizes[static_cast<size_t>(f)] * s;
-        x += adv * ca;
-        y -= adv * sa;
-    }
+    const double L = W * box / 2;
+    // The line box is centred on the centre line; the pen runs along its baseline.
+    const double below = (font.Ascent() - 0.5) * box;
+    double x = CentreX - L * ca + below * sa, y = CentreY + L * sa + below * ca;
+    const bool level = Angle == 0;
+    rt::Renderer& r = g.P.Render();
+    ForGlyphs(font, text, [&](int glyph, double kern, double adv) {
+        x += kern * box * ca;
+        y -= kern * box * sa;
+        const rt::Font::Baked& b = font.Bake(r, glyph, box);
+        if (b.tex >= 0) {
+            const double f = box / b.size;
+            if (level && std::fabs(f - 1) < 0.05) {
+                // Level text at its baked size is copied pixel for pixel, as crisp as baked.
+                g.DrawImagePart(b.tex, b.sx, b.sy, b.sw, b.sh, std::round(x + b.dx),
+                                std::round(y + b.dy), b.sw, b.sh, 0, 0, 0, TextInk, Alpha);
+            } else {
+                g.DrawImagePart(b.tex, b.sx, b.sy, b.sw, b.sh, x, y, b.sw * f, b.sh * f, -b.dx * f,
+                                -b.dy * f, Angle, TextInk, Alpha);
+            }
+        }
+        x += adv * box * ca;
+        y -= adv * box * sa;
+    });
 }
 
 std::vector<std::string> ScrTextSplitLines(const std::string& Text) {

@@ -98,6 +98,10 @@ class LayoutFiles : public ::testing::Test {
 TEST_F(LayoutFiles, ASavedLayoutHoldsCardsDecksAndSizesButNoHandOrPlayer) {
     ScrAddHand(g(), 1, "Kim");
     ASSERT_TRUE(ScrSaveSetup(g(), "Mine"));
+    // The writer thread writes it; the notice waits for the file to be on the disk.
+    EXPECT_TRUE(Notices(g()).empty());
+    g().FlushSaves();
+    d.Frames(1);
     const rt::DsMap m = ReadMap(LayoutPath("Mine"));
     EXPECT_EQ(m.Real("CardCount"), 2);
     EXPECT_EQ(m.Real("DeckCount"), 2);
@@ -155,6 +159,7 @@ const Damage Damages[] = {
 
 TEST_F(LayoutFiles, ADamagedFileIsRefusedWholeKeptAsItIsAndNamedInANotice) {
     ASSERT_TRUE(ScrSaveSetup(g(), "Good"));
+    g().FlushSaves();
     const rt::DsMap good = ReadMap(LayoutPath("Good"));
     ScrAddHand(g(), 1, "Kim");
     ObjHand* hand = g().First<ObjHand>();
@@ -199,8 +204,14 @@ TEST_F(LayoutFiles, ALoadIsOneMoveThatAHostHandsOnAsTheWholeTable) {
 TEST_F(LayoutFiles, ASaveThatCannotBeWrittenSaysSoAndNotThatItSaved) {
     // The layout folder's name is taken by a plain file: nothing can be written below it.
     WriteBytes(d.Folder() + "/SaveFiles", {'x'});
-    EXPECT_FALSE(ScrSaveSetup(g(), "Mine"));
+    const size_t reports = g().Reports.size();
+    EXPECT_TRUE(ScrSaveSetup(g(), "Mine")) << "handed to the writer";
+    g().FlushSaves();
+    d.Frames(1);
     EXPECT_EQ(Notices(g()), std::vector<std::string>{"Could not save#the layout"});
+    ASSERT_EQ(g().Reports.size(), reports + 1) << "told once, by the layout itself";
+    EXPECT_EQ(g().Reports.back().rfind("Could not save the layout \"Mine\": ", 0), 0u)
+        << g().Reports.back();
     EXPECT_EQ(Bytes(d.Folder() + "/SaveFiles"), std::vector<uint8_t>{'x'});
 }
 

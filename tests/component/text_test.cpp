@@ -1,7 +1,9 @@
-// How a line of bitmap text lands on the screen: centred on its point, shrunk to its width,
-// turned, and with blanks where the glyph sheet has no sign.
+// How a line of text lands on the screen: centred on its point, shrunk to its width, turned,
+// every sign and alphabet drawn, and a character the font lacks shown as the replacement.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
@@ -67,7 +69,7 @@ TEST_F(TextScene, LineIsCentredOnItsPoint) {
 
 TEST_F(TextScene, WideLineShrinksToItsWidthInBothAxesNarrowLineKeepsItsHeight) {
     const std::string text = "Allow Kimberly";
-    const double W = ScrTextWidth(d.G(), text);  // sheet pixels, drawn 1:1 at height 64
+    const double W = ScrTextWidth(d.G(), text);  // its width when drawn at height 64
     const InkBox full = Draw(text, 64, W + 1);
     const InkBox half = Draw(text, 64, W / 2);
     EXPECT_NEAR(half.Width(), full.Width() / 2.0, 2);
@@ -78,12 +80,88 @@ TEST_F(TextScene, WideLineShrinksToItsWidthInBothAxesNarrowLineKeepsItsHeight) {
     EXPECT_NEAR(roomy.Width(), half.Width(), 2);
 }
 
-TEST_F(TextScene, SignsWithoutAGlyphLeaveABlankOfTheSpacesWidth) {
+TEST_F(TextScene, EverySignHasItsGlyphAndHashIsABlank) {
     const auto spaced = Shot("A A");
-    for (const char* s : {"A,A", "A:A", "A!A", "A#A", "A-A", "A(A"})
-        EXPECT_EQ(Shot(s), spaced) << s;
-    for (const char* s : {"A.A", "A?A", "A'A"}) EXPECT_NE(Shot(s), spaced) << s;
-    EXPECT_EQ(ScrTextWidth(d.G(), "A,A"), 36 + 12 + 36);
+    for (const char* s : {"A,A", "A:A", "A!A", "A-A", "A(A", "A.A", "A?A", "A'A", "A&A"})
+        EXPECT_NE(Shot(s), spaced) << s;
+    // Within one line "#" is no break: it stands as a space.
+    EXPECT_EQ(Shot("A#A"), spaced);
+    EXPECT_GT(ScrTextWidth(d.G(), "Deal me in!"), ScrTextWidth(d.G(), "Deal me in"));
+}
+
+TEST_F(TextScene, GreekCyrillicAndAccentedLatinAreDrawnAsThemselves) {
+    const std::string box = "\xEF\xBF\xBD";  // what a character without a glyph shows
+    const auto replaced = Shot(box);
+    const auto blank = Shot(" ");
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"e acute", "\xC3\xA9"},         {"U diaeresis", "\xC3\x9C"},
+        {"Greek Omega", "\xCE\xA9"},     {"Greek lambda", "\xCE\xBB"},
+        {"Cyrillic Zhe", "\xD0\x96"},    {"Cyrillic ya", "\xD1\x8F"},
+        {"Polish l stroke", "\xC5\x82"}, {"Turkish dotless i", "\xC4\xB1"},
+    };
+    for (const Case& c : cases) {
+        const auto drawn = Shot(c.text);
+        EXPECT_NE(drawn, blank) << c.name;
+        EXPECT_NE(drawn, replaced) << c.name;
+    }
+    // An accent is ink of its own above the letter: "é" reaches higher than "e".
+    EXPECT_LT(Draw("\xC3\xA9").top, Draw("e").top - 5);
+}
+
+TEST_F(TextScene, ACharacterTheFontLacksShowsTheReplacementNeverNothing) {
+    const std::string box = "\xEF\xBF\xBD";
+    const auto replaced = Shot("A" + box + "A");
+    EXPECT_NE(replaced, Shot("AA"));
+    EXPECT_NE(replaced, Shot("A A"));
+    // A CJK character, a Hangul syllable and a Devanagari letter (DejaVu Sans Bold has none of
+    // them), and a byte that is no UTF-8: each shows as the replacement.
+    for (const std::string lacking : {"\xE4\xB8\xAD", "\xED\x95\x9C", "\xE0\xA4\x95", "\xFF"})
+        EXPECT_EQ(Shot("A" + lacking + "A"), replaced) << lacking;
+}
+
+TEST_F(TextScene, ANameInEveryAlphabetIsPictured) {
+    // A picture for people to look at: the accents, Greek and Cyrillic as drawn.
+    probe->Str =
+        "Jos\xC3\xA9 \xC3\x9Cnal-O'Neil!? \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+        "\xD0\x96\xD0\xB5\xD0\xBD\xD1\x8F \xE4\xB8\xAD";
+    probe->Height = 48;
+    probe->MaxW = 700;
+    d.Frames(1);
+    const std::filesystem::path dir =
+        std::filesystem::path(TAVLIO_ASSET_DIR).parent_path() / "artefacts";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(d.Screenshot((dir / "text_every_alphabet.png").string()));
+    const InkBox ink = FindInk(d, 0, 0, d.G().WinW - 1, d.G().WinH - 1);
+    EXPECT_NEAR(ink.Width(), 700, 12);  // shrunk to its width
+}
+
+TEST_F(TextScene, EveryPrintableSignDrawnLargeHasInkOfItsOwn) {
+    // Large glyphs fill many shelves of a glyph page: each one must still land on it.
+    probe->Height = 120;
+    for (char c = '!'; c <= '~'; ++c) {
+        if (c == '#') continue;  // a space within a line
+        probe->Str = std::string(1, c);
+        d.Frames(1);
+        EXPECT_FALSE(FindInk(d, 260, 540, 460, 740).Empty()) << c;
+    }
+}
+
+TEST_F(TextScene, TextsOfManySizesFillTheGlyphPagesWhichStartAgainAndStillDrawTheSame) {
+    const auto before = Shot("Allow Kim");
+    std::string every;
+    for (char c = '!'; c <= '~'; ++c) every.push_back(c);
+    rt::Font& font = d.G().TextFont;
+    probe->Str = every;
+    for (double h = 9; h < 70 && font.Resets() == 0; h += 0.55) {
+        probe->Height = h;
+        d.Frames(1);
+    }
+    ASSERT_GT(font.Resets(), 0) << "the pages never filled";
+    EXPECT_EQ(Shot("Allow Kim"), before);
 }
 
 TEST_F(TextScene, LineTurnedBy90RunsFromBottomToTop) {
@@ -97,7 +175,7 @@ TEST_F(TextScene, LineTurnedBy90RunsFromBottomToTop) {
     ASSERT_FALSE(below.Empty());
     ASSERT_FALSE(above.Empty());
     EXPECT_GT(below.count, 3 * above.count);
-    EXPECT_GT(below.bottom - 640, 640 - above.top - 10);  // "W" is 57 wide, a dot 12
+    EXPECT_GT(below.bottom - 640, 640 - above.top - 10);  // "W" is far wider than a dot
 }
 
 }  // namespace

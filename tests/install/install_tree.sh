@@ -42,12 +42,13 @@ for exe in usr/bin/tavlio usr/sbin/tavlio-rendezvous usr/sbin/tavlio-gateway; do
     [ -x "$root/$exe" ] || fail "$exe is not executable"
 done
 
-# The asset folder holds both manifests and exactly the files they name.
+# The asset folder holds both manifests, exactly the files they name, and the font with its
+# licence.
 assets="$root/usr/share/tavlio/assets"
 [ -f "$assets/sprites.txt" ] && [ -f "$assets/sounds.txt" ] || fail "no manifests in $assets"
 named=$( { grep -v '^#' "$assets/sprites.txt" | awk 'NF { print $1 ".png" }'
            awk 'NF { print $1 ".wav" }' "$assets/sounds.txt"
-           printf 'sprites.txt\nsounds.txt\n'; } | sort)
+           printf 'sprites.txt\nsounds.txt\nDejaVuSans-Bold.ttf\nDejaVu-copyright.txt\n'; } | sort)
 present=$(cd "$assets" && find . -mindepth 1 | sed 's|^\./||' | sort)
 if [ "$named" != "$present" ]; then
     diff <(echo "$named") <(echo "$present") >&2 || true

@@ -578,6 +578,50 @@ TEST_F(Icons, AnotherOwnSeatShowsOnlyThePinIconAndItsPromptClaimsTheSeat) {
     EXPECT_EQ(g().MyHand, second.HandNumber) << "the seat is claimed";
 }
 
+// Five wrong PINs in a row and the seat's PIN rests for 30 seconds: the sixth try, even the
+// right PIN, is not taken and a notice says how long to wait; after the rest it is.
+TEST_F(Icons, AfterFiveWrongPinsTheSeatsPinIsNotTriedFor30Seconds) {
+    ObjHand& mine = ScrAddHand(g(), Me(), "Me");
+    ObjHand& second = ScrAddHand(g(), Me(), "Second");
+    second.Pin = 4321;
+    g().MyHand = mine.HandNumber;
+    ScrHandsArrange(g());
+    d.Frames(40);
+    auto notices = [&] {
+        std::vector<std::string> out;
+        for (const ObjNotify* n : g().All<ObjNotify>())
+            if (!n->DrawText.empty()) out.push_back(n->DrawText[0]);
+        return out;
+    };
+    // Types a PIN at the seat's PIN icon; false when no PIN was asked for.
+    auto tryPin = [&](const char* pin) {
+        for (ObjNotify* n : g().All<ObjNotify>()) g().Destroy(*n);
+        d.Frames(1);
+        // The seat stays selected after a try: its PIN icon waits for the next.
+        if (!Icon<ObjIconPin>()) d.Tap(static_cast<float>(second.x), static_cast<float>(second.y));
+        ObjIconPin* icon = Icon<ObjIconPin>();
+        if (!icon) return false;
+        TapOn(*icon);
+        if (!g().First<ObjInput>()) return false;
+        d.P().TypeText(pin);
+        d.P().PressReturn();
+        d.Frames(3);
+        return true;
+    };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(tryPin("1111"));
+        EXPECT_EQ(notices(), (std::vector<std::string>{"Incorrect PIN"})) << i;
+    }
+    ASSERT_TRUE(tryPin("2222"));
+    EXPECT_EQ(notices(), (std::vector<std::string>{"Too many wrong PINs."}));
+    EXPECT_FALSE(tryPin("4321")) << "the sixth is not asked for";
+    EXPECT_EQ(notices(), (std::vector<std::string>{"Too many wrong PINs."}));
+    EXPECT_NE(g().MyHand, second.HandNumber);
+    d.Frames(Game::Frames(30));
+    ASSERT_TRUE(tryPin("4321"));
+    EXPECT_EQ(g().MyHand, second.HandNumber) << "after the rest the right PIN claims the seat";
+}
+
 TEST_F(Icons, ASeatOfAnotherPlayerGetsNoIcons) {
     ScrAddHand(g(), Me(), "Me");
     ObjHand& theirs = ScrAddHand(g(), 22, "Bo");

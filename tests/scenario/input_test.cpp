@@ -15,6 +15,7 @@
 #include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -73,20 +74,37 @@ TEST_P(InputScene, TypedTextComesBackCleanedWithTheCallersTimerOneFrameLater) {
     EXPECT_TRUE(asker->Got.empty());  // not in the frame the entry ended...
     EXPECT_FALSE(d.P().TextInputActive());
     d.Frames(1);
-    ASSERT_EQ(asker->Got, std::vector<std::string>{"5:Anna Maria "});  // ...but one frame later
+    ASSERT_EQ(asker->Got, std::vector<std::string>{"5:Anna-Maria!"});  // ...but one frame later
     EXPECT_EQ(asker->GotFrame[0], ended + 1);
-    EXPECT_EQ(g().ReturnText, "Anna Maria ");
+    EXPECT_EQ(g().ReturnText, "Anna-Maria!");
 }
 
-TEST_P(InputScene, TypingPastTheLimitKeepsTheFirstCharacters) {
-    AskName();
-    Type("abcdefghijklmnopqrstuvwxyz");
-    if (GetParam()) {
-        EXPECT_EQ(g().Keyboard.GetText(), "abcdefghijklmnopqrst");
+TEST_P(InputScene, TypingPastTheLimitKeepsTheFirstWholeCharactersThatFitItsBytes) {
+    struct Case {
+        std::string typed, kept;
+    };
+    const std::string greek =
+        "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5";  // five letters, ten bytes
+    const Case cases[] = {
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
+        {greek + greek + "\xCE\xB6", greek + greek},  // an eleventh Greek letter does not fit
+        {std::string(19, 'x') + "\xC3\xA9z", std::string(19, 'x')},  // nor half an "é"
+        {"Jos\xC3\xA9 \xC3\x9Cnal-O'Neil", "Jos\xC3\xA9 \xC3\x9Cnal-O'Neil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        asker->Got.clear();
+        AskName();
+        Type(c.typed);
+        // The keyboard shows what is kept (after the space it was opened with, when nothing
+        // had to be cut).
+        if (GetParam()) {
+            EXPECT_EQ(ScrRemoveSpaces(g().Keyboard.GetText()), c.kept);
+        }
+        Return();
+        d.Frames(2);
+        EXPECT_EQ(asker->Got, std::vector<std::string>{"5:" + c.kept});
     }
-    Return();
-    d.Frames(1);
-    EXPECT_EQ(asker->Got, std::vector<std::string>{"5:abcdefghijklmnopqrst"});
 }
 
 TEST_P(InputScene, BackCancelsWithAnEmptyAnswerAndGoesNoFurther) {
@@ -392,19 +410,24 @@ TEST(InputRules, KeyboardIsUsedOnIosAndOnNewerAndroidOutsideTheTestRunner) {
         EXPECT_EQ(ScrKeyboardExtRule(c.system, c.api, c.runner), c.ext) << c.system << c.api;
 }
 
-TEST(InputRules, CleaningKeepsLettersDigitsAndInnerSpaces) {
+TEST(InputRules, CleaningKeepsWhatWasTypedButLineBreaksAndLeadingSpaces) {
     struct Case {
         const char* in;
         const char* out;
     };
     const Case cases[] = {
-        {"  Anna-Maria", "Anna Maria"},
-        {"Kim!", "Kim "},
+        {"  Anna-Maria", "Anna-Maria"},
+        {"Kim!", "Kim!"},
         {"   ", ""},
         {"", ""},
-        {"R2 D2", "R2 D2"},
-        {"Zo\xC3\xAB", "Zo "},  // one space for one character of two bytes
-        {"-x", "x"},
+        {"R2 D2 ", "R2 D2 "},
+        {"Jos\xC3\xA9 \xC3\x9Cnal-O'Neil", "Jos\xC3\xA9 \xC3\x9Cnal-O'Neil"},
+        {"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"},
+        {"a#b", "a b"},          // "#" would break the line wherever the text is shown
+        {"a\tb\x7F", "a b "},    // control characters
+        {"\xC2\x85x", "x"},      // a control character of two bytes, at the start
+        {"Zo\xC3", "Zo"},        // a character cut short is no character
+        {"\x80Kim\xFF", "Kim"},  // bytes that are not UTF-8
     };
     for (const Case& c : cases) EXPECT_EQ(ScrCleanInput(c.in), c.out) << c.in;
 }

@@ -18,6 +18,7 @@
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "tests/support/CallWatch.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Buttons.h"
@@ -209,7 +210,10 @@ TEST_F(Layouts, ATypedNameIsStoredTrimmedAndNoNameSavesAsNoNameEntered) {
     };
     const Case cases[] = {
         {"  Poker Night   ", true, "Poker Night"},
-        {"../../favicon.ico/x", true, "favicon ico x"},  // no path can be typed
+        {"../../favicon.ico/x", true, "favicon.ico x"},  // no path can be typed
+        {"..\\..", true, "NoNameEntered"},
+        {"Caf\xC3\xA9 \xC3\x9Cnal!", true,
+         "Caf\xC3\xA9 \xC3\x9Cnal!"},  // letters and signs as typed
         {"", true, "NoNameEntered"},
         {"Half typed", false, "NoNameEntered"},  // cancelled with Back
     };
@@ -454,4 +458,31 @@ TEST_F(LayoutPresets, ADeletedPresetComesBackOnlyWhileTheTutorialHasNotBegun) {
     Reenter();
     EXPECT_FALSE(fs::exists(LayoutPath("Solitaire")));
     EXPECT_EQ(LoadList(), (std::vector<std::string>{"Deck and Discard", "Ring of Cards"}));
+}
+
+namespace {
+
+// The watch starts before the device: it sees the whole first start.
+struct WatchFromTheStart {
+    CallWatch watch;
+};
+
+// A first run watched from its start for what the frame's thread waits on.
+class LayoutWrites : protected WatchFromTheStart, public LayoutPresets {};
+
+}  // namespace
+
+// The three presets of a first start and a layout the player saves are written and flushed
+// by the writer thread: the frame's thread never waits for the disk for them. The notice
+// comes once the file is there.
+TEST_F(LayoutWrites, NoLayoutIsFlushedToTheDiskOnTheFrameThread) {
+    for (const char* preset : {PresetCircleName, PresetSolitaireName, PresetDeckDiscardName})
+        EXPECT_TRUE(fs::exists(LayoutPath(preset))) << preset;
+    LaySmallTable();
+    SaveAs("Mine");
+    EXPECT_TRUE(fs::exists(LayoutPath("Mine")));
+    EXPECT_TRUE(ScrNoticeShown(g(), "Saved layout as"));
+    EXPECT_EQ(watch.FsyncsHere(), 0);
+    // Each of the four files, and its folder after the rename, flushed on the writer.
+    EXPECT_GE(watch.FsyncsElsewhere(), 8);
 }

@@ -21,6 +21,7 @@
 #include "tests/support/MenuDriver.h"
 #include "tests/support/NetGame.h"
 #include "tests/support/TestDevice.h"
+#include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/MenuButtons.h"
 #include "ui/Menus.h"
@@ -377,4 +378,59 @@ TEST_F(MenuNet, TheJoinMenusNameButtonsAskForTheOwnAndTheHostsName) {
         if (ScrMenuIsOpen(c)) client.Key(rt::KeyMenu);
         Run(0.7);
     }
+}
+
+TEST_F(MenuNetJoined, BackWithTheMenuOpenClosesItOnTheHostAndTheClient) {
+    for (TestDevice* d : {ann, bo}) {
+        SCOPED_TRACE(d == ann ? "the host" : "the client");
+        const int role = d->G().NetType;
+        M(*d).OpenMenu();
+        ASSERT_TRUE(ScrMenuIsOpen(d->G()));
+        d->Key(rt::KeyBack);
+        Run(0.7);
+        EXPECT_FALSE(ScrMenuIsOpen(d->G()));
+        EXPECT_EQ(M(*d).Shown(), "") << "nothing is asked";
+        EXPECT_EQ(d->G().NetType, role);
+        // The next Back asks about ending the game.
+        d->Key(rt::KeyBack);
+        Run(0.7);
+        EXPECT_EQ(M(*d).Shown(), "Are you sure you want#to end the game?");
+        TapPopup(*d, false);
+        EXPECT_EQ(d->G().NetType, role);
+    }
+}
+
+// The host button (renew, while hosting) and the join button (rejoin, while joined) are
+// offered only while no waiting card is open.
+TEST_F(MenuNetJoined, RenewIsOfferedOnlyWhileNoWaitingCardIsOpen) {
+    // Bo rejoins while Ann's device is not stepped: he waits for her behind the card.
+    MenuDriver& m = M(*bo);
+    m.OpenMenu();
+    ObjButtonJoin* rejoin = bo->G().First<ObjButtonJoin>();
+    ASSERT_NE(rejoin, nullptr);
+    EXPECT_TRUE(rejoin->Renew);
+    m.TapButton(*rejoin);
+    bo->Frames(10);
+    ASSERT_NE(bo->G().First<ObjOnline>(), nullptr);
+    ASSERT_EQ(bo->G().NetType, NetRole::Client);
+    m.OpenMenu();
+    ASSERT_TRUE(ScrMenuIsOpen(bo->G()));
+    EXPECT_EQ(m.Labels(), (std::vector<std::string>{"SprButtonSendMsg", "SprButtonHand"}));
+    bo->Key(rt::KeyMenu);
+    ASSERT_TRUE(RunUntil([&] { return !bo->G().First<ObjOnline>(); }, 5)) << "Bo is back in";
+
+    // Ann renews: her waiting card is up while she is asked for the name. The input keeps
+    // the menu closed then, so the menu she would get is built directly.
+    MenuDriver& h = M(*ann);
+    h.OpenMenu();
+    ObjButtonHost* renew = ann->G().First<ObjButtonHost>();
+    ASSERT_NE(renew, nullptr);
+    EXPECT_TRUE(renew->Renew);
+    h.TapButton(*renew);
+    ASSERT_TRUE(RunUntil([&] { return ann->G().First<ObjOnline>() != nullptr; }, 2));
+    ASSERT_EQ(ann->G().NetType, NetRole::Host);
+    ScrMenuCreate(ann->G());
+    EXPECT_NE(ann->G().First<ObjButtonSendMsg>(), nullptr) << "the host's menu";
+    EXPECT_EQ(ann->G().First<ObjButtonHost>(), nullptr);
+    ScrMenuClose(ann->G());
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,4 +241,57 @@ TEST_F(Seats, DisconnectingASharedSeatRemovesThatHandOnly) {
     ASSERT_NE(lee, nullptr);
     EXPECT_EQ(lee->HandNumber, 1) << "the seats close up";
     EXPECT_EQ(g().PGrid.Height(), 1);
+}
+
+// Once Kim's own hand has gone and the device plays Lee's, no hand carries the device's own
+// name; the hand button still opens the hand menu with Share Screen, and adds no hand of
+// Kim's at once.
+TEST_F(Seats, ShareScreenIsOfferedWhileThisDevicesHandCarriesAnotherName) {
+    SeatKimAndLee();
+    OpenMenu();
+    Tap<ObjButtonManage>();
+    TapLabelled("Kim");
+    Tap<ObjButtonDisconnect>();
+    ASSERT_EQ(HandNames(), std::vector<std::string>{"Lee"});
+    ASSERT_EQ(g().SettingText("MyName"), "Kim");
+    ASSERT_NE(g().MyHand, 0);
+    OpenMenu();
+    Tap<ObjButtonHand>();
+    EXPECT_TRUE(ScrMenuIsOpen(g()));
+    EXPECT_EQ(Labels(), std::vector<std::string>{ShareScreen});
+    EXPECT_EQ(HandNames(), std::vector<std::string>{"Lee"}) << "nothing added yet";
+}
+
+// Share Screen pops as it is tapped, like every other menu button: a copy of it grows to twice
+// its size and fades. The tap opens the name input too, which dims the screen behind its box;
+// near the window's sides, beyond the button's ends and beside the box, the growing copy
+// lights up the dimmed backdrop for a moment.
+TEST_F(Seats, ShareScreenPopsWhenTapped) {
+    OpenMenu();
+    Tap<ObjButtonHand>();
+    OpenMenu();
+    Tap<ObjButtonHand>();
+    d.Frames(Game::Frames(1));  // the button has slid to its place
+    ObjButtonPHand* b = g().First<ObjButtonPHand>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->HandName, ShareScreen);
+    const double w = b->DrawnW(g());
+    // The copy reaches there once it is 1.3 times the button's size.
+    ASSERT_LT(0.5 * w, b->x - 4) << "beyond the button's ends";
+    ASSERT_GT(0.65 * w, b->x - 4);
+    const int xs[] = {4, g().WinW - 5}, y = static_cast<int>(b->y);
+    auto green = [&](int x) { return static_cast<int>((d.Pixel(x, y) >> 8) & 0xff); };
+    d.Tap(static_cast<float>(b->x), static_cast<float>(b->y));
+    ASSERT_EQ(Asked(), "Enter the new player's name");
+    const int dimmed[] = {green(xs[0]), green(xs[1])};
+    int lit[] = {0, 0};
+    for (int f = 0; f < Game::Frames(0.5); ++f) {
+        d.Frames(1);
+        for (int i = 0; i < 2; ++i) lit[i] = std::max(lit[i], green(xs[i]) - dimmed[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(xs[i]);
+        EXPECT_GT(lit[i], 40) << "the copy showed there";
+        EXPECT_EQ(green(xs[i]), dimmed[i]) << "and has gone";
+    }
 }

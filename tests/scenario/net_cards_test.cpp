@@ -400,6 +400,33 @@ TEST_F(NetCards, AClientsMovesTurnsSortsAndShufflesOfADeckAreTheHostsForEverybod
     ExpectAllSeeTheHostsTable();
 }
 
+// The host's player turns a deck over by its flip icon: every client's deck turns too.
+TEST_F(NetCards, AHostsFlipOfADeckReachesEveryClient) {
+    ThreePlayers();
+    const int64_t deckId = ScrCreateDeck(H(), Cx(), Cy(), {30, 3, 51}).NetId;
+    host->Frames(1);
+    Share();
+    for (int turn = 1; turn <= 2; ++turn) {
+        SCOPED_TRACE(turn);
+        const ObjDeck& mine = *ScrFindDeckNet(H(), deckId);
+        const int before = mine.Facing;
+        const auto at = host->OnScreen(mine.x, mine.y);
+        host->Tap(at[0], at[1]);
+        if (!H().First<ObjIconFlip>()) host->Tap(at[0], at[1]);
+        ASSERT_NE(H().First<ObjIconFlip>(), nullptr);
+        const ObjIconFlip& flip = *H().First<ObjIconFlip>();
+        host->Tap(static_cast<float>(flip.x), static_cast<float>(flip.y));
+        ASSERT_TRUE(Settle());
+        ASSERT_EQ(ScrFindDeckNet(H(), deckId)->Facing, 1 - before);
+        for (TestDevice* d : {bo, cy}) {
+            const ObjDeck* theirs = ScrFindDeckNet(d->G(), deckId);
+            ASSERT_NE(theirs, nullptr);
+            EXPECT_EQ(theirs->Facing, 1 - before) << d->G().SettingText("MyName");
+        }
+        ExpectAllSeeTheHostsTable();
+    }
+}
+
 // A second seat at a client's device without a PIN (a friend playing there too): that
 // device asks for one; the player's own seat and the other client ask nothing.
 TEST_F(NetCards, ASecondSeatWithoutAPinAsksItsDeviceForOne) {

@@ -1,11 +1,14 @@
 // Four real apps play one game through links that lose a fifth of their datagrams. Each
 // `tavlio --headless --realtime --script` runs in a network namespace of its own, with the
-// rendezvous server in a fifth, all on one bridge. The host takes a seat and hosts; three
-// players find it by its casts and join through the menus. Then every node starts dropping
-// 20% of the datagrams it is sent, and each device plays its own random touches, made from
-// a seed, for most of a minute: cards drawn from the deck, moved, laid back on the deck,
-// flipped from their icon, put into the player's hand and taken out again. After a quiet
-// while the four dumps must show one table.
+// rendezvous server in a fifth, all on one bridge. The host takes a seat, hosts and unlocks
+// the table; three players find it by its casts and join through the menus. Then every node
+// starts dropping 20% of the datagrams it is sent, and each device plays random touches for
+// most of a minute, aimed as a player looks before he touches: every step the app dumps its
+// state, the test reads where the deck, the loose cards and the hands lie on that device's
+// screen, and hands the app its next touches (cards drawn from the deck, moved, laid back on
+// the deck, flipped from their icon, put into the player's own hand and taken out again).
+// After a quiet while the four dumps must show one table, with cards in at least three hands
+// and on the table.
 //
 // Making namespaces needs root; elsewhere the test says so and is skipped.
 
@@ -38,140 +41,138 @@ constexpr long JoinGap = 480;
 constexpr long AnswerAfter = 380;  // the host opens a player's question this much later
 constexpr long Joined = FirstJoin + 3 * JoinGap + 120;  // the host's dump: everyone is in
 constexpr long PlayFrom = Joined + 120;
-constexpr long PlayTo = PlayFrom + 3300;  // 55 seconds of touches
+constexpr long Step = 45;            // a look and a touch every 0.75 s
+constexpr long Steps = 3300 / Step;  // 55 seconds of play
+constexpr long PlayTo = PlayFrom + Steps * Step;
 // Then 20 seconds without a touch, for what was lost to be sent again.
 constexpr long EndFrame = PlayTo + 1200;
 
 using Point = std::pair<float, float>;
 
-// One device's random play, generated from its seed. The script cannot see the table, so
-// every drag starts where something surely lies: the deck in the middle, the player's own
-// hand at the bottom edge once it holds a card, or the card this device laid down in its
-// last action (another player may have taken it since, as in a real game). A drag that
-// starts on the bare table would pan the view and leave every later touch off its mark.
-class RandomPlay {
-  public:
-    RandomPlay(const Spots& at, uint64_t seed) : at_(at), rng_(seed) {}
+float Apart(Point a, Point b) {
+    return std::hypot(a.first - b.first, a.second - b.second);
+}
 
-    void Into(Script& s) {
-        const float handX = at_.ownHandX, handY = at_.ownHandY - 12;
-        for (long f = PlayFrom + Int(0, 40); f < PlayTo - 90; f += 40 + Int(0, 40)) {
-            const int pick = Int(0, 99);
-            const bool fresh = laid_.has_value();
-            if (pick < 25 || (!fresh && pick < 60)) {
-                const Point p = Free();
-                s.Drag(f, at_.deckX, at_.deckY, p.first, p.second, 12);
-                laid_ = p;
-                continue;
-            }
-            if (pick < 40 && fresh) {
-                const Point q = Free();
-                s.Drag(f, laid_->first, laid_->second, q.first, q.second, 12);
-                laid_ = q;
-                continue;
-            }
-            if (pick < 55 && fresh) {
-                // A tap shows the card's icons, the flip icon turns it, and a tap on the
-                // bare table puts the icons away again.
-                s.Tap(f, laid_->first, laid_->second);
-                s.Tap(f + 20, laid_->first + at_.flipDx, laid_->second + at_.flipDy);
-                const Point q = Free();
-                s.Tap(f + 40, q.first, q.second);
-                continue;
-            }
-            if (pick < 74) {
-                // Into the hand: the card just laid, else one straight from the deck.
-                const Point from = fresh ? *laid_ : Point{at_.deckX, at_.deckY};
-                s.Drag(f, from.first, from.second, handX, handY + 8, 12);
-                ++inHand_;
-            } else if (pick < 82 && inHand_ > 0) {
-                const Point q = Free();
-                s.Drag(f, handX, handY, q.first, q.second, 12);
-                --inHand_;
-                laid_ = q;
-                continue;
-            } else if (pick < 92 && fresh) {
-                s.Drag(f, laid_->first, laid_->second, at_.deckX, at_.deckY, 12);
-            } else {
-                const Point q = Free();
-                s.Tap(f, q.first, q.second);
-            }
-            laid_.reset();
+// One device's random play, made from its seed: each step looks at the device's dump and
+// aims at what lies on its screen.
+class AimedPlay {
+  public:
+    AimedPlay(const Spots& at, std::string name, uint64_t seed)
+        : at_(at), name_(std::move(name)), rng_(seed) {}
+
+    // The touches of one step (frames from 0), from the dump taken just before it.
+    void Next(const std::string& dump, bool late, Script& s) {
+        const DumpScreen screen(dump);
+        if (!screen.Ok()) return;
+        Look(dump, screen);
+        const int pick = Int(0, 99);
+        const bool few = loose_.size() < 3;
+        if (late) {
+            // The last steps fill this player's hand a little and leave cards on the table.
+            if (ownCards_ < 2 && !loose_.empty()) return Into(s, loose_[Int(0, Last(loose_))]);
+            if (few && deck_) return Drag(s, *deck_);
         }
+        if (deck_ && (pick < 30 || loose_.empty()) && loose_.size() < 10) return Drag(s, *deck_);
+        if (loose_.empty()) return;
+        const Point card = loose_[Int(0, Last(loose_))];
+        if (pick < 45) return Drag(s, card);
+        if (pick < 58) {
+            // A tap shows the card's icons, the flip icon turns it, and a tap on the bare
+            // table puts the icons away again.
+            s.Tap(0, card.first, card.second);
+            s.Tap(20, card.first + at_.flipDx, card.second + at_.flipDy);
+            if (const auto q = Bare()) s.Tap(40, q->first, q->second);
+            return;
+        }
+        if (pick < 82 && ownCards_ < 6) return Into(s, card);
+        if (pick < 92 && ownCard_) return Drag(s, *ownCard_);
+        if (deck_ && !few) s.Drag(0, card.first, card.second, deck_->first, deck_->second, 12);
     }
 
   private:
+    static int Last(const std::vector<Point>& v) { return static_cast<int>(v.size()) - 1; }
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    // A point of the table away from the deck, the hands along the edges and the menu.
-    Point Free() {
-        for (;;) {
-            const float x = static_cast<float>(Int(45, NetnsW - 45));
-            const float y = static_cast<float>(Int(140, NetnsH - 150));
-            if (std::hypot(x - at_.deckX, y - at_.deckY) > 60) return {x, y};
+
+    // Where the deck, the loose cards this device can touch, its own hand and a card in it
+    // lie on the screen. Things near a hand are left alone (a press there takes the hand),
+    // as are things in flight (hidden while their move plays).
+    void Look(const std::string& dump, const DumpScreen& screen) {
+        hands_.clear();
+        loose_.clear();
+        things_.clear();
+        deck_.reset();
+        ownCard_.reset();
+        ownCards_ = 0;
+        std::optional<Point> own;
+        for (const std::string& l : LinesOf(dump, "ObjHand ")) {
+            const Point p{std::stof(FieldOf(l, "x")), std::stof(FieldOf(l, "y"))};
+            hands_.push_back(p);
+            if (FieldOf(l, "name") == name_) {
+                own = p;
+                ownCards_ = std::stoi(FieldOf(l, "cards"));
+            }
         }
+        own_ = own;
+        auto touchable = [&](Point p) {
+            if (!screen.Inside(p, 40)) return false;
+            for (const Point& h : hands_)
+                if (Apart(p, h) < 85) return false;
+            return true;
+        };
+        for (const std::string& l : LinesOf(dump, "ObjDeck ")) {
+            const Point p = screen.OfLine(l);
+            things_.push_back(p);
+            if (!deck_ && FieldOf(l, "visible") == "1" && FieldOf(l, "valid") == "1" &&
+                std::stoi(FieldOf(l, "cards")) > 0 && touchable(p))
+                deck_ = p;
+        }
+        for (const std::string& l : LinesOf(dump, "ObjCard ")) {
+            const Point p = screen.OfLine(l);
+            things_.push_back(p);
+            if (FieldOf(l, "visible") == "1" && touchable(p) && (!deck_ || Apart(p, *deck_) > 30))
+                loose_.push_back(p);
+        }
+        // A card of this player's own hand: the hand card nearest to it.
+        if (own)
+            for (const std::string& l : LinesOf(dump, "ObjHandCard ")) {
+                const Point p{std::stof(FieldOf(l, "x")), std::stof(FieldOf(l, "y"))};
+                if (FieldOf(l, "visible") == "1" && Apart(p, *own) < 70 &&
+                    (!ownCard_ || Apart(p, *own) < Apart(*ownCard_, *own)))
+                    ownCard_ = p;
+            }
+        w_ = static_cast<float>(screen.W());
+        h_ = static_cast<float>(screen.H());
+    }
+
+    // A bare point of the table, away from everything and from the hands and the menu.
+    std::optional<Point> Bare() {
+        for (int tries = 0; tries < 50; ++tries) {
+            const Point p{static_cast<float>(Int(50, static_cast<int>(w_) - 50)),
+                          static_cast<float>(Int(110, static_cast<int>(h_) - 110))};
+            bool bare = true;
+            for (const Point& t : things_) bare = bare && Apart(p, t) > 55;
+            for (const Point& h : hands_) bare = bare && Apart(p, h) > 95;
+            if (bare) return p;
+        }
+        return std::nullopt;
+    }
+
+    void Drag(Script& s, Point from) {
+        if (const auto to = Bare()) s.Drag(0, from.first, from.second, to->first, to->second, 12);
+    }
+
+    void Into(Script& s, Point card) {
+        if (own_) s.Drag(0, card.first, card.second, own_->first, own_->second - 4, 12);
     }
 
     const Spots& at_;
+    std::string name_;
     std::mt19937_64 rng_;
-    std::optional<Point> laid_;
-    int inHand_ = 0;
+    std::vector<Point> hands_, loose_, things_;
+    std::optional<Point> deck_, own_, ownCard_;
+    int ownCards_ = 0;
+    float w_ = NetnsW, h_ = NetnsH;
 };
-
-// What two devices must agree on, taken from a dump: each loose card's number, face,
-// place, angle, NetId and Valid, in the order they stack; each deck's place, angle, face,
-// NetId, Valid and cards from the bottom up; each hand's seat, owner, face and how many
-// cards it holds; and the card numbers held in hands, all together.
-//
-// Places are compared in whole table units: the network carries them so, and the device
-// where a card was moved keeps the fraction its finger left.
-//
-// Left out: depths (only the order they make shows on the screen), state (whether a card is
-// selected is each player's own), the hands' places and angles and the view (each player
-// sees the table turned to his own seat), hand cards' places (they fan out where their hand
-// lies on that device), which hand holds which card number (a hand card's line does not
-// name its hand; the counts per seat and the numbers held together stand for it), and
-// everything that is not the table (menus, the badge, player rows with each device's own
-// message counters).
-std::string Whole(const std::string& line, const std::string& name) {
-    return std::to_string(std::lround(std::stod(FieldOf(line, name))));
-}
-
-std::vector<std::string> TableOf(const std::string& dump) {
-    std::vector<std::pair<double, std::string>> cards;
-    for (const std::string& l : LinesOf(dump, "ObjCard "))
-        cards.emplace_back(std::stod(FieldOf(l, "depth")),
-                           "card " + FieldOf(l, "card") + " facing=" + FieldOf(l, "facing") +
-                               " at " + Whole(l, "x") + "," + Whole(l, "y") +
-                               " angle=" + FieldOf(l, "angle") + " netid=" + FieldOf(l, "netid") +
-                               " valid=" + FieldOf(l, "valid"));
-    std::stable_sort(cards.begin(), cards.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<std::string> out;
-    for (auto& c : cards) out.push_back(c.second);
-    std::vector<std::string> decks;
-    for (const std::string& l : LinesOf(dump, "ObjDeck "))
-        decks.push_back("deck netid=" + FieldOf(l, "netid") + " at " + Whole(l, "x") + "," +
-                        Whole(l, "y") + " angle=" + FieldOf(l, "angle") +
-                        " facing=" + FieldOf(l, "facing") + " valid=" + FieldOf(l, "valid") +
-                        " list=" + FieldOf(l, "list"));
-    std::sort(decks.begin(), decks.end());
-    out.insert(out.end(), decks.begin(), decks.end());
-    std::vector<std::string> hands;
-    for (const std::string& l : LinesOf(dump, "ObjHand "))
-        hands.push_back("hand " + FieldOf(l, "seat") + " name=" + FieldOf(l, "name") +
-                        " facing=" + FieldOf(l, "facing") + " haspin=" + FieldOf(l, "haspin") +
-                        " cards=" + FieldOf(l, "cards"));
-    std::sort(hands.begin(), hands.end());
-    out.insert(out.end(), hands.begin(), hands.end());
-    std::vector<int> held;
-    for (const std::string& l : LinesOf(dump, "ObjHandCard "))
-        held.push_back(std::stoi(FieldOf(l, "card")));
-    std::sort(held.begin(), held.end());
-    std::string numbers = "held in hands:";
-    for (int n : held) numbers += " " + std::to_string(n);
-    out.push_back(numbers);
-    return out;
-}
 
 }  // namespace
 
@@ -191,8 +192,9 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
     const std::string served = TestNet::Addr(server) + ":5833";
     const std::vector<std::string> players = {"Bo", "Cy", "Di"};
 
-    // The host: a seat of its own, then hosting; each player's question answered from the
-    // badge with Yes; a dump once all are in; then its own play.
+    // The host: a seat of its own, then hosting, and the table unlocked for the players; each
+    // player's question answered from the badge with Yes; a dump once all are in; then its
+    // own play.
     Script hostScript;
     hostScript.Tap(30, at.titleX, at.titleY)
         .Tap(200, at.menuX, at.menuY)
@@ -200,13 +202,23 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
         .Tap(340, at.menuX, at.menuY)
         .Tap(390, at.hostX, at.hostY)
         .Line(560, "key return")
-        .Tap(HostingDone, at.popupX, at.popupY);
+        .Tap(HostingDone, at.popupX, at.popupY)
+        .Tap(HostingDone + 40, at.menuX, at.menuY)
+        .Tap(HostingDone + 90, at.unlockX, at.unlockY);
+    // Every step of play: a dump, and the touches the test places from it.
+    auto steps = [&](Script& s, const std::string& who) {
+        for (long k = 0; k < Steps; ++k) {
+            const long f = PlayFrom + k * Step;
+            s.Line(f, "dump").Line(f + 1,
+                                   "follow " + dir + "/" + who + ".step." + std::to_string(f));
+        }
+    };
     for (size_t i = 0; i < players.size(); ++i) {
         const long asked = FirstJoin + static_cast<long>(i) * JoinGap + AnswerAfter;
         hostScript.Tap(asked, at.badgeX, at.badgeY).Tap(asked + 60, at.yesX, at.yesY);
     }
     hostScript.Line(Joined, "dump");
-    RandomPlay(at, 21).Into(hostScript);
+    steps(hostScript, "host");
     ASSERT_TRUE(hostScript.Write(dir + "/host.txt"));
     for (size_t i = 0; i < players.size(); ++i) {
         const long start = FirstJoin + static_cast<long>(i) * JoinGap;
@@ -215,7 +227,7 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
             .Tap(start, at.menuX, at.menuY)
             .Tap(start + 50, at.joinX, at.joinY)
             .Tap(start + 200, at.connectX, at.connectY);
-        RandomPlay(at, 22 + i).Into(s);
+        steps(s, players[i]);
         ASSERT_TRUE(s.Write(dir + "/" + players[i] + ".txt"));
     }
 
@@ -242,6 +254,26 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
     for (int i = 0; i < 2 + static_cast<int>(players.size()) && lossy; ++i)
         lossy = net.DropIncoming(i, 20, why);
 
+    // The play: each device's dump of a step is read as soon as it is there, and the touches
+    // aimed from it go where its script follows.
+    std::vector<AimedPlay> plays;
+    plays.emplace_back(at, "Ann", 21);
+    for (size_t i = 0; i < players.size(); ++i) plays.emplace_back(at, players[i], 22 + i);
+    int aimed = 0;
+    for (long k = 0; k < Steps; ++k) {
+        const long f = PlayFrom + k * Step;
+        for (size_t d = 0; d < apps.size(); ++d) {
+            const std::string base = dir + "/" + apps[d].first;
+            const std::string dump = AwaitFile(base + ".dump." + std::to_string(f), 30);
+            if (dump.empty()) continue;
+            Script next;
+            plays[d].Next(dump, k >= Steps - 8, next);
+            ASSERT_TRUE(next.Place(base + ".step." + std::to_string(f)));
+            ++aimed;
+        }
+    }
+    EXPECT_EQ(aimed, Steps * static_cast<long>(apps.size())) << "some steps never dumped";
+
     int exits = 0;
     const double limit = EndFrame / 60.0 + 60;
     for (auto& [who, pid] : apps) {
@@ -263,17 +295,22 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
     const std::string joined = ReadText(joinedDump);
     ASSERT_EQ(LinesOf(joined, "player ").size(), 4u) << "not everyone joined:\n" << joined;
 
-    const std::vector<std::string> want = TableOf(ReadText(dir + "/host.dump"));
+    const std::vector<std::string> want = NetTableOf(ReadText(dir + "/host.dump"));
     std::map<std::string, int> kinds;
     for (const std::string& l : want) ++kinds[l.substr(0, l.find(' '))];
     std::printf("  the host's table: %d loose cards, %d decks, %d hands; %s\n", kinds["card"],
                 kinds["deck"], kinds["hand"], want.back().c_str());
-    // The play did happen: cards left the deck and lie loose on the table.
+    // The play did happen: cards left the deck and lie loose on the table, and at least
+    // three players hold cards.
     EXPECT_GT(kinds["card"], 0);
     EXPECT_EQ(kinds["hand"], 4);
+    int holding = 0;
+    for (const std::string& l : want)
+        if (l.rfind("hand ", 0) == 0 && l.find(" cards=0") == std::string::npos) ++holding;
+    EXPECT_GE(holding, 3);
     for (const std::string& p : players) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(TableOf(ReadText(dir + "/" + p + ".dump")), want);
+        EXPECT_EQ(NetTableOf(ReadText(dir + "/" + p + ".dump")), want);
     }
     if (HasFailure())
         std::printf("the apps' files are kept in %s\n", dir.c_str());

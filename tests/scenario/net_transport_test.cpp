@@ -84,9 +84,9 @@ TEST(NetOrder, AnEarlyMessageIsKeptAndTakenInItsTurn) {
     c.FromHost(NetNumbered(7));
     EXPECT_TRUE(c.g().Files.Exists("HostBuff/7"));
     c.FromHost(NetNumbered(5));
+    EXPECT_EQ(c.taken, (std::vector<uint32_t>{5}));
+    // The kept one is taken in the frame its turn comes.
     c.FromHost(NetNumbered(6));
-    EXPECT_EQ(c.taken, (std::vector<uint32_t>{5, 6}));
-    c.d.Frames(Game::Frames(0.2));
     EXPECT_EQ(c.taken, (std::vector<uint32_t>{5, 6, 7}));
     EXPECT_EQ(c.g().MsgNumRcv, 7);
     c.d.Frames(Game::Frames(0.2));
@@ -237,7 +237,7 @@ TEST(NetStore, AFullResendOf540CardsArrivesWhole) {
            }();
 }
 
-TEST(NetStore, AClientWhoseGapIsNoLongerHeldIsAcceptedAfreshAndTheOthersStepOverIt) {
+TEST(NetStore, AClientWhoseGapIsNoLongerHeldIsAcceptedAfreshAloneAndTheOthersStepOverIt) {
     HostRig h(1);
     // A second client, who must not take the first one's acceptance for its own.
     NetPeer other;
@@ -251,26 +251,49 @@ TEST(NetStore, AClientWhoseGapIsNoLongerHeldIsAcceptedAfreshAndTheOthersStepOver
     h.g().MsgNumSend = 40;  // what the client asks for is long gone
 
     h.FromClient(NetBytes(NetCode::MissingMsg, {3, 5}));
-    std::vector<rt::Datagram> accept = h.client.Take(NetCode::JoinAccept);
-    ASSERT_EQ(accept.size(), 1u);
-    EXPECT_EQ(NetU32(accept[0], 1), 41u);
+    std::vector<rt::Datagram> got = h.client.Take();
+    std::vector<rt::Datagram> numbered;
+    for (rt::Datagram& d : got)
+        if (d.data[0] != NetCode::Ping) numbered.push_back(d);
+    ASSERT_GE(numbered.size(), 3u);
+    // The acceptance, then the whole table from the player records on, under the numbers
+    // that follow, then the step-over that ends it.
+    EXPECT_EQ(numbered[0].data[0], NetCode::JoinAccept);
+    EXPECT_EQ(NetU32(numbered[0], 1), 41u);
+    EXPECT_EQ(numbered[1].data[0], NetCode::PlayerFirst);
+    const rt::Datagram& last = numbered.back();
+    ASSERT_EQ(last.data[0], NetCode::StepOver);
+    const uint32_t end = NetU32(last, 9);
+    EXPECT_EQ(end, static_cast<uint32_t>(41 + numbered.size() - 1));
     EXPECT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 1);
-    // The other client gets the step-over, then the whole table as everybody does, never
-    // the acceptance.
-    std::vector<rt::Datagram> step = other.Take();
-    ASSERT_GE(step.size(), 1u);
+
+    // The other client is sent no part of it: only the step-over, under the acceptance's
+    // number, which takes it past all of it at once.
+    std::vector<rt::Datagram> step;
+    for (rt::Datagram& d : other.Take())
+        if (d.data[0] != NetCode::Ping) step.push_back(d);
+    ASSERT_EQ(step.size(), 1u);
     EXPECT_EQ(step[0].data[0], NetCode::StepOver);
-    for (const rt::Datagram& d : step) EXPECT_NE(d.data[0], NetCode::JoinAccept);
     EXPECT_EQ(NetU32(step[0], 1), 4000000001u);
     EXPECT_EQ(NetU32(step[0], 5), 41u);
-    EXPECT_EQ(NetU32(step[0], 9), 42u);
+    EXPECT_EQ(NetU32(step[0], 9), end);
 
-    // The other client asks for both numbers: it gets the step-over, never the acceptance.
-    other.Send(NetBytes(NetCode::MissingMsg, {41, 42}), h.g().PortNum);
+    // The other client asks for all of it: it gets the step-over, nothing else.
+    other.Send(NetBytes(NetCode::MissingMsg, {41, end}), h.g().PortNum);
     h.d.Frames(1);
-    std::vector<rt::Datagram> resent = other.Take();
+    std::vector<rt::Datagram> resent = other.Take(NetCode::StepOver);
     ASSERT_EQ(resent.size(), 1u);
-    EXPECT_EQ(resent[0].data[0], NetCode::StepOver);
+    for (const rt::Datagram& d : other.Take()) EXPECT_EQ(d.data[0], NetCode::Ping);
+
+    // Asked again at once, the whole table is not sent again: the request is dropped and
+    // counted. A few seconds later it is answered again.
+    const int64_t refused = h.g().NetResendsDropped;
+    h.FromClient(NetBytes(NetCode::MissingMsg, {3, 5}));
+    EXPECT_TRUE(h.client.Take(NetCode::JoinAccept).empty());
+    EXPECT_EQ(h.g().NetResendsDropped, refused + 1);
+    h.d.Frames(Game::Frames(FullResendSeconds));
+    h.FromClient(NetBytes(NetCode::MissingMsg, {3, 5}));
+    EXPECT_EQ(h.client.Take(NetCode::JoinAccept).size(), 1u);
 }
 
 TEST(NetOrder, AStepOverIsTakenUnderThePrivateNumberByOthersAndUnderItsOwnByItsReceiver) {
@@ -279,9 +302,9 @@ TEST(NetOrder, AStepOverIsTakenUnderThePrivateNumberByOthersAndUnderItsOwnByItsR
     const uint32_t me = static_cast<uint32_t>(c.g().Setting("TempId"));
     c.FromHost(NetNumbered(7));
     c.FromHost(NetBytes(NetCode::StepOver, {me + 1, 5, 6}));
-    EXPECT_EQ(c.g().MsgNumRcv, 6);
-    c.d.Frames(Game::Frames(0.2));
+    // Both numbers are taken, and the kept 7 right after them.
     EXPECT_EQ(c.taken, (std::vector<uint32_t>{7}));
+    EXPECT_EQ(c.g().MsgNumRcv, 7);
 
     // Its own private message was 8 (taken); the step-over 9 is checked under 9.
     ClientRig mine(8);
@@ -349,59 +372,37 @@ TEST(NetSocket, TakesTheNextFreePortAndNamesTheFirstWhenAllSixAreTaken) {
     EXPECT_NE(text.find("UDP port: " + std::to_string(base) + "?"), std::string::npos) << text;
 }
 
-TEST(NetDispatch, EachNumberedCodeIsTakenOnlyAtTheSizesItMayHave) {
-    struct Sizes {
-        uint8_t code;
-        size_t lo, hi;
-    };
-    // What a client takes from its host, and what a host takes from a client.
-    const std::vector<Sizes> atClient = {{16, 14, 40}, {17, 14, 40},  {20, 12, 39}, {21, 8, 200},
-                                         {22, 16, 43}, {23, 11, 211}, {24, 28, 28}, {25, 13, 13},
-                                         {26, 11, 11}, {27, 10, 10},  {30, 9, 33},  {31, 10, 200},
-                                         {38, 11, 60}};
-    const std::vector<Sizes> atHost = {{20, 7, 32},  {22, 16, 43}, {24, 30, 30}, {27, 10, 10},
-                                       {28, 11, 11}, {29, 7, 7},   {29, 10, 10}, {38, 11, 60}};
-    auto check = [](NetDevice& dev, const std::vector<Sizes>& table,
-                    const std::function<int64_t()>& next,
-                    const std::function<void(const std::vector<uint8_t>&)>& send) {
-        // What each message would do to the table does not matter here: the filler bytes
-        // go to receivers that only note them.
-        for (const Sizes& k : table)
-            dev.g().NetTakers[k.code] = [](Game&, const uint8_t*, size_t, int64_t) {};
-        for (const Sizes& k : table) {
-            for (size_t size : {k.lo - 1, k.lo, k.hi, k.hi + 1}) {
-                const bool fits = size >= k.lo && size <= k.hi;
-                const int64_t num = next();
-                std::vector<uint8_t> bytes = NetNumbered(static_cast<uint32_t>(num));
-                bytes[0] = k.code;
-                bytes.resize(size, 'x');
-                send(bytes);
-                // A message taken in order moves the count on.
-                EXPECT_EQ(next() != num, fits)
-                    << "code " << int(k.code) << " of " << size << " bytes";
-            }
-        }
-        for (const Sizes& k : table) dev.g().NetTakers.erase(k.code);
-    };
+TEST(NetDispatch, AMessageItsReaderRefusesIsNeitherCountedNorTakenAndIsAskedForAgain) {
     ClientRig c(4);
-    check(
-        c, atClient, [&] { return c.g().MsgNumRcv + 1; },
-        [&](const std::vector<uint8_t>& b) { c.FromHost(b); });
+    // 5 comes with a byte left over after its text: it is dropped before anything counts it.
+    std::vector<uint8_t> longer = NetNumbered(5);
+    longer.push_back('x');
+    const int64_t dropped = c.g().NetDropped;
+    c.FromHost(longer);
+    EXPECT_EQ(c.g().NetDropped, dropped + 1);
+    EXPECT_EQ(c.g().MsgNumRcv, 4);
+    EXPECT_TRUE(c.taken.empty());
+    // 6 comes whole: it is kept, and 5 is asked for at once, as a lost one is.
+    c.host.Take();
+    c.FromHost(NetNumbered(6));
+    std::vector<rt::Datagram> asks = c.host.Take(NetCode::MissingMsg);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(NetU32(asks[0], 1), 5u);
+    EXPECT_EQ(NetU32(asks[0], 5), 5u);
+    c.FromHost(NetNumbered(5));
+    EXPECT_EQ(c.taken, (std::vector<uint32_t>{5, 6}));
+
+    // At a host: a client's card a byte short leaves the client's count where it was, and
+    // the card is not made.
     HostRig h(1);
-    check(
-        h, atHost,
-        [&] { return static_cast<int64_t>(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number()) + 1; },
-        [&](const std::vector<uint8_t>& b) { h.FromClient(b); });
-    // Sizes between a flip of a hand (7) and of a deck (10) are neither.
-    for (size_t size : {8u, 9u}) {
-        std::vector<uint8_t> bytes =
-            NetNumbered(static_cast<uint32_t>(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number()) + 1);
-        bytes[0] = NetCode::Flip;
-        bytes.resize(size, 'x');
-        const int64_t dropped = h.g().NetDropped;
-        h.FromClient(bytes);
-        EXPECT_EQ(h.g().NetDropped, dropped + 1) << size;
-    }
+    const size_t cards = h.g().All<ObjCard>().size();
+    std::vector<uint8_t> shorter = NetCardDrop(2, -900, 100, 100);
+    shorter.pop_back();
+    h.FromClient(shorter);
+    EXPECT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 1);
+    EXPECT_EQ(h.g().All<ObjCard>().size(), cards);
+    h.FromClient(NetNumbered(2));
+    EXPECT_EQ(h.g().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 2);
 }
 
 TEST(NetDiscovery, AHostAnswersAClientCastWithItsOwnCastAtThePortItNames) {
@@ -533,7 +534,9 @@ TEST(NetDispatch, TableSettingsOfATableLargerThanItsRoomAreDropped) {
     EXPECT_EQ(c.g().TableW, w);
     EXPECT_EQ(c.g().TableH, h);
     EXPECT_EQ(c.g().Setting("TableLock") == 1, !lock);
-    c.FromHost(settings(7, 1500, 1200));
+    // Neither was counted: 5 is still the one awaited.
+    EXPECT_EQ(c.g().MsgNumRcv, 4);
+    c.FromHost(settings(5, 1500, 1200));
     EXPECT_EQ(c.g().TableW, 1500);
     EXPECT_EQ(c.g().TableH, 1200);
     EXPECT_EQ(c.g().Setting("TableLock") == 1, lock);

@@ -346,3 +346,41 @@ TEST(ReplayScript, ABadLineIsQuotedAsAShortExcerpt) {
 }
 
 }  // namespace
+
+// A script that waits for more: its follow looks for a file every frame, plays the touches of
+// the file once it is there from the next frame on, and a later follow replaces one that
+// still waits; a followed file that dumps, or cannot be read, stops the app.
+TEST(ReplayScript, AFollowedFilePlaysFromTheFrameAfterItAppears) {
+    const std::string folder = MakeTempFolder("follow");
+    const std::string never = folder + "/never.txt", next = folder + "/next.txt",
+                      bad = folder + "/bad.txt";
+    const plat::InputScript s = Script("2 follow " + never + "\n4 follow " + next + "\n");
+    for (const PlatformCase& c : Platforms()) {
+        SCOPED_TRACE(c.name);
+        std::remove(next.c_str());
+        auto p = c.make(s);
+        rt::Platform& pf = *p;
+        ScriptedRun run(std::move(p));
+        run.Frames(8);
+        EXPECT_FALSE(pf.Pointer(0).down);
+        std::ofstream(never) << "0 down 0 5 5\n";
+        std::ofstream(next) << "0 down 0 200 300\n2 up 0\n";
+        run.Frames(1);  // frame 8 finds it
+        EXPECT_FALSE(pf.Pointer(0).down);
+        run.Frames(1);
+        EXPECT_TRUE(pf.Pointer(0).down) << "its frame 0 is the frame after it was found";
+        EXPECT_NEAR(pf.Pointer(0).x, 200, 1e-3) << "the replaced follow is never played";
+        run.Frames(2);
+        EXPECT_FALSE(pf.Pointer(0).down);
+        EXPECT_FALSE(run.game->Ended());
+        std::remove(never.c_str());
+    }
+    for (const char* text : {"0 dump\n", "0 follow x\n", "0 wave\n"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(bad) << text;
+        ScriptedRun run(Platforms()[0].make(Script("1 follow " + bad + "\n")));
+        run.Frames(3);
+        EXPECT_TRUE(run.game->Ended());
+    }
+    RemoveTree(folder);
+}

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
 
 #include "runtime/MapFile.h"
 #include "shell/Start.h"
@@ -289,6 +292,48 @@ TEST(StartUp, MissingImagesStopTheStartWithAReason) {
         EXPECT_NE(error.find("no-such-assets"), std::string::npos) << error;
     }
     RemoveTree(folder);
+}
+
+// Without its font, or with a damaged one, the app says so and does not start: every text
+// would be missing.
+TEST(StartUp, AMissingOrDamagedFontStopsTheStartWithAReason) {
+    const std::string font = std::string(TAVLIO_ASSET_DIR) + "/DejaVuSans-Bold.ttf";
+    std::ifstream in(font, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 10000u);
+    struct Case {
+        const char* what;
+        bool present;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"missing", false, ""},
+        {"empty", true, ""},
+        {"not a font", true, "# a text file\n"},
+        {"cut short", true, whole.substr(0, 4096)},  // its tables reach past the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = MakeTempFolder("badfont");
+        const std::string assets = folder + "/assets";
+        fs::create_directories(assets);
+        for (const auto& e : fs::directory_iterator(TAVLIO_ASSET_DIR))
+            if (e.path().filename() != "DejaVuSans-Bold.ttf" && e.is_regular_file())
+                fs::create_symlink(e.path(), assets + "/" + e.path().filename().string());
+        if (c.present) std::ofstream(assets + "/DejaVuSans-Bold.ttf", std::ios::binary) << c.bytes;
+        plat::HeadlessPlatform platform(720, 1280, assets);
+        GameConfig config;
+        config.storageRoot = folder;
+        config.seed = 1;
+        config.broadcastAddr = "127.255.255.255";
+        {
+            Game g(platform, config);
+            std::string error;
+            EXPECT_FALSE(ScrBoot(g, &error));
+            EXPECT_NE(error.find("DejaVuSans-Bold.ttf"), std::string::npos) << error;
+        }
+        RemoveTree(folder);
+    }
 }
 
 TEST(StartUp, TempBuffIsEmptiedAtStart) {
@@ -613,6 +658,28 @@ TEST(StartUp, TemporaryFilesOfCutOffSavesAreRemovedAtStart) {
     for (const char* n : stale) EXPECT_FALSE(fs::exists(d.Folder() + "/" + n)) << n;
     for (const char* n : kept) EXPECT_TRUE(fs::exists(d.Folder() + "/" + n)) << n;
     RemoveTree(seed);
+}
+
+// A pipe among the message stores would block the first read of its name (a message kept
+// early is read by its number): it is reported and removed at start, and the messages kept
+// beside it stay for the catch-up to find.
+TEST(StartUp, PipesInTheMessageStoresAreReportedAndRemovedAtStart) {
+    TestDevice d;
+    const std::string root = d.Folder();
+    for (const char* folder : {"TempBuff", "HostBuff"}) {
+        fs::create_directories(root + "/" + folder);
+        ASSERT_EQ(::mkfifo((root + "/" + folder + "/12").c_str(), 0600), 0) << folder;
+    }
+    std::ofstream(root + "/HostBuff/13") << "kept early";
+    ASSERT_TRUE(d.RunUntilRoom(RoomTitle));
+    for (const char* folder : {"TempBuff", "HostBuff"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/" + folder + "/12")));
+        const std::string said = std::string("Removed ") + folder + "/12,";
+        EXPECT_TRUE(std::any_of(d.G().Reports.begin(), d.G().Reports.end(),
+                                [&](const std::string& r) { return r.rfind(said, 0) == 0; }));
+    }
+    EXPECT_TRUE(fs::is_regular_file(root + "/HostBuff/13"));
 }
 
 // A settings file that cannot be written says why, as the table's save does.

@@ -396,6 +396,13 @@ TEST(RendezvousFields, ParsersAcceptExactlyTheFieldWidths) {
     EXPECT_EQ(rendezvous::ParseNameField(rt::NameField("Two Words")), "Two Words");
     EXPECT_FALSE(rendezvous::ParseNameField(std::string(20, ' ')));
     EXPECT_FALSE(rendezvous::ParseNameField(rt::NameField("tab\there")));
+    // Names in every alphabet, as UTF-8; bytes that are not UTF-8 are refused.
+    EXPECT_EQ(rendezvous::ParseNameField(rt::NameField("Jos\xC3\xA9 \xC3\x9Cnal")),
+              "Jos\xC3\xA9 \xC3\x9Cnal");
+    EXPECT_EQ(rendezvous::ParseNameField(rt::NameField("\xD0\x96\xD0\xB5\xD0\xBD\xD1\x8F")),
+              "\xD0\x96\xD0\xB5\xD0\xBD\xD1\x8F");
+    EXPECT_FALSE(rendezvous::ParseNameField(rt::NameField("Jos\xC3")));
+    EXPECT_FALSE(rendezvous::ParseNameField(rt::NameField("\xC2\x85next line")));
     EXPECT_FALSE(rendezvous::ParseNameField("short"));
     EXPECT_EQ(rendezvous::NameKey("  Big Table "), "big table");
 }

@@ -184,6 +184,8 @@ TEST(Padding, FixedWidthFields) {
         {rt::IdField(4294967295u), "4294967295"},
         {rt::NameField("Bob"), std::string(17, ' ') + "Bob"},
         {rt::NameField("A name that is far too long"), "A name that is far t"},
+        // Cut at a whole character: the "é" across the 20th byte goes, a space comes in front.
+        {rt::NameField("A name that is far \xC3\xA9"), " A name that is far "},
         {rt::TrimSpaces("  two words  "), "two words"},
         {rt::TrimSpaces("     "), ""},
         {rt::TrimSpaces(""), ""},

@@ -237,7 +237,7 @@ class Origins(unittest.TestCase):
             for bad in ["https://evil.example", "https://cards.example.evil", "null"]:
                 with self.assertRaises(websocket.WebSocketException, msg=bad):
                     gw.connect(origin=bad)
-            self.assertIn('refused origin "https://evil.example"', gw.log())
+            self.assertTrue(gw.wait_for('refused origin "https://evil.example"'), gw.log())
             self.assertNotIn("no --allow-origin", gw.log())
         finally:
             gw.stop()
@@ -246,7 +246,7 @@ class Origins(unittest.TestCase):
         gw = Gateway()
         try:
             gw.connect(origin="https://anywhere.example").close()
-            self.assertIn("warning: no --allow-origin", gw.log())
+            self.assertTrue(gw.wait_for("warning: no --allow-origin"), gw.log())
         finally:
             gw.stop()
 

@@ -6,8 +6,8 @@
 #include "game/Game.h"
 #include "net/Transport.h"
 
-NetPeer::NetPeer() {
-    if (!socket_.Bind("127.0.0.1", 0)) throw std::runtime_error("cannot bind a test socket");
+NetPeer::NetPeer(const std::string& addr) {
+    if (!socket_.Bind(addr, 0)) throw std::runtime_error("cannot bind a test socket");
 }
 
 void NetPeer::Send(const std::vector<uint8_t>& bytes, int port) {

@@ -12,7 +12,9 @@
 
 class NetPeer {
   public:
-    NetPeer();
+    // Bound on a loopback address of its own choosing (127.0.0.2 is another address than
+    // the devices' to a host that counts what each address sends).
+    explicit NetPeer(const std::string& addr = "127.0.0.1");
     uint16_t Port() const { return socket_.LocalPort(); }
     void Send(const std::vector<uint8_t>& bytes, int port);
     // Everything that has arrived so far.
@@ -45,6 +47,8 @@ class LossyRelay {
   public:
     LossyRelay(int farPort, uint64_t seed, int dropPercent, int duplicatePercent, int holdPercent);
     uint16_t NearPort() const { return near_.LocalPort(); }
+    // The port the far device hears the near one from.
+    uint16_t FarPort() const { return far_.LocalPort(); }
     // Moves what arrived on either side, and releases what was held back a step ago.
     void Step();
     int Forwarded() const { return forwarded_; }

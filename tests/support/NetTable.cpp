@@ -46,7 +46,8 @@ std::vector<std::string> TableSeen(Game& g) {
     for (const ObjHand* h : g.All<ObjHand>())
         hands.push_back("hand " + Whole(h->HandNumber) + " name=" + h->HandName +
                         " facing=" + Whole(h->Facing) + " control=" + std::to_string(h->ControlId) +
-                        " pin=" + Whole(h->Pin) + " cards=" + List(ScrHandCardNumbers(g, *h)));
+                        " haspin=" + Whole(h->Pin >= 0) +
+                        " cards=" + List(ScrHandCardNumbers(g, *h)));
     std::sort(hands.begin(), hands.end());
     out.insert(out.end(), hands.begin(), hands.end());
     return out;

@@ -13,10 +13,13 @@
 #include "game/Tween.h"
 #include "input/Carry.h"
 #include "net/PlayerTable.h"
+#include "net/Transport.h"
 #include "runtime/MapFile.h"
 #include "runtime/Rng.h"
 #include "shell/Start.h"
 #include "storage/Autosave.h"
+#include "storage/Layouts.h"
+#include "storage/TableMap.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
@@ -680,3 +683,102 @@ TEST_F(Autosave, TheTablesItWritesPassItsOwnChecks) {
 }
 
 }  // namespace
+
+// For every bound the reader of a saved table checks, a table that goes past it on this
+// device: the autosave and the layout written from it still pass their own checks (what
+// lies past a bound is cut to it), and the table comes back without a word.
+TEST_F(Autosave, NoTableThisDeviceHoldsIsWrittenPastWhatItsReaderTakes) {
+    const double huge = 3 * MostCoord;
+    const std::string longText(static_cast<size_t>(MostTextLen) + 5, 'x');
+    auto row = [&](double hand, double id, const std::string& name) {
+        const int y = g().PGrid.AddRow();
+        for (int c = 0; c < 9; ++c) g().PGrid.Set(c, y, 0);
+        g().PGrid.Set(PCol::Hand, y, hand);
+        g().PGrid.Set(PCol::Id, y, id);
+        g().PGrid.Set(PCol::Name, y, name);
+        g().PGrid.Set(PCol::Addr, y, "127.0.0.1");
+        g().PGrid.Set(PCol::Port, y, 5889);
+        return y;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int rowsBack = 0;  // players restored, when it matters
+    };
+    const std::vector<Case> cases = {
+        {"a card far off the table", [&] { Card(huge, -huge, 3).depth = huge; }},
+        {"a card at no place", [&] { Card(std::nan(""), 1 / 0.0, 3).angle = std::nan(""); }},
+        {"a card turned many times", [&] { Card(10, 10, 3).angle = 3 * MostAngle + 90; }},
+        {"a deck far off the table",
+         [&] {
+             ScrCreateDeck(g(), -huge, huge, {1, 2}).angle = -3 * MostAngle;
+         }},
+        {"more cards than a table holds",
+         [&] {
+             ScrCreateDeck(g(), 100, 100, std::vector<double>(MostCards - 10, 7));
+             for (int i = 0; i < 20; ++i) Card(50, 50, 9);
+             HandWith(Me(), "Me", {1, 2, 3});
+         }},
+        {"more loose cards than a table holds",
+         [&] {
+             for (int i = 0; i <= MostCards; ++i) Card(50, 50, i % 54);
+         }},
+        {"more hands than a table holds",
+         [&] {
+             for (int i = 0; i <= MostHands; ++i) ScrAddHand(g(), 100 + i, "H" + std::to_string(i));
+         }},
+        {"two hands in one seat",
+         [&] {
+             ScrAddHand(g(), 7, "A");
+             ScrAddHand(g(), 8, "B").HandNumber = 1;
+             ScrAddHand(g(), 9, "C").HandNumber = 2;
+         }},
+        {"a hand's name too long", [&] { ScrAddHand(g(), 7, longText + "\xc3\xa9"); }},
+        {"a player's name and address too long",
+         [&] {
+             const int y = row(0, 7, longText);
+             g().PGrid.Set(PCol::Addr, y, longText);
+         }},
+        {"a player in a seat that is not there", [&] { row(5, 7, "Bo"); }},
+        {"more players than a table holds",
+         [&] {
+             for (int i = 0; i <= MostPlayers; ++i) row(0, 100 + i, "P" + std::to_string(i));
+         }},
+        {"players waiting for an answer",
+         [&] {
+             for (int i = 0; i < 3; ++i) row(-1, 100 + i, "W" + std::to_string(i));
+         },
+         1},
+        {"a table and a view past their sizes",
+         [&] {
+             g().TableW = 2 * 4000;
+             g().TableH = 0.5;
+             g().TableView.w = 1e12;
+             g().TableView.h = 1e-9;
+         }},
+        {"a player's numbers out of range",
+         [&] {
+             const int y = row(0, 2 * HighestPlayerId, "Bo");
+             g().PGrid.Set(PCol::Port, y, 70000);
+             g().PGrid.Set(PCol::Deal, y, 2);
+             g().PGrid.Set(PCol::Ping, y, 1e15);
+             g().PGrid.Set(PCol::Score, y, -1e10);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrClearTable(g());
+        ScrPlayerRowReset(g());
+        c.make();
+        EXPECT_EQ(ScrCheckTableMap(ScrTableToMap(g())), "");
+        SavedTable layout;
+        EXPECT_EQ(ScrReadTableMap(ScrLayoutToMap(g()), TableKind::Layout, layout), "");
+        g().Reports.clear();
+        SaveAndLoad();
+        EXPECT_TRUE(g().Reports.empty()) << g().Reports.front();
+        EXPECT_GE(g().PGrid.Height(), 1);
+        if (c.rowsBack > 0) {
+            EXPECT_EQ(g().PGrid.Height(), c.rowsBack);
+        }
+    }
+}

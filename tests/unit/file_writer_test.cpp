@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "runtime/FileWriter.h"
 #include "runtime/MapFile.h"
 #include "runtime/Storage.h"
+#include "tests/support/CallWatch.h"
 #include "tests/support/TestDevice.h"
 
 namespace {
@@ -124,6 +127,99 @@ TEST_F(FileWriterTest, AFailedWriteIsToldWithItsReason) {
     w.Write("Autosave.Tavlio", Numbered(2));
     w.Flush();
     EXPECT_EQ(Saved("Autosave.Tavlio"), 2);
+}
+
+// A map handed over with a ticket is answered once it is on the disk or has failed: a map
+// that replaces it while it waits answers for both, a deletion that replaces it answers it as
+// not written, and a failure is told to the ticket only.
+TEST_F(FileWriterTest, TicketsAreAnsweredWithWhatBecameOfTheirMap) {
+    rt::FileWriter w(files);
+    // The writer is kept busy with a large file, so that the next maps wait behind it.
+    rt::DsMap big;
+    for (int i = 0; i < 200000; ++i) big.Set("K" + std::to_string(i), i);
+    w.Write("Big", std::move(big));
+    const uint64_t first = w.WriteTold("SaveFiles/A", Numbered(1));
+    const uint64_t second = w.WriteTold("SaveFiles/A", Numbered(2));
+    const uint64_t gone = w.WriteTold("SaveFiles/B", Numbered(3));
+    w.Delete("SaveFiles/B");
+    ASSERT_TRUE(std::filesystem::create_directories(folder + "/SaveFiles/C/in the way"));
+    const uint64_t failed = w.WriteTold("SaveFiles/C", Numbered(4));
+    w.Flush("SaveFiles/");
+    EXPECT_EQ(Saved("SaveFiles/A"), 2);
+    std::map<uint64_t, rt::FileWriter::Outcome> answers;
+    for (const rt::FileWriter::Outcome& o : w.TakeOutcomes()) {
+        EXPECT_EQ(answers.count(o.ticket), 0u) << "each ticket is answered once";
+        answers[o.ticket] = o;
+    }
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_TRUE(answers[first].written) << "the newer map it became is on the disk";
+    EXPECT_TRUE(answers[second].written);
+    EXPECT_EQ(answers[first].name, "SaveFiles/A");
+    EXPECT_FALSE(answers[gone].written);
+    EXPECT_FALSE(answers[failed].written);
+    EXPECT_NE(answers[failed].why.find(rt::ErrorText(EISDIR)), std::string::npos)
+        << answers[failed].why;
+    w.Flush();
+    EXPECT_TRUE(w.TakeFailures().empty()) << "told to its ticket, not again";
+    EXPECT_TRUE(w.TakeOutcomes().empty());
+}
+
+// The writer thread words the reasons of its failures without strerror, whose buffer the
+// frame's thread may be using at the same moment: each way a write or a deletion fails, made
+// in the storage folder, still gives the system's words, and no strerror ran on the writer.
+TEST_F(FileWriterTest, FailuresAreWordedWithoutStrerrorOnTheWriterThread) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* name;
+        bool deletion;
+        int error;
+        void (*make)(const std::string& folder);
+    };
+    const Case cases[] = {
+        {"a folder where the file goes", "favicon.ico", false, EISDIR,
+         [](const std::string& f) { fs::create_directories(f + "/favicon.ico/in the way"); }},
+        {"a file where the folder goes", "SaveFiles/Mine", false, ENOTDIR,
+         [](const std::string& f) { std::ofstream(f + "/SaveFiles") << "x"; }},
+        {"a deletion of a folder that holds a file", "TempBuff/7", true, EISDIR,
+         [](const std::string& f) { fs::create_directories(f + "/TempBuff/7/in the way"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make(folder);
+        std::vector<rt::FileWriter::Failure> failed;
+        int elsewhere = 0;
+        {
+            CallWatch watch;
+            rt::FileWriter w(files);
+            if (c.deletion)
+                w.Delete(c.name);
+            else
+                w.Write(c.name, Numbered(1));
+            w.Flush();
+            failed = w.TakeFailures();
+            elsewhere = watch.StrerrorsElsewhere();
+        }
+        EXPECT_EQ(elsewhere, 0);
+        // A deletion's failure is not told (a scratch file's loss is none); a write's is, in
+        // the system's words.
+        if (c.deletion) {
+            EXPECT_TRUE(failed.empty());
+            EXPECT_TRUE(fs::exists(folder + "/" + c.name));
+            continue;
+        }
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_NE(failed[0].why.find(rt::ErrorText(c.error)), std::string::npos) << failed[0].why;
+    }
+}
+
+TEST(ErrorText, GivesTheSystemsWordsAndANumberForAnUnknownError) {
+    EXPECT_EQ(rt::ErrorText(EISDIR), std::strerror(EISDIR));
+    EXPECT_EQ(rt::ErrorText(ENOENT), std::strerror(ENOENT));
+    EXPECT_FALSE(rt::ErrorText(99999).empty());
+    EXPECT_NE(rt::ErrorText(99999).find("99999"), std::string::npos) << rt::ErrorText(99999);
 }
 
 }  // namespace

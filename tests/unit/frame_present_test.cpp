@@ -285,6 +285,50 @@ TEST(FramePresent, TheWindowLosingItsImageShowsTheSameFrameAgain) {
 
 namespace {
 
+// A texture made from pixels (the font's glyph pages): drawn as given, and a rewrite of a part
+// of it is shown by the next frame that copies it, even when its draws are the same, while
+// the draws made before the rewrite in that frame show the old pixels.
+TEST(FramePresent, ATextureFromPixelsShowsThemAndARewriteIsShownByTheSameDraws) {
+    Screen s;
+    auto pixels = [](rt::Colour c, int n) {
+        std::vector<uint8_t> px;
+        for (int i = 0; i < n; ++i) px.insert(px.end(), {c.r, c.g, c.b, 255});
+        return px;
+    };
+    const std::vector<uint8_t> green = pixels(Green, 8 * 8), blue = pixels(Blue, 4 * 8);
+    const rt::TexId tex = s.r.CreateTexture(8, 8, green.data());
+    ASSERT_GE(tex, 0);
+    EXPECT_EQ(s.r.CreateTexture(0, 8, green.data()), -1);
+    auto frame = [&](rt::Colour clear = rt::Black) {
+        s.r.SetTarget(-1);
+        s.r.Clear(clear, 1);
+        s.r.Draw(tex, 0, 0, 8, 8, 10, 10, 8, 8, 0, 0, 0, rt::White, 1);
+    };
+    frame();
+    s.r.Present();
+    EXPECT_EQ(s.Pixel(11, 11), Rgb(Green));
+    const uint64_t shown = s.r.Presented();
+    // The left half rewritten blue after a frame (another one) drew it: that frame shows the
+    // green it drew.
+    frame(Red);
+    s.r.UpdateTexture(tex, 0, 0, 4, 8, blue.data());
+    s.r.Present();
+    EXPECT_EQ(s.r.Presented(), shown + 1);
+    EXPECT_EQ(s.Pixel(2, 2), Rgb(Red));
+    EXPECT_EQ(s.Pixel(11, 11), Rgb(Green));
+    frame(Red);
+    s.r.Present();
+    EXPECT_EQ(s.r.Presented(), shown + 2);
+    EXPECT_EQ(s.Pixel(11, 11), Rgb(Blue));
+    EXPECT_EQ(s.Pixel(16, 11), Rgb(Green));
+    // A rewrite that does not fit the texture changes nothing.
+    s.r.UpdateTexture(tex, 6, 0, 4, 8, blue.data());
+    frame(Red);
+    s.r.Present();
+    EXPECT_EQ(s.r.Presented(), shown + 2);
+    EXPECT_EQ(s.Pixel(16, 11), Rgb(Green));
+}
+
 TEST(FramePresent, ASurfaceMadeInPlaceOfAFreedOneTakesItsOwnDraws) {
     // Freed while it is the target, as a resize does with the window-sized surfaces, then
     // made again (SDL may hand out the same texture memory).

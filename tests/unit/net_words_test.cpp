@@ -8,6 +8,16 @@
 
 #include "net/SendPlayers.h"
 
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+}  // namespace
+
 TEST(TextMessageShown, LongTextsBreakAtTheFirstSpaceAfterTheirTwentiethCharacter) {
     const struct {
         std::string text, shown;
@@ -22,6 +32,11 @@ TEST(TextMessageShown, LongTextsBreakAtTheFirstSpaceAfterTheirTwentiethCharacter
         {"abcdefghijklmnopqrstuvwxyz012345", "abcdefghijklmnopqrstuvwxyz012345"},
         // Beyond fifty characters nothing is shown.
         {std::string(49, 'a') + " b", std::string(49, 'a') + "#"},
+        // Counted in characters, not bytes: nineteen letters and an "é" stay whole on the
+        // first line, and 25 Greek letters (50 bytes) are under the thirty that break a line.
+        {std::string(19, 'a') + "\xC3\xA9" + " " + std::string(10, 'b'),
+         std::string(19, 'a') + "\xC3\xA9" + "#" + std::string(10, 'b')},
+        {Repeat("\xCE\xBB", 25), Repeat("\xCE\xBB", 25)},
     };
     for (const auto& k : cases) EXPECT_EQ(ScrTextMsgShown(k.text), k.shown) << k.text;
 }

@@ -56,7 +56,6 @@ Canvas RenderCardBack(Fonts& f, int design);
 
 std::vector<Sprite> MakeCards(Fonts& f);
 std::vector<Sprite> MakeTable(Fonts& f);
-Sprite MakeGlyphs(Fonts& f);
 std::vector<Sprite> MakeGui(Fonts& f);
 std::vector<Sprite> MakeButtons(Fonts& f);
 std::vector<Sprite> MakeTutorials(Fonts& f);

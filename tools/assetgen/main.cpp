@@ -1,4 +1,4 @@
-// tavlio-assetgen OUTDIR: draws every image, the glyph sheet and every sound of
+// tavlio-assetgen OUTDIR: draws every image and every sound of
 // the app into OUTDIR and the desktop icons into OUTDIR/icons, checks them, and
 // writes sprites.txt and sounds.txt.
 // Exit status 0 only when every invariant holds.
@@ -33,7 +33,6 @@ int Run(const std::string& outDir) {
     assetgen::Output out(outDir);
     for (auto& s : assetgen::MakeCards(fonts)) out.Add(std::move(s));
     for (auto& s : assetgen::MakeTable(fonts)) out.Add(std::move(s));
-    out.Add(assetgen::MakeGlyphs(fonts));
     for (auto& s : assetgen::MakeGui(fonts)) out.Add(std::move(s));
     for (auto& s : assetgen::MakeButtons(fonts)) out.Add(std::move(s));
     for (auto& s : assetgen::MakeTutorials(fonts)) out.Add(std::move(s));

@@ -7,18 +7,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 namespace assetgen {
-
-const int kGlyphAdvance[66] = {32, 20, 29, 30, 30, 29, 30, 26, 28, 28,              // 0-9
-                               36, 36, 36, 40, 36, 30, 36, 42, 20, 18, 36, 34, 50,  // A-M
-                               36, 38, 34, 40, 36, 32, 36, 42, 41, 57, 38, 37, 36,  // N-Z
-                               32, 34, 30, 36, 32, 23, 38, 36, 20, 18, 34, 20, 50,  // a-m
-                               36, 32, 34, 37, 26, 26, 24, 35, 34, 46, 32, 34, 28,  // n-z
-                               12, 24, 12, 12};                                     // . ? ' blank
 
 namespace {
 
@@ -55,7 +49,6 @@ const char* const kRequiredSprites[] = {"SprCardFaces",
                                         "BgTitle",
                                         "SprCreatedBy",
                                         "SprFeedback",
-                                        "SprText",
                                         "SprOptions",
                                         "SprBack",
                                         "SprMsg",
@@ -189,6 +182,13 @@ Output::Output(std::string dir) : dir_(std::move(dir)) {
     // A manifest left by an earlier run must not survive a failing run.
     std::remove((dir_ + "/sprites.txt").c_str());
     std::remove((dir_ + "/sounds.txt").c_str());
+    // Nor an image or sound that this run no longer makes: the folder holds what it names.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".png" || ext == ".wav"))
+            std::filesystem::remove(e.path(), ec);
+    }
 }
 
 void Output::Fail(const std::string& what) {
@@ -258,29 +258,7 @@ void Output::CheckSprite(const Sprite& s, int cols) {
     if (n == "BgTitle" && (s.w <= s.h || s.ox != s.w / 2 || s.oy != s.h / 2))
         Fail(n + ": landscape, origin at the centre");
     if (n == "SprCreatedBy" && (s.ox != 0 || s.oy != s.h)) Fail(n + ": origin bottom-left");
-    if (n == "SprText") CheckGlyphs(s);
     if (n == "SprCardFaces") CheckCardFaces(s);
-}
-
-void Output::CheckGlyphs(const Sprite& s) {
-    const int maxAdv = *std::max_element(std::begin(kGlyphAdvance), std::end(kGlyphAdvance));
-    if (s.frames.size() != 66) Fail("SprText: must have exactly 66 frames");
-    if (s.h != kGlyphHeight || s.w != maxAdv) Fail("SprText: frame must be max advance x H");
-    if (s.ox != 0 || s.oy != kGlyphHeight / 2.0) Fail("SprText: origin must be (0, H/2)");
-    if (s.blankFrames != std::vector<int>{65}) Fail("SprText: only frame 65 is blank");
-    for (size_t i = 0; i < s.frames.size() && i < 66; ++i) {
-        const Canvas& f = s.frames[i];
-        const int limit = kGlyphAdvance[i] * s.texscale;
-        for (int y = 0; y < f.H(); ++y) {
-            for (int x = limit; x < f.W(); ++x) {
-                if (f.Px(x, y)[3] > 0.5f / 255.0f) {
-                    Fail("SprText: glyph " + std::to_string(i) + " inks past its advance");
-                    y = f.H();
-                    break;
-                }
-            }
-        }
-    }
 }
 
 void Output::CheckCardFaces(const Sprite& s) {

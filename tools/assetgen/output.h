@@ -29,10 +29,6 @@ struct Sound {
 constexpr int kSampleRate = 44100;
 constexpr int kMaxSheetPx = 4096;
 
-// Advance widths of the 66 glyph frames, at the glyph sheet's frame height.
-extern const int kGlyphAdvance[66];
-constexpr int kGlyphHeight = 64;
-
 class Output {
   public:
     explicit Output(std::string dir);
@@ -54,7 +50,6 @@ class Output {
     };
     void Fail(const std::string& what);
     void CheckSprite(const Sprite& s, int cols);
-    void CheckGlyphs(const Sprite& s);
     void CheckCardFaces(const Sprite& s);
     void CheckSound(const Sound& s);
     void CheckSet();
