@@ -36,10 +36,10 @@ class WebRenderer final : public rt::Renderer {
 
     rt::TexId LoadImage(const std::string& path) override;
     // A texture from w x h straight-alpha RGBA pixels, row by row from the top.
-    rt::TexId CreateTexture(int w, int h, const uint8_t* rgba);
+    rt::TexId CreateTexture(int w, int h, const uint8_t* rgba) override;
     // Writes w x h pixels over the rectangle (x, y, w, h) of a texture made from pixels; the
     // draws made before it show what it held then.
-    void UpdateTexture(rt::TexId id, int x, int y, int w, int h, const uint8_t* rgba);
+    void UpdateTexture(rt::TexId id, int x, int y, int w, int h, const uint8_t* rgba) override;
     rt::TexId CreateSurface(int w, int h) override;
     bool SurfaceExists(rt::TexId id) const override;
     void FreeSurface(rt::TexId id) override;
