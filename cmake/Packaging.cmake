@@ -29,6 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_TAVLIO_PACKAGE_NAME tavlio)
 set(CPACK_DEBIAN_TAVLIO_PACKAGE_SECTION games)
+# The font is a link into fonts-dejavu-core (assets/CMakeLists.txt).
+if(TAVLIO_SYSTEM_FONT)
+  set(CPACK_DEBIAN_TAVLIO_PACKAGE_DEPENDS "fonts-dejavu-core")
+endif()
 set(CPACK_COMPONENT_TAVLIO_DESCRIPTION
   "free-form card table for any card game
 Tavlio lays out decks of cards on a table that can be panned, zoomed and

@@ -206,6 +206,17 @@ struct Game : rt::Runtime {
     std::vector<std::string> MovesSent;
     // The join menu is open, with its connect-now button: discovery casts go out.
     bool JoinMenuOpen = false;
+    // Host: when each joiner's request last came (by player id): a question answered long
+    // after its joiner stopped asking lets nobody in.
+    std::map<int64_t, double> JoinAskedAt;
+    // The title ended by itself, not by a tap (the table room then lets a press made in its
+    // first moments go).
+    bool TitleTimedOut = false;
+    // Host: the hint about the table lock and seats has been shown (once a run).
+    bool LockHintShown = false;
+    // Client: the notice that the dealer has locked the table has been shown since the
+    // lock was last set.
+    bool LockNoticeShown = false;
     // The socket that UdpServ names, made by the platform (UDP on a desktop).
     std::unique_ptr<rt::DatagramSocket> UdpOwned;
     rt::DatagramSocket& Udp = *UdpOwned;

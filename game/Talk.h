@@ -62,3 +62,6 @@ void ScrGetInput(Game& g, rt::Instance& caller, const std::string& DefText, int 
 // The PIN rule: an empty answer counts as "0000"; otherwise it must be exactly 4 digits.
 // Returns false (ask again) when the answer breaks the rule; else Pin is 0..9999.
 bool ScrPinFromAnswer(const std::string& answer, int& Pin);
+// After an accepted PIN answer: an empty one left the seat of `name` without a PIN (anyone
+// who opens it with nothing typed takes it), and a notice says so.
+void ScrTellNoPin(Game& g, const std::string& answer, const std::string& name);

@@ -366,12 +366,22 @@ bool ObjIconResizer::Release(Game& g, const rt::PointerAt&, int&) {
 }
 
 bool ObjIconParent::Release(Game& g, const rt::PointerAt& p, int& HandleHand) {
-    if (Acts() == IconActs::Release && ScrInstanceContains(g, *this, p.x, p.y, 1, 0)) {
+    // A sort choice, left open by a tap on the sort icon, acts on a tap of its own too.
+    const bool acts = Acts() == IconActs::Release || Acts() == IconActs::SortChoice;
+    if (acts && ScrInstanceContains(g, *this, p.x, p.y, 1, 0)) {
         ScrPopAnimation(g, *this);
         ScrIconSelect(g, *this);
         HandleHand = 0;
     }
     return true;
+}
+
+bool ScrSortChoicesTapped(const Game& g, double RawX, double RawY) {
+    bool shown = false;
+    for (const ObjIconParent* i : g.All<ObjIconParent>())
+        if (IsSortChoice(*i)) shown = true;
+    return shown && std::abs(RawX - g.InitX) <= DragDistance &&
+           std::abs(RawY - g.InitY) <= DragDistance;
 }
 
 bool ScrSortChoiceRelease(Game& g, double RawX, double RawY) {

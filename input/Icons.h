@@ -143,3 +143,6 @@ ObjIconResizer& ScrCreateResizer(Game& g);
 // The release of pointer 0 when the gesture has no object: the press on the sort icon
 // cleared it, and the finger lifts over one of the sort choices, which acts. True if so.
 bool ScrSortChoiceRelease(Game& g, double RawX, double RawY);
+// A release where the sort icon was pressed, the finger not slid away: a tap, which leaves
+// its choices open for a tap on one of them. False when no choices are shown.
+bool ScrSortChoicesTapped(const Game& g, double RawX, double RawY);

@@ -251,21 +251,22 @@ bool ObjHandCard::Release(Game& g, const rt::PointerAt&, int& HandleHand) {
 
 void ScrMouseRelease(Game& g, std::array<double, 2> MousePos, double MouseRawX, double MouseRawY) {
     int HandleHand = 1;
+    bool keepChoices = false;
     if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
         sel->Release(g, rt::PointerAt{MousePos, MouseRawX, MouseRawY}, HandleHand);
-    else
-        ScrSortChoiceRelease(g, MouseRawX, MouseRawY);
-    ScrMouseReleaseEnd(g, HandleHand);
+    else if (!ScrSortChoiceRelease(g, MouseRawX, MouseRawY))
+        keepChoices = ScrSortChoicesTapped(g, MouseRawX, MouseRawY);
+    ScrMouseReleaseEnd(g, HandleHand, keepChoices);
 }
 
-void ScrMouseReleaseEnd(Game& g, int HandleHand) {
+void ScrMouseReleaseEnd(Game& g, int HandleHand, bool KeepIcons) {
     // The trash target goes, unless a delete question waits on it: then what was dropped on
     // it stays carried until the answer.
     ObjDelete* trash = g.First<ObjDelete>();
     const bool asking = trash && trash->blend != rt::White && trash->CardList.Size() > 0;
     if (trash && !asking) ScrTweenFinish(g, *trash);
     if (!asking) ScrDeselectAllCards(g);
-    ScrIconsCardCreate(g);
+    if (!KeepIcons) ScrIconsCardCreate(g);
     // A scroll made the menu inactive; it can be pressed again.
     ScrMenuReady(g);
     if (HandleHand == 1)

@@ -27,8 +27,9 @@ constexpr double StackNoticeSeconds = 0.5;
 void ScrMouseRelease(Game& g, std::array<double, 2> MousePos, double MouseRawX, double MouseRawY);
 
 // The end every release shares, run again after the delete question is answered.
-// HandleHand 1: a hand open in full view is closed.
-void ScrMouseReleaseEnd(Game& g, int HandleHand);
+// HandleHand 1: a hand open in full view is closed. KeepIcons: the icons shown stay (the
+// sort icon's choices, opened by a tap, wait for the next).
+void ScrMouseReleaseEnd(Game& g, int HandleHand, bool KeepIcons = false);
 
 // Commits a pan of the table from the press at (InitX, InitY) to (RawX, RawY) to the view,
 // keeping the table point under the screen centre inside the table.

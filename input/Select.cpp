@@ -17,6 +17,21 @@
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
 
+namespace {
+
+// What a player held back by the table lock is told, the first time a press of his meets it.
+constexpr const char* LockedNotice = "The dealer has locked the table#Only the dealer moves cards";
+
+void TellTableLocked(Game& g) {
+    if (g.LockNoticeShown) return;
+    g.LockNoticeShown = true;
+    const double s = g.GuiScale;
+    ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, LockedNotice, 600 * s, 150 * s, 0, -1,
+              Game::Frames(4));
+}
+
+}  // namespace
+
 int ScrPermissionRow(const Game& g) {
     if (g.NetType != 3) return -1;
     return ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
@@ -41,12 +56,19 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     std::vector<rt::Instance*> onTable;
     for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
         if (c->State != CardState::Carried) onTable.push_back(c);
+    // The table, when the press it takes was meant for a card or deck that the lock holds.
+    rt::InstId refused = rt::None;
+    const bool lockedOut =
+        row >= 0 && g.PGrid.Get(PCol::Deal, row).Number() != 1 && g.Setting("TableLock") != 0;
+    // Once the lock is off the notice may come again when it is set anew.
+    if (!lockedOut) g.LockNoticeShown = false;
     if (rt::Instance* hit = ScrInsPosAmong(g, onTable, MousePos[0], MousePos[1], 1, rt::None, 1)) {
         // Every candidate is a card or a deck.
         const auto* thing = static_cast<const ObjCardDeckParent*>(hit);
-        if (row < 0 || g.PGrid.Get(PCol::Deal, row).Number() == 1 || g.Setting("TableLock") == 0 ||
-            thing->TouchableUnderLock())
+        if (!lockedOut || thing->TouchableUnderLock())
             g.MouseSelect = hit->id;
+        else
+            refused = g.MouseSelect;
     }
 
     if (ObjHand* h = ScrInsPos<ObjHand>(g, MouseRawX, MouseRawY, 1, rt::None, 0))
@@ -93,6 +115,8 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
         if (ObjPopupParent* p = ScrInsPos<ObjPopupParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0))
             g.MouseSelect = p->id;
     }
+    // The press pans the table in place of moving what it landed on: the player is told why.
+    if (refused != rt::None && g.MouseSelect == refused) TellTableLocked(g);
 }
 
 // ---- marks while carrying ----

@@ -64,10 +64,64 @@ std::string PendingKey(const std::string& addr, int port) {
     return addr + ":" + std::to_string(port);
 }
 
+// A joiner repeats its request every second while it waits: one that has not asked for
+// this long has given up, or left.
+constexpr double StaleJoinSeconds = 5;
+
+// Notes when a joiner with a row in the player table asked last. Only players with a row
+// are kept, so the notes are no more than the table's rows.
+void RememberAsked(Game& g, int64_t id) {
+    g.JoinAskedAt[id] = g.P.Now();
+    for (auto it = g.JoinAskedAt.begin(); it != g.JoinAskedAt.end();)
+        it = ScrGridRemoteRow(g, it->first) < 1 ? g.JoinAskedAt.erase(it) : std::next(it);
+}
+
+// Whether the question about this joiner is answered too late: its row is gone, or its
+// requests stopped while the question waited.
+bool JoinGoneStale(Game& g, int64_t id) {
+    const int row = ScrGridRemoteRow(g, id);
+    if (row < 1) return true;
+    if (g.PGrid.Get(PCol::Hand, row).Number() != -1) return false;  // let in meanwhile
+    const auto asked = g.JoinAskedAt.find(id);
+    return asked == g.JoinAskedAt.end() || g.P.Now() - asked->second > StaleJoinSeconds;
+}
+
+// A "Yes" that came too late lets nobody in and claims nothing: the host is told, and the
+// waiting row goes, so that a later request asks afresh.
+void TellStaleJoin(Game& g, int64_t id) {
+    const int row = ScrGridRemoteRow(g, id);
+    std::string name = "The player";
+    if (row >= 1) {
+        name = g.PGrid.Get(PCol::Name, row).Text();
+        ScrGridDeleteLine(g.PGrid, PCol::ClientMsgNum, row);
+    }
+    g.JoinAskedAt.erase(id);
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
+             name + "#stopped asking to join.#Nobody has joined.");
+}
+
+// The host is told once, when the first player joins, why friends cannot move the cards
+// yet and what lets them: the lock, and the seat the newcomer may lack.
+void HintLockAndSeats(Game& g, int row) {
+    const bool locked = g.Setting("TableLock") == 1;
+    const bool seatless = g.PGrid.Get(PCol::Hand, row).Number() == 0;
+    if (g.LockHintShown || (!locked && !seatless)) return;
+    g.LockHintShown = true;
+    const std::string text = locked ? "The table is locked: only#the dealer moves cards.#Menu, "
+                                      "Unlock Table:#everyone plays. Menu,#Add Hand: give a seat."
+                                    : "Menu, Add Hand:#give a friend a seat.";
+    const double s = g.GuiScale;
+    ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, text, 600 * s, 300 * s, 0, -0.5, Game::Frames(6));
+}
+
 void DefineAnswers(Game& g) {
     if (g.PopupScripts.count(AcceptScript)) return;
     ScrPopupScript(g, AcceptScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
-        ScrAcceptClient(gg, static_cast<int64_t>(arg.Number()));
+        const int64_t id = static_cast<int64_t>(arg.Number());
+        if (JoinGoneStale(gg, id))
+            TellStaleJoin(gg, id);
+        else
+            ScrAcceptClient(gg, id);
     });
     ScrPopupScript(g, RejectScript, [](Game& gg, rt::Instance&, const rt::Value& arg) {
         ScrRejectClient(gg, static_cast<int64_t>(arg.Number()));
@@ -184,6 +238,29 @@ void ScrRcvCastHost(Game& g, const uint8_t* buf, size_t size, const std::string&
 
 // ---- the client's join ----
 
+namespace {
+
+constexpr const char* HostAskedWords = "The host is being asked#to let you in";
+
+// The host's device answers each request with a ping while its player is asked: then the
+// wait goes on for as long as it answers (the join's time-out is held off), and the waiting
+// card says what is awaited.
+void HostIsAsking(Game& g, ObjUdpServ& self) {
+    if (g.ServerWait != 5 || g.NetType != NetRole::Client) return;
+    // A ping from the host sets the lost-host watch to its full 30 s.
+    const int sinceHeard = Game::Frames(30) - self.alarm[NetTimer::Watch];
+    if (self.alarm[NetTimer::Watch] < 0 || sinceHeard > Game::Frames(3)) return;
+    int& timeout = self.alarm[NetTimer::Timeout];
+    if (timeout >= 0 && timeout < Game::Frames(StaleJoinSeconds * 2))
+        timeout = Game::Frames(StaleJoinSeconds * 2);
+    if (ObjOnline* o = g.First<ObjOnline>(); o && o->Words != HostAskedWords) {
+        o->Words = HostAskedWords;
+        ScrGuiDrawEnable(g, 1);
+    }
+}
+
+}  // namespace
+
 void ScrJoinStep(Game& g, ObjUdpServ& self) {
     if (g.Room() != RoomTable) return;
     if (g.ServerWait != 0 && g.ServerWait != 4 && g.ServerWait != 5 && g.ServerWait != 9) return;
@@ -204,6 +281,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
     if (g.ServerWait != 0) {
         ScrShowOnline(g);
         ScrNetJoin(g);
+        HostIsAsking(g, self);
         return;
     }
     ScrMenuJoinCreate(g);
@@ -392,6 +470,7 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
             // Its connection was lost: the question, if one was asked, is moot.
             g.SeatAsks.erase(id);
         }
+        RememberAsked(g, id);
         TakeBackRow(g, row, id, name, Address, Port);
         return;
     }
@@ -414,6 +493,7 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     g.PGrid.Set(PCol::Addr, added, Address);
     g.PGrid.Set(PCol::Port, added, Port);
     g.PGrid.Set(PCol::Hand, added, -1);
+    RememberAsked(g, id);
     ScrPingClient(g, Address, Port);
     DefineAnswers(g);
     ObjUdpServ* u = g.First<ObjUdpServ>();
@@ -469,6 +549,8 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
         ScrSendNotification(g, NotifyJoined, ClientId, name + "#has joined the game.");
         ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, name + "#has joined the game.", 500 * g.GuiScale,
                   150 * g.GuiScale, 0, -1, Game::Frames(3));
+        g.JoinAskedAt.erase(ClientId);
+        HintLockAndSeats(g, now);
     } else if (rejoining) {
         ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, name + "#has rejoined the game.", 500 * g.GuiScale,
                   150 * g.GuiScale, 0, -1, Game::Frames(3));

@@ -1,5 +1,6 @@
 #include "net/Status.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/Dump.h"
@@ -8,6 +9,7 @@
 #include "runtime/Tween.h"
 #include "runtime/Wire.h"
 #include "ui/Popup.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -105,6 +107,14 @@ void ObjOnline::DrawTop(Game& g) {
     g.P.Render().FillRect(0, 0, static_cast<float>(g.WinW), static_cast<float>(g.WinH), rt::White,
                           static_cast<float>(0.6 * alpha));
     DrawCard(g);
+    if (Words.empty()) return;
+    const std::vector<std::string> lines = ScrTextSplitLines(Words);
+    const double h = 0.05 * std::min(g.WinW, g.WinH) + 10 * g.GuiScale;
+    const int back = g.SpriteIndex("SprCardBack");
+    const double top = y + 0.5 * (back >= 0 ? g.SpriteH(back) : 0) * MyScale + 2 * h;
+    for (size_t i = 0; i < lines.size(); ++i)
+        ScrTextDraw(g, lines[i], h, 0.9 * g.WinW, 0, g.WinW / 2.0,
+                    top + static_cast<double>(i) * 1.2 * h, alpha);
 }
 
 void ObjOnline::Reorient(Game& g, int w, int h) {

@@ -3,6 +3,8 @@
 // the server or a host) and the small hosting card (a host registered online; a tap on it
 // closes online joining). Both turn over every 4 s.
 
+#include <string>
+
 #include "game/Game.h"
 #include "runtime/Instance.h"
 
@@ -26,6 +28,8 @@ struct ObjOnlineParent : rt::Instance {
 };
 
 struct ObjOnline : ObjOnlineParent {
+    // What is awaited, in words under the card ("" = none).
+    std::string Words;
     void Create(Game& g) override;
     void Step(Game& g) override;
     void DrawTop(Game& g) override;

@@ -275,6 +275,16 @@ void ObjGame::Step(Game& g) {
     if (g.P.KeyPressed(rt::KeyMenu)) ScrPressMenu(g);
     if (g.P.KeyPressed(rt::KeyBack)) ScrPressBack(g);
 
+    const bool down = g.P.Pointer(0).down || g.P.Pointer(1).down;
+    if (calmFrames_ > 0) {
+        --calmFrames_;
+        if (down && g.MouseButton <= 0) swallow_ = true;
+    }
+    if (swallow_) {
+        if (!down) swallow_ = false;
+        g.MouseButton = g.MouseButton2 = 0;
+        return;
+    }
     g.MouseButton = ScrPointerValue(g.P.Pointer(0).down, g.MouseButton);
     g.MouseButton2 = ScrPointerValue(g.P.Pointer(1).down, g.MouseButton2);
     ScrMouseEvent(g, g.MouseButton + 4 * g.MouseButton2);
@@ -308,6 +318,9 @@ void ObjGame::RoomStart(Game& g) {
     if (g.Room() != RoomTable) return;
 
     g.AutoDrawTable = false;
+    // A tap made just as the title ended by itself was meant for the title.
+    calmFrames_ = g.TitleTimedOut ? Game::Frames(0.3) : 0;
+    g.TitleTimedOut = false;
     double vw = 0, vh = 0;
     ScrTableViewSize(g.WinW, g.WinH, std::max(Game::TableRoomW, Game::TableRoomH), vw, vh);
     g.TableView.w = vw;
@@ -347,11 +360,22 @@ void ObjTitle::Create(Game& g) {
 }
 
 void ObjTitle::Step(Game& g) {
-    if (g.MouseButton == -1) alarm[0] = 1;
+    // While the question before quitting is open, taps answer it and the title waits; after
+    // a "No" it stays its full time again.
+    if (g.First<ObjPopupParent>()) {
+        alarm[0] = Game::Frames(6);
+        return;
+    }
+    if (g.MouseButton == -1) {
+        alarm[0] = 1;
+        Tapped = true;
+    }
 }
 
 void ObjTitle::Alarm(Game& g, int n) {
-    if (n == 0) g.GotoRoom(RoomTable);
+    if (n != 0) return;
+    g.TitleTimedOut = !Tapped;
+    g.GotoRoom(RoomTable);
 }
 
 void ObjTitle::Reorient(Game& g, int w, int h) {

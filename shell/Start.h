@@ -49,9 +49,16 @@ struct ObjGame : rt::Instance {
 
   private:
     int seenW_ = 0, seenH_ = 0;
+    // Frames left at the start of the table room in which a press is not the player's
+    // first touch of the table but the end of the title (a tap made as the title ended by
+    // itself); such a press is let go, with all it does, until the finger lifts.
+    int calmFrames_ = 0;
+    bool swallow_ = false;
 };
 
 struct ObjTitle : rt::Instance {
+    // A tap ended it (else its time ran out).
+    bool Tapped = false;
     void Create(Game& g) override;
     void Step(Game& g) override;
     void Alarm(Game& g, int n) override;

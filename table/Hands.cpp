@@ -232,6 +232,7 @@ void ObjHand::Alarm(Game& g, int n) {
                 break;
             }
             Pin = pin;
+            ScrTellNoPin(g, g.ReturnText, HandName);
             // A client asks the host for the seat; the host has it and asks on.
             ScrApplyMove(g, MoveSeats{Pin, HandName, g.TableW, g.TableH});
             if (g.NetType == 3) break;

@@ -46,6 +46,13 @@ std::string ScrCleanInput(const std::string& text) {
     return out;
 }
 
+void ScrTellNoPin(Game& g, const std::string& answer, const std::string& name) {
+    if (!answer.empty()) return;
+    const double s = g.GuiScale;
+    ScrNotify(g, g.WinW / 2.0, 0.4 * g.WinH, name + " has no PIN:#anyone may take this seat.",
+              560 * s, 150 * s, 0, 1, Game::Frames(4));
+}
+
 bool ScrPinFromAnswer(const std::string& answer, int& Pin) {
     const std::string text = answer.empty() ? "0000" : answer;
     if (text.size() != 4) return false;
@@ -70,6 +77,8 @@ void ScrGetInput(Game& g, rt::Instance& caller, const std::string& DefText, int 
     in.MyObjAlarm = MyObjAlarm;
     in.MaxLen = std::max(0, MaxLen);
     in.Instructions = Instructions;
+    // Every number asked for is a PIN, typed on a screen others may see.
+    in.Secret = Numeric == 1;
 
     if (g.KeyboardExt == 1) {
         const bool portrait = g.Orient == 1 || g.Orient == 3;
@@ -128,7 +137,27 @@ void ObjInput::Reorient(Game& g, int w, int h) {
     TextX = 0.5 * w;
 }
 
+std::string ObjInput::Shown(const std::string& typed) const {
+    if (!Secret) return typed;
+    std::string out;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        if (i > 0) out += ' ';
+        const bool last = i + 1 == typed.size();
+        out += last && RevealFrames > 0 ? typed[i] : '.';
+    }
+    return out;
+}
+
 void ObjInput::Step(Game& g) {
+    if (Secret) {
+        // A digit just typed shows for a second, then becomes a dot like the others.
+        const std::string typed =
+            g.KeyboardExt == 1 ? (MyText == " " ? "" : MyText) : g.Dialog.Text();
+        if (typed.size() > SeenLen) RevealFrames = Game::Frames(1);
+        if (typed.size() < SeenLen) RevealFrames = 0;
+        SeenLen = typed.size();
+        if (RevealFrames > 0 && --RevealFrames == 0) ScrGuiDrawEnable(g, 1);
+    }
     if (g.KeyboardExt != 1) {
         const std::optional<rt::TextDialog::Answer> a = g.Dialog.Poll();
         if (!a || a->request != MyPopup) return;
@@ -176,7 +205,7 @@ void ObjInput::DrawTop(Game& g) {
             ScrTextDraw(g, Instructions, 0.4 * TextOffset, TextW, 0, TextX, 0.5 * TextOffset);
             ScrTextDraw(g, Instructions2, 0.4 * TextOffset, TextW, 0, TextX, TextOffset);
         }
-        ScrTextDraw(g, MyText == " " ? DefText : MyText, TextOffset, TextW, 0, TextX,
+        ScrTextDraw(g, MyText == " " ? DefText : Shown(MyText), TextOffset, TextW, 0, TextX,
                     2 * TextOffset);
         return;
     }
@@ -200,7 +229,7 @@ void ObjInput::DrawTop(Game& g) {
     const double fieldH = std::min(0.2 * bh, lineH * 1.2);
     g.DrawSprite(sprite, 0, cx - 0.4 * bw, cy + 0.25 * bh - 0.6 * fieldH, 0.8 * bw, 1.2 * fieldH, 0,
                  rt::White, 1);
-    ScrTextDraw(g, empty ? g.Dialog.Hint() : g.Dialog.Text() + "|", fieldH, 0.78 * bw, 0, cx,
+    ScrTextDraw(g, empty ? g.Dialog.Hint() : Shown(g.Dialog.Text()) + "|", fieldH, 0.78 * bw, 0, cx,
                 cy + 0.25 * bh, empty ? 0.45 : 1);
 }
 

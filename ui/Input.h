@@ -40,6 +40,10 @@ struct ObjInput : rt::Instance {
     double TextOffset = 0;
     double TextW = 0;
     double TextX = 0;
+    // A PIN: what is typed shows as dots, the digit typed last for a moment.
+    bool Secret = false;
+    int RevealFrames = 0;
+    size_t SeenLen = 0;
 
     void Create(Game& g) override;
     void Step(Game& g) override;
@@ -47,6 +51,9 @@ struct ObjInput : rt::Instance {
     void Reorient(Game& g, int w, int h) override;
     void Destroy(Game& g) override;
     void Describe(std::string& out) const override;
+
+    // The typed text as the screen shows it: a PIN as dots.
+    std::string Shown(const std::string& typed) const;
 
   private:
     void End(Game& g);

@@ -12,11 +12,27 @@ namespace {
 
 // The answer script of the question before a save: "Yes" asks for the name.
 constexpr const char* SaveNameScript = "ScrGetSaveName";
+// The answers of the question before a load: "Yes" loads, "No" closes the menu.
+constexpr const char* LoadYesScript = "ScrLoadLayoutYes";
+constexpr const char* LoadNoScript = "ScrLoadLayoutNo";
 
 void DefineSaveNameScript(Game& g) {
     ScrPopupScript(g, SaveNameScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
         if (ObjButtonSaveLayout* b = gg.Find<ObjButtonSaveLayout>(self.id)) ScrGetSaveName(gg, *b);
     });
+}
+
+void LoadNow(Game& g, const std::string& name) {
+    ScrLoadSetup(g, name);
+    ScrMenuClose(g);
+}
+
+void DefineLoadScripts(Game& g) {
+    ScrPopupScript(g, LoadYesScript, [](Game& gg, rt::Instance& self, const rt::Value&) {
+        if (ObjButtonLayoutLoad* b = gg.Find<ObjButtonLayoutLoad>(self.id)) LoadNow(gg, b->Name);
+    });
+    ScrPopupScript(g, LoadNoScript,
+                   [](Game& gg, rt::Instance&, const rt::Value&) { ScrMenuClose(gg); });
 }
 
 // Everything of the open menu but the backdrop and this button goes.
@@ -67,12 +83,23 @@ void ObjButtonDeleteLayout::Action(Game& g) {
     ScrMenuLayoutList<ObjButtonLayoutDelete>(g);
 }
 
+double ObjLayoutButton::NameHeight(Game& g) {
+    const double h = DrawnH(g), w = DrawnW(g);
+    double height = 0.8 * h;
+    // Widths are measured at TextSheetH: the widest name sets one size for every button.
+    for (const ObjLayoutButton* b : g.All<ObjLayoutButton>()) {
+        const double wide = b->Name.empty() ? 0 : ScrTextWidth(g, b->Name);
+        if (wide > 0) height = std::min(height, 0.65 * w * TextSheetH / wide);
+    }
+    return height;
+}
+
 void ObjLayoutButton::DrawTop(Game& g) {
     ObjMenuParent::DrawTop(g);
     if (!Shown() || Name.empty()) return;
-    const double h = DrawnH(g), w = DrawnW(g);
+    const double w = DrawnW(g);
     // Beside the icon at the button's left end.
-    ScrTextDraw(g, Name, 0.8 * h, 0.65 * w, 0, x + 0.13 * w, y);
+    ScrTextDraw(g, Name, NameHeight(g), 0.65 * w, 0, x + 0.13 * w, y);
 }
 
 void ObjLayoutButton::Describe(std::string& out) const {
@@ -82,8 +109,14 @@ void ObjLayoutButton::Describe(std::string& out) const {
 
 void ObjButtonLayoutLoad::Action(Game& g) {
     Pop(g);
-    ScrLoadSetup(g, Name);
-    ScrMenuClose(g);
+    if (!g.First<ObjHandCard>()) {
+        LoadNow(g, Name);
+        return;
+    }
+    KeepOnly(g, *this);
+    DefineLoadScripts(g);
+    ScrPopUp(g, PopupKind::Question, rt::Value(id), rt::Value(LoadYesScript),
+             rt::Value(LoadNoScript), rt::Value(-1), LoadLayoutQuestion);
 }
 
 void ObjButtonLayoutDelete::Action(Game& g) {

@@ -8,9 +8,12 @@
 #include "storage/Layouts.h"
 #include "ui/Menus.h"
 
-// The question asked before a save while cards lie in hands, which a layout does not keep.
+// The question asked before a save while cards lie in hands, which a layout does not keep
+// (the hands themselves keep them).
 constexpr const char* SaveLayoutQuestion =
-    "All cards in hands#will be lost. Are you#sure you'd like to#save the layout?";
+    "Cards in hands are not#saved in the layout.#Save the layout?";
+// The question asked before a load while cards lie in hands: the load empties every hand.
+constexpr const char* LoadLayoutQuestion = "Loading a layout empties#every hand. Load it?";
 
 // Saves the table as a layout: asks first while any card is in a hand, then asks for the
 // name; meanwhile it alone stays of the menu (with the backdrop), to receive the name.
@@ -36,11 +39,15 @@ struct ObjButtonDeleteLayout : ObjMenuParent {
 // A button of the layout list: it carries one layout's name and shows it beside its icon.
 struct ObjLayoutButton : ObjMenuParent {
     std::string Name;
+    // The glyph height every name of the list is drawn at: the size at which the longest
+    // fits beside its icon, so that the list reads in one size.
+    double NameHeight(Game& g);
     void DrawTop(Game& g) override;
     void Describe(std::string& out) const override;
 };
 
-// Loads its layout and closes the menu.
+// Loads its layout and closes the menu; while any hand holds cards it asks first (and
+// alone stays of the menu meanwhile).
 struct ObjButtonLayoutLoad : ObjLayoutButton {
     const char* Image() const override { return "SprButtonLayoutLoad"; }
     void Action(Game& g) override;

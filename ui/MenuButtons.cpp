@@ -34,6 +34,8 @@ constexpr const char* NameInUsePrompt = "Enter a name that's#not already in use"
 constexpr const char* PinPrompt = ",#please create a PIN for your hand";
 constexpr const char* EndGameQuestion = "This will end the game.#Are you sure?";
 constexpr const char* EndGameScript = "EndGame";
+constexpr const char* ClearQuestion = "Clear the table? Every card,#deck and hand card goes.";
+constexpr const char* ClearScript = "ClearTable";
 constexpr int NameLen = 20, MessageLen = 50, PinLen = 4;
 
 // The connect-now button while no host is known.
@@ -238,6 +240,7 @@ void ObjButtonHand::Alarm(Game& g, int n) {
             ScrGetInput(g, *this, PinHint, ButtonTimerPin, PinLen, 1, HandName + PinPrompt);
             return;
         }
+        ScrTellNoPin(g, g.ReturnText, HandName);
         g.SetSetting("MyName", HandName);
         // A client asks the host for the seat.
         ScrApplyMove(g, MoveSeats{pin, HandName});
@@ -292,7 +295,13 @@ void ObjButtonJoin::Action(Game& g) {
 
 void ObjButtonClear::Action(Game& g) {
     Pop(g);
-    ScrApplyMove(g, MoveClear{});
+    // Nothing of a cleared table comes back: the player says yes first. The answer runs in
+    // the network controller's context, which outlives the menu.
+    ScrPopupScript(g, ClearScript, [](Game& gg, rt::Instance&, const rt::Value&) {
+        ScrApplyMove(gg, MoveClear{});
+    });
+    ScrPopUp(g, PopupKind::Question, ScrPopupKind<ObjUdpServ>(g, "ObjUdpServ"),
+             rt::Value(ClearScript), NoScript, rt::Value(-1), ClearQuestion);
     ScrMenuClose(g);
 }
 

@@ -332,6 +332,9 @@ namespace {
 
 constexpr const char* LeaveQuestion = "Are you sure you want#to end the game?";
 constexpr const char* LeaveScript = "LeaveGame";
+constexpr const char* QuitQuestion = "Quit Tavlio?";
+constexpr const char* QuitScript = "QuitApp";
+constexpr const char* QuitContext = "FirstInstance";
 
 // A hand open in full view goes back to its place along the edge. False when none is open.
 bool CloseFullView(Game& g) {
@@ -352,6 +355,20 @@ void AskLeave(Game& g) {
                    [](Game& gg, rt::Instance&, const rt::Value&) { ScrDisconnectHost(gg); });
     ScrPopUp(g, PopupKind::Question, ScrPopupKind<ObjUdpServ>(g, "ObjUdpServ"),
              rt::Value(LeaveScript), NoScript, rt::Value(-1), LeaveQuestion);
+}
+
+// Asks before the app ends from the title. A desktop's Escape sits next to keys typed all the
+// time, so only there; a phone's back key ends the app as phone users expect. The answer
+// runs once, in the context of the room's first instance (the game controller).
+void AskQuit(Game& g) {
+    ScrPopupScript(g, QuitScript, [](Game& gg, rt::Instance&, const rt::Value&) { gg.End(); });
+    g.PopupKinds[QuitContext] = [](Game& gg) {
+        std::vector<rt::Instance*> first;
+        if (rt::Instance* i = gg.First<rt::Instance>()) first.push_back(i);
+        return first;
+    };
+    ScrPopUp(g, PopupKind::Question, rt::Value(QuitContext), rt::Value(QuitScript), NoScript,
+             rt::Value(-1), QuitQuestion);
 }
 
 // From the table to the title screen, with no game and no socket left behind.
@@ -377,7 +394,10 @@ void ScrPressBack(Game& g) {
         return;
     }
     if (g.Room() == RoomTitle) {
-        g.End();
+        if (g.P.HasTouchScreen())
+            g.End();
+        else
+            AskQuit(g);
         return;
     }
     if (g.Room() != RoomTable) return;

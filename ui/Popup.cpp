@@ -15,6 +15,9 @@ constexpr int DepthNotice = -8500;
 constexpr int DepthArrow = -8600;
 constexpr int DepthPopup = -9000;
 
+constexpr double BadgePulseSeconds = 1.5;
+constexpr double Pi = 3.14159265358979323846;
+
 int Sprite(const Game& g, const char* name) {
     return g.SpriteIndex(name);
 }
@@ -205,6 +208,9 @@ void ScrMsgQueue(Game& g, const rt::Value& MyObj, const rt::Value& ScrYes, const
     if (g.MsgGrid.Height() < 1) g.MsgGrid.Resize(5, 1);
     g.MsgGrid.SetRow(g.MsgGrid.AddRow(), {MyObj, ScrYes, ScrNo, MyArg, rt::Value(Text)});
     ScrCreateMsgBadge(g);
+    // A player looking at the table, or at a pop-up, hears and sees that something waits.
+    g.P.PlaySound("SndMsg");
+    if (ObjMsg* badge = g.First<ObjMsg>()) badge->StartPulse();
 }
 
 void ScrMsgDequeue(Game& g) {
@@ -250,6 +256,14 @@ void ObjMsg::Create(Game& g) {
 }
 
 void ObjMsg::Step(Game& g) {
+    // Once it has grown in: three beats in a second and a half, up to 1.6 times its size.
+    if (PulseAt >= 0 && yscale >= xscale) {
+        const int frames = Game::Frames(BadgePulseSeconds);
+        const double t = static_cast<double>(PulseAt) / frames;
+        Pulse = PulseAt < frames ? 1 + 0.6 * std::abs(std::sin(3 * Pi * t)) : 1;
+        PulseAt = PulseAt < frames ? PulseAt + 1 : -1;
+        ScrGuiDrawEnable(g, 1);
+    }
     const int waiting = ScrMsgWaiting(g);
     if (waiting == MsgCount) return;
     MsgCount = waiting;
@@ -258,12 +272,18 @@ void ObjMsg::Step(Game& g) {
 }
 
 void ObjMsg::DrawTop(Game& g) {
+    // A pulse grows it about its bottom-left corner, where it sits.
+    const double sx = xscale, sy = yscale;
+    xscale *= Pulse;
+    yscale *= Pulse;
     g.DrawSelf(*this);
     const double w = g.SpriteW(sprite) * xscale;
     const double fullH = g.SpriteH(sprite) * xscale;  // both scales are equal once grown
     const double h = g.SpriteH(sprite) * yscale;
     ScrTextDraw(g, std::to_string(MsgCount), 0.7 * h, 0.9 * w, 0, x + w / 2, y - 0.6 * fullH,
                 alpha);
+    xscale = sx;
+    yscale = sy;
 }
 
 void ObjMsg::Reorient(Game& g, int w, int h) {
@@ -412,6 +432,7 @@ void ObjPopupParent::Describe(std::string& out) const {
 
 void ObjMsg::Describe(std::string& out) const {
     ScrDumpField(out, "count", MsgCount);
+    if (PulseAt >= 0) ScrDumpField(out, "pulse", Pulse);
 }
 
 void ObjNotify::Describe(std::string& out) const {

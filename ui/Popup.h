@@ -106,6 +106,12 @@ int ScrMsgWaiting(const Game& g);
 // The badge in the bottom-left corner showing how many messages wait.
 struct ObjMsg : ObjGuiParent {
     int MsgCount = 0;
+    // A pulse that draws the eye to a message just come: frames gone of it (-1 = none), and
+    // the size it is drawn at now (1 = its own).
+    int PulseAt = -1;
+    double Pulse = 1;
+    // Starts the pulse again from its beginning.
+    void StartPulse() { PulseAt = 0; }
     bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
     void Create(Game& g) override;
     void Step(Game& g) override;

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The veil behind the table panels: white over the table's blue at 0.9, made opaque.
+constexpr rt::Colour PanelVeil{233, 239, 243};
+
 // The pictures are drawn for a 720-pixel short side.
 double PictureScale(const Game& g) {
     return std::min(g.WinW, g.WinH) / 720.0;
@@ -85,7 +88,9 @@ void ObjTutorial::DrawTop(Game& g) {
         vh = H / 2;
         vy = H / 2;
     }
-    g.DrawSpriteStretched(VeilSprite, 0, vx, vy, vw, vh, rt::White, 0.9);
+    // Opaque, in the light tone a white veil gives over the bare table: nothing of the table
+    // (a deck under a heading) shows through the panels' words.
+    g.DrawSpriteStretched(VeilSprite, 0, vx, vy, vw, vh, PanelVeil, 1);
     // Without a touch screen the panels' desktop versions, which name the mouse and keys.
     const int frame = Image + (g.P.HasTouchScreen() ? 0 : TutorialDesktopFrames);
     g.DrawSprite(sprite, frame, x, y, xscale, yscale, 0, rt::White, 1);

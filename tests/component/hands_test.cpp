@@ -654,10 +654,9 @@ TEST_P(HandPins, FourZerosUnlockAPinOfZeroAndAWrongPinOnlySaysSo) {
     EXPECT_EQ(Prompt(*g().First<ObjInput>()), "Me,#please enter your PIN");
     Answer("1234");
     EXPECT_EQ(g().MyHand, 0);
-    ObjNotify* n = g().First<ObjNotify>();
-    ASSERT_NE(n, nullptr);
-    ASSERT_FALSE(n->DrawText.empty());
-    EXPECT_EQ(n->DrawText[0], "Incorrect PIN");
+    EXPECT_TRUE(ScrNoticeShown(g(), "Me has no PIN:"))
+        << "the empty PIN was not said to leave it open";
+    EXPECT_TRUE(ScrNoticeShown(g(), "Incorrect PIN"));
     EXPECT_EQ(g().Count<ObjHand>(), 1);
 
     ScrAskHandPinEntry(g(), h);

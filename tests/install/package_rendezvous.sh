@@ -27,7 +27,11 @@ field() { dpkg-deb -f "$1" "$2"; }
 # The dependencies come from the libraries the programs link.
 field "${server[0]}" Depends | grep -q 'libc6 (>=' || fail "the server's package does not depend on libc6"
 field "${app[0]}" Depends | grep -q 'libsdl2-2.0-0' || fail "the app's package does not depend on SDL2"
+# Its font is the system's, through a link, and the package that brings it is a dependency.
+field "${app[0]}" Depends | grep -q 'fonts-dejavu-core' || fail "the app's package does not depend on fonts-dejavu-core"
 app_files=$(dpkg-deb -c "${app[0]}")
+grep -q '^l.* \./usr/share/tavlio/assets/DejaVuSans-Bold\.ttf -> \.\./\.\./fonts/truetype/dejavu/DejaVuSans-Bold\.ttf$' <<<"$app_files" ||
+    fail "the app's package does not link its font to the system's"
 grep -q ' \./usr/share/tavlio/assets/sprites\.txt$' <<<"$app_files" || fail "the app's package holds no assets"
 if grep -q 'tavlio-rendezvous' <<<"$app_files"; then fail "the app's package holds the server's files"; fi
 # A game's program is in /usr/games; each package documents itself in /usr/share/doc.

@@ -76,10 +76,17 @@ struct ObjFingerMark : rt::Instance {
     }
 };
 
+// A returning player's table, without the first-run panels, which hide what lies under them.
+TestDeviceOptions Returning() {
+    TestDeviceOptions o;
+    o.settings = {{"Tutorial", 4}};
+    return o;
+}
+
 TEST(IdleScreen, AFingerMovingWhatIsDrawnIsShownAndHoldingStillIsNot) {
     TestDevice d;
     d.GoToTable();
-    d.G().Create<ObjFingerMark>(0, 0);
+    d.G().Create<ObjFingerMark>(0, 0).depth = -20000;  // over the first-run panels too
     d.Frames(3);
     uint64_t shown = Shown(d);
     d.Press(200, 600);
@@ -138,7 +145,7 @@ struct ObjPaintedCard : rt::Instance {
 };
 
 TEST(IdleScreen, ARedrawIsShownOnlyWhenItsPixelsChange) {
-    TestDevice d;
+    TestDevice d(Returning());
     d.GoToTable();
     Game& g = d.G();
     ObjPaintedCard& card = g.Create<ObjPaintedCard>(g.TableView.CentreX(), g.TableView.CentreY());

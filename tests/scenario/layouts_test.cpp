@@ -26,6 +26,7 @@
 #include "ui/LayoutMenu.h"
 #include "ui/MenuButtons.h"
 #include "ui/Popup.h"
+#include "ui/Text.h"
 #include "ui/Tutorial.h"
 
 namespace {
@@ -240,6 +241,9 @@ TEST_F(Layouts, SavingWithCardsInAHandAsksFirstAndNoSavesNothing) {
     ASSERT_EQ(ScrMenuButtons(g()).size(), 1u);
     EXPECT_NE(Button<ObjButtonSaveLayout>(), nullptr);
     EXPECT_EQ(g().Count<ObjInput>(), 0);
+    // It says what is true: the hand cards stay out of the layout, and in the hands.
+    ASSERT_NE(ScrPopupShown(g()), nullptr);
+    EXPECT_EQ(ScrPopupShown(g())->MyText, ScrTextSplitLines(SaveLayoutQuestion));
     AnswerQuestion(false);
     EXPECT_EQ(ScrPopupShown(g()), nullptr);
     EXPECT_EQ(g().Count<ObjInput>(), 0);
@@ -321,7 +325,18 @@ TEST_F(Layouts, LoadingEmptiesTheHandsButKeepsThemInTheirSeats) {
     std::vector<std::tuple<int, std::string, double, double>> seats;
     for (const ObjHand* h : g().All<ObjHand>())
         seats.emplace_back(h->HandNumber, h->HandName, h->x, h->y);
+    // The load asks first, as cards lie in a hand: "No" keeps everything as it was.
+    const int handCards = g().Count<ObjHandCard>();
+    ASSERT_GT(handCards, 0);
     Load("Plain");
+    ASSERT_NE(ScrPopupShown(g()), nullptr) << "the load asked nothing";
+    EXPECT_EQ(ScrPopupShown(g())->MyText, ScrTextSplitLines(LoadLayoutQuestion));
+    AnswerQuestion(false);
+    d.Frames(Game::Frames(1));
+    EXPECT_FALSE(ScrMenuIsOpen(g()));
+    EXPECT_EQ(g().Count<ObjHandCard>(), handCards);
+    Load("Plain");
+    AnswerQuestion(true);
     d.Frames(Game::Frames(1));
     EXPECT_EQ(g().Count<ObjHandCard>(), 0);
     std::vector<std::tuple<int, std::string, double, double>> after;

@@ -283,6 +283,8 @@ TEST_F(MenuNetJoined, AMessageGoesToThePlayersTrimmedAndAnEmptyOneNowhere) {
     EXPECT_EQ(g.MsgNumSend, sentBefore) << "nothing sent";
     EXPECT_EQ(Notices(g).find("Message sent"), std::string::npos);
 
+    // The notices of the join have had their time: the next one shows at once.
+    ASSERT_TRUE(RunUntil([&] { return g.Count<ObjNotify>() == 0; }, 15));
     m.OpenMenu();
     m.Tap<ObjButtonSendMsg>();
     m.Type("  Good luck  ");

@@ -19,6 +19,7 @@
 #include "tests/support/TestDevice.h"
 #include "ui/MenuButtons.h"
 #include "ui/Menus.h"
+#include "ui/Popup.h"
 #include "ui/Tutorial.h"
 
 namespace {
@@ -115,10 +116,26 @@ TEST_F(TableButtons, ANewDeckLandsUnderTheScreenCentreClearOfThePackAndUpright) 
 TEST_F(TableButtons, ClearEmptiesTheTableAndTheHandsButKeepsTheHands) {
     HandWithACard();
     const uint32_t packShown = d.Pixel(g().WinW / 2, g().WinH / 2);
-    m.OpenMenu();
-    m.Tap<ObjButtonClear>();
-    d.Frames(30);
-    EXPECT_FALSE(ScrMenuIsOpen(g()));
+    const int things = g().Count<ObjCardDeckParent>();
+    // It asks first: "No" (the left half of the question's lower half) keeps everything.
+    for (bool yes : {false, true}) {
+        m.OpenMenu();
+        m.Tap<ObjButtonClear>();
+        d.Frames(Game::Frames(0.6));
+        EXPECT_FALSE(ScrMenuIsOpen(g()));
+        ObjPopupParent* q = ScrPopupShown(g());
+        ASSERT_NE(q, nullptr) << "Clear Table asked nothing";
+        EXPECT_EQ(m.Shown(), "Clear the table? Every card,#deck and hand card goes.");
+        double l = 0, t = 0, r = 0, b = 0;
+        q->Bounds(g(), l, t, r, b);
+        d.Tap(static_cast<float>(l + (yes ? 0.75 : 0.25) * (r - l)),
+              static_cast<float>(t + 0.8 * (b - t)));
+        d.Frames(30);
+        if (!yes) {
+            EXPECT_EQ(g().Count<ObjCardDeckParent>(), things);
+            EXPECT_EQ(g().Count<ObjHandCard>(), 1);
+        }
+    }
     EXPECT_EQ(g().Count<ObjCardDeckParent>(), 0);
     EXPECT_EQ(g().Count<ObjHandCard>(), 0);
     ASSERT_EQ(g().Count<ObjHand>(), 1);

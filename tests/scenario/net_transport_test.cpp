@@ -337,6 +337,8 @@ TEST(NetDispatch, DatagramsThatDoNotFitTheirCodeOrSenderAreDroppedAndCounted) {
         {"a code nobody sends", {10, 1, 2, 3}, true},
         {"a numbered message from another address", NetNumbered(5), false},
         {"a disconnect from another address", {33}, false},
+        {"a missing-message request from another address", NetBytes(NetCode::MissingMsg, {1, 1}),
+         false},
         {"a server's answer from a device", {37}, false},
     };
     for (const Case& k : cases) {

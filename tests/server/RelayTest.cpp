@@ -12,10 +12,10 @@ using namespace gateway;
 
 namespace {
 
-const Endpoint kServer{0x7F000001u, 5833};    // 127.0.0.1:5833
-const Endpoint kHost{0x7F000002u, 5888};      // 127.0.0.2:5888
-const Endpoint kClient{0x7F000003u, 41000};   // 127.0.0.3:41000
-const uint32_t kBrowserIp = 0x7F00000Au;      // 127.0.0.10
+const Endpoint kServer{0x7F000001u, 5833};   // 127.0.0.1:5833
+const Endpoint kHost{0x7F000002u, 5888};     // 127.0.0.2:5888
+const Endpoint kClient{0x7F000003u, 41000};  // 127.0.0.3:41000
+const uint32_t kBrowserIp = 0x7F00000Au;     // 127.0.0.10
 const uint32_t kOtherBrowserIp = 0x7F00000Bu;
 
 std::vector<uint8_t> Msg(const Endpoint& to, const std::string& datagram) {
@@ -49,8 +49,8 @@ struct RelayFixture : ::testing::Test {
     }
     bool Hear(Relay& r, ConnId id, const Endpoint& from, const std::string& d) {
         std::vector<uint8_t> framed;
-        const bool ok = r.FromPeer(id, from, reinterpret_cast<const uint8_t*>(d.data()),
-                                   d.size(), now, framed);
+        const bool ok =
+            r.FromPeer(id, from, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now, framed);
         if (ok) r.Written(id, framed.size());
         return ok;
     }
@@ -95,7 +95,9 @@ TEST_F(RelayFixture, OnlyAServersExactAnswerIntroducesAPeer) {
         {"the answer from a peer that is not a server", stranger, good},
         {"a byte too many", kServer, good + "x"},
         {"a byte short", kServer, good.substr(0, good.size() - 1)},
-        {"no zero byte", kServer, "\x04" "127.0.0.2"},
+        {"no zero byte", kServer,
+         "\x04"
+         "127.0.0.2"},
         {"not a dotted quad", kServer, std::string("\x04") + "host.example" + '\0' + "\x17\x00"},
         {"a leading zero", kServer, std::string("\x04") + "127.0.0.02" + '\0' + "\x17\x00"},
         {"port 0", kServer, std::string("\x04") + "127.0.0.2" + '\0' + '\0' + '\0'},
@@ -137,7 +139,8 @@ TEST_F(RelayFixture, AFloodFromOneConnectionIsCutToItsShareWhileAnotherIsServed)
         for (int i = 0; i < 100; ++i) {
             flood_sent += Send(r, flood, kServer, "\x07x") == Relay::Verdict::kSend;
         }
-        if (tick % 5 == 0) honest_sent += Send(r, honest, kServer, "\x07x") == Relay::Verdict::kSend;
+        if (tick % 5 == 0)
+            honest_sent += Send(r, honest, kServer, "\x07x") == Relay::Verdict::kSend;
     }
     EXPECT_LE(flood_sent, 200 + 100 * 10 + 1);
     EXPECT_GE(flood_sent, 100 * 10);
@@ -187,6 +190,7 @@ TEST_F(RelayFixture, ConnectionsBeyondAnAddressesLimitAndTheTotalAreRefused) {
     EXPECT_NE(r.Open(kBrowserIp, now), 0u);
     EXPECT_NE(r.Open(kOtherBrowserIp, now), 0u);
     EXPECT_NE(r.Open(kOtherBrowserIp, now), 0u);
+    EXPECT_FALSE(r.MayOpen(0x7F000063u));
     EXPECT_EQ(r.Open(0x7F000063u, now), 0u);
     EXPECT_EQ(r.Count().refused_full, 1u);
     EXPECT_EQ(r.Connections(), 5u);
@@ -206,8 +210,14 @@ TEST_F(RelayFixture, AnOversizedOrEmptyMessageClosesTheConnection) {
     EXPECT_EQ(r.Count().closed_oversize, 1u);
     EXPECT_EQ(r.Count().closed_malformed, 2u);
     // Nothing a peer sends may be larger than the limit either.
+    EXPECT_TRUE(Hear(r, id, kServer, std::string(100, 'x')));
     EXPECT_FALSE(Hear(r, id, kServer, std::string(101, 'x')));
     EXPECT_EQ(r.Count().oversize_in, 1u);
+    // A closed connection takes nothing more either way.
+    r.Close(id);
+    EXPECT_FALSE(Hear(r, id, kServer, "x"));
+    r.Written(id, 10);
+    EXPECT_EQ(Send(r, id, kServer, "x"), Relay::Verdict::kDrop);
 }
 
 TEST_F(RelayFixture, WhatWaitsForASlowBrowserIsBounded) {
@@ -218,24 +228,26 @@ TEST_F(RelayFixture, WhatWaitsForASlowBrowserIsBounded) {
     const std::string d(94, 'x');  // 100 bytes framed
     int queued = 0;
     for (int i = 0; i < 50; ++i) {
-        queued += r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>(d.data()), d.size(),
-                             now, framed);
+        queued += r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now,
+                             framed);
     }
     EXPECT_EQ(queued, 10);
     EXPECT_EQ(r.QueuedBytes(id), 1000u);
     EXPECT_EQ(r.Count().queue_full, 40u);
     r.Written(id, 300);
-    EXPECT_TRUE(r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now,
-                           framed));
+    EXPECT_TRUE(
+        r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now, framed));
 }
 
 TEST_F(RelayFixture, WhatReachesABrowserCarriesItsSendersAddress) {
     Relay r = Make();
     const ConnId id = r.Open(kBrowserIp, now);
     std::vector<uint8_t> framed;
-    const std::string d = "\x18" "card";
-    ASSERT_TRUE(r.FromPeer(id, kHost, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now,
-                           framed));
+    const std::string d =
+        "\x18"
+        "card";
+    ASSERT_TRUE(
+        r.FromPeer(id, kHost, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now, framed));
     ASSERT_EQ(framed.size(), kHeader + d.size());
     EXPECT_EQ(ReadHeader(framed.data()), kHost);
     EXPECT_EQ(std::string(framed.begin() + kHeader, framed.end()), d);

@@ -201,8 +201,9 @@ Canvas PinPanel(Fonts& f) {
     Panel p =
         Frame(f, 680, 680, "Hands and PINs",
               "Share Screen adds a hand for a friend\non this device. Each hand keeps a\n4 digit "
-              "PIN: press the PIN icon by\na hand and enter it to take that seat.",
-              340);
+              "PIN: press the PIN icon by\na hand and enter it to take that seat.\nCards played "
+              "from a hand land face\ndown: tap one and flip it to show it.",
+              300);
     for (int i = -2; i <= 2; ++i) {
         const double a = i * 12.0, r = a * kPi / 180.0;
         Card(p, f, -1, 238 - 300 * std::sin(r), 570 - 300 * std::cos(r), a, 0.4);
