@@ -51,19 +51,6 @@ void SendCode(Game& g, uint8_t code, const std::string& addr, int port) {
     ScrNetSend(g, addr, port);
 }
 
-// What BufferNet holds, with the small time-to-live that ends beyond this device's own router
-// (Hosting.h says why); where the socket cannot say so, it goes as any other.
-void SendNear(Game& g, const std::string& addr, int port) {
-    if (addr.empty() || port <= 0 || port > 65535) return;
-    if (!rt::SendWithTtl(g.Udp.Fd(), addr, static_cast<uint16_t>(port), g.BufferNet.Data(),
-                         g.BufferNet.Size(), JoinNearTtl))
-        ScrNetSend(g, addr, port);
-}
-
-std::string PendingKey(const std::string& addr, int port) {
-    return addr + ":" + std::to_string(port);
-}
-
 // A joiner repeats its request every second while it waits: one that has not asked for
 // this long has given up, or left.
 constexpr double StaleJoinSeconds = 5;
@@ -112,6 +99,19 @@ void HintLockAndSeats(Game& g, int row) {
                                     : "Menu, Add Hand:#give a friend a seat.";
     const double s = g.GuiScale;
     ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, text, 600 * s, 300 * s, 0, -0.5, Game::Frames(6));
+}
+
+// What BufferNet holds, with the small time-to-live that ends beyond this device's own router
+// (Hosting.h says why); where the socket cannot say so, it goes as any other.
+void SendNear(Game& g, const std::string& addr, int port) {
+    if (addr.empty() || port <= 0 || port > 65535) return;
+    if (!rt::SendWithTtl(g.Udp.Fd(), addr, static_cast<uint16_t>(port), g.BufferNet.Data(),
+                         g.BufferNet.Size(), JoinNearTtl))
+        ScrNetSend(g, addr, port);
+}
+
+std::string PendingKey(const std::string& addr, int port) {
+    return addr + ":" + std::to_string(port);
 }
 
 void DefineAnswers(Game& g) {

@@ -86,7 +86,6 @@ void ObjButtonDeleteLayout::Action(Game& g) {
 double ObjLayoutButton::NameHeight(Game& g) {
     const double h = DrawnH(g), w = DrawnW(g);
     double height = 0.8 * h;
-    // Widths are measured at TextSheetH: the widest name sets one size for every button.
     for (const ObjLayoutButton* b : g.All<ObjLayoutButton>()) {
         const double wide = b->Name.empty() ? 0 : ScrTextWidth(g, b->Name);
         if (wide > 0) height = std::min(height, 0.65 * w * TextSheetH / wide);

@@ -115,12 +115,12 @@ TEST(FirstGame, APinShowsAsDotsWhileTypedAndAnEmptyOneIsSaidToLeaveTheSeatOpen) 
     d.Screenshot(Artefact("pin_typing_dots.png"));
     ASSERT_FALSE(typing.Empty());
     ASSERT_FALSE(hidden.Empty());
-    // A digit stands as tall as the line; dots sit low and small.
-    EXPECT_GT(typing.Height(), 2 * hidden.Height())
-        << "typing " << typing.Height() << " hidden " << hidden.Height();
+    // A digit's ink is much more than a dot's (the field's cursor stands in both).
+    EXPECT_GT(2 * typing.count, 3 * hidden.count)
+        << "typing " << typing.count << " hidden " << hidden.count;
     d.P().TypeText("34");
     d.Frames(Game::Frames(1.2));
-    EXPECT_LT(FieldInk(d).Height(), typing.Height() / 2) << "a digit shows after its second";
+    EXPECT_LT(FieldInk(d).count, typing.count) << "a digit shows after its second";
     d.P().PressReturn();
     d.Frames(3);
     const ObjHand* lee = nullptr;
