@@ -98,7 +98,7 @@ const MessageLayout Layouts[] = {
     {NetCode::Ping, Toward::Client, false, F(Count)},
     {NetCode::CastHost, Toward::Client, false, F(CastHost)},
     {NetCode::CastClient, Toward::Host, false, F(CastClient)},
-    {NetCode::JoinAccept, Toward::Client, true, std::span<const WireField>(None, 0)},
+    {NetCode::JoinAccept, Toward::Client, true, std::span<const WireField>(None, size_t{0})},
     {NetCode::PlayerFirst, Toward::Client, true, F(Player)},
     {NetCode::PlayerNext, Toward::Client, true, F(Player)},
     {NetCode::MissingMsg, Toward::Host, false, F(Range)},
