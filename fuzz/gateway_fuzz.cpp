@@ -14,6 +14,8 @@
 #include <set>
 #include <vector>
 
+#include "fuzz/LogLine.h"
+
 #include "server/Relay.h"
 
 namespace {
@@ -27,20 +29,6 @@ const uint32_t kBrowsers[] = {0x0A000001u, 0x0A000002u, 0x0A000003u};
 
 void Check(bool ok) {
     if (!ok) std::abort();
-}
-
-void CheckLogLine(const std::string& line) {
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c < 0x20 || c >= 0x7F) std::abort();
-        if (quoted && c == '\\') {
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        }
-    }
-    Check(!quoted);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/LogLine.h"
 #include "runtime/Wire.h"
 #include "server/ServerLoop.h"
 
@@ -49,21 +50,6 @@ bool Unicast(const std::string& addr) {
     if (::inet_pton(AF_INET, addr.c_str(), &a) != 1) return false;
     const uint32_t ip = ntohl(a.s_addr);
     return (ip >> 24) != 0 && (ip >> 24) < 224 && ip != 0x7FFFFFFFu;
-}
-
-void CheckLogLine(const std::string& line) {
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        Check(c >= 0x20 && c < 0x7F);
-        if (quoted && c == '\\') {
-            Check(i + 1 < line.size());
-            ++i;  // the escaped character
-        } else if (c == '"') {
-            quoted = !quoted;
-        }
-    }
-    Check(!quoted);
 }
 
 }  // namespace

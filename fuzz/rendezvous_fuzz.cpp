@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/LogLine.h"
+
 #include "runtime/Wire.h"
 #include "server/Rendezvous.h"
 
@@ -20,22 +22,6 @@ const rendezvous::Peer kPeers[] = {
     {"10.0.0.2", 5888, "192.0.2.2"}, {"203.0.113.9", 40000, ""},
     {"255.255.255.255", 5888, ""},   {"224.0.0.1", 5888, ""},
 };
-
-// Inside quotes a backslash escapes the next character; outside them there is nothing
-// but the line's own text, so the quotes of a line pair up.
-void CheckLogLine(const std::string& line) {
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c < 0x20 || c >= 0x7F) std::abort();
-        if (quoted && c == '\\') {
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        }
-    }
-    if (quoted) std::abort();
-}
 
 void Check(bool ok) {
     if (!ok) std::abort();

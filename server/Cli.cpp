@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,15 @@ void Log(const std::string& line) {
     }
     std::fprintf(stderr, "%s %s\n", stamp, safe.c_str());
     std::fflush(stderr);
+}
+
+void OnStopSignals(void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool ParseNumber(const char* text, double lo, double hi, double& out) {

@@ -9,6 +9,10 @@ namespace servercli {
 // made; a control character that got here anyway must not start a line of its own.
 void Log(const std::string& line);
 
+// SIGINT and SIGTERM call `handler`; SIGPIPE is ignored (a peer that went away is no reason
+// to stop).
+void OnStopSignals(void (*handler)(int));
+
 // A number in [lo, hi], the whole text and nothing else.
 bool ParseNumber(const char* text, double lo, double hi, double& out);
 // The same, a whole number.

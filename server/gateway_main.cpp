@@ -136,12 +136,7 @@ int main(int argc, char** argv) {
     if (int rc = ParseArgs(argc, argv, opt)) return rc < 0 ? 0 : rc;
     RaiseDescriptorLimit();
 
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    servercli::OnStopSignals(OnSignal);
 
     gateway::GatewayLoop loop(opt, Log);
     std::string error;

@@ -156,12 +156,7 @@ int main(int argc, char** argv) {
         std::perror("tavlio-rendezvous: pipe");
         return 1;
     }
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    servercli::OnStopSignals(OnSignal);
 
     rendezvous::ServerLoop server(cfg, Log);
     std::string error;
