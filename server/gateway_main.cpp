@@ -144,11 +144,20 @@ int main(int argc, char** argv) {
         Log("cannot start: " + error);
         return 1;
     }
-    std::string servers;
-    for (const auto& s : opt.servers) servers += " " + gateway::EndpointText(s);
-    Log("listening on " + opt.bind + ":" + std::to_string(loop.Port()) +
-        (opt.cert_file.empty() ? " (ws)" : " (wss)") + ", UDP on " + opt.udp_bind + ", servers" +
-        servers);
+    // Built by appending: GCC's -O3 misreads a chain of operator+ on temporaries here.
+    std::string line = "listening on ";
+    line += opt.bind;
+    line += ':';
+    line += std::to_string(loop.Port());
+    line += opt.cert_file.empty() ? " (ws)" : " (wss)";
+    line += ", UDP on ";
+    line += opt.udp_bind;
+    line += ", servers";
+    for (const auto& s : opt.servers) {
+        line += ' ';
+        line += gateway::EndpointText(s);
+    }
+    Log(line);
     if (opt.origins.empty()) {
         Log("warning: no --allow-origin given, so pages of any site may connect");
     }

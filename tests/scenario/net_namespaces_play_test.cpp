@@ -57,14 +57,20 @@ float Apart(Point a, Point b) {
 // aims at what lies on its screen.
 class AimedPlay {
   public:
-    AimedPlay(const Spots& at, std::string name, uint64_t seed)
-        : at_(at), name_(std::move(name)), rng_(seed) {}
+    AimedPlay(const Spots& at, std::string name, uint64_t seed, bool dealer = false)
+        : at_(at), name_(std::move(name)), rng_(seed), dealer_(dealer) {}
 
-    // The touches of one step (frames from 0), from the dump taken just before it.
-    void Next(const std::string& dump, bool late, Script& s) {
+    // The touches of one step (frames from 0), from the dump taken just before it. In the
+    // last steps the dealer only lays cards off the deck and the others rest, so that the
+    // game ends with cards loose on the table, whatever the players took before.
+    void Next(const std::string& dump, bool late, bool last, Script& s) {
         const DumpScreen screen(dump);
         if (!screen.Ok()) return;
         Look(dump, screen);
+        if (last) {
+            if (dealer_ && deck_) Drag(s, *deck_);
+            return;
+        }
         const int pick = Int(0, 99);
         const bool few = loose_.size() < 3;
         if (late) {
@@ -168,6 +174,7 @@ class AimedPlay {
     const Spots& at_;
     std::string name_;
     std::mt19937_64 rng_;
+    bool dealer_;
     std::vector<Point> hands_, loose_, things_;
     std::optional<Point> deck_, own_, ownCard_;
     int ownCards_ = 0;
@@ -257,7 +264,7 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
     // The play: each device's dump of a step is read as soon as it is there, and the touches
     // aimed from it go where its script follows.
     std::vector<AimedPlay> plays;
-    plays.emplace_back(at, "Ann", 21);
+    plays.emplace_back(at, "Ann", 21, true);
     for (size_t i = 0; i < players.size(); ++i) plays.emplace_back(at, players[i], 22 + i);
     int aimed = 0;
     for (long k = 0; k < Steps; ++k) {
@@ -267,7 +274,7 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
             const std::string dump = AwaitFile(base + ".dump." + std::to_string(f), 30);
             if (dump.empty()) continue;
             Script next;
-            plays[d].Next(dump, k >= Steps - 8, next);
+            plays[d].Next(dump, k >= Steps - 8, k >= Steps - 2, next);
             ASSERT_TRUE(next.Place(base + ".step." + std::to_string(f)));
             ++aimed;
         }
