@@ -24,8 +24,14 @@ namespace {
 // Subprotocol the web build asks for; a connection that names none is served the same.
 constexpr const char* kProtocol = "tavlio-gateway";
 constexpr const char* kUdpProtocol = "tavlio-udp";
-// Datagrams read from one socket per wake, so that one busy peer cannot starve the rest.
-constexpr int kReadsPerWake = 64;
+// Datagrams read from one socket per wake, so that one busy peer cannot starve the rest;
+// also the most taken by one system call.
+constexpr size_t kReadsPerWake = 64;
+// WebSocket messages written to one browser per wake, for the same reason.
+constexpr int kWritesPerWake = 64;
+// A browser's datagrams wait for the end of the loop's pass and leave together; this many
+// waiting leave at once.
+constexpr size_t kSendsPerBatch = 64;
 
 double Now() {
     using namespace std::chrono;
@@ -67,9 +73,26 @@ struct GatewayLoop::Impl {
     std::unordered_map<ConnId, std::unique_ptr<Session>> sessions;
     Ticker ticker{};
     std::vector<uint8_t> framed;
+    // Browsers' datagrams waiting for the end of the loop's pass, in the order they came:
+    // their bytes one after the other, and whose socket each leaves from and where to.
+    struct Unsent {
+        Session* from;
+        Endpoint to;
+        size_t at, size;  // in unsent_bytes
+    };
+    std::vector<Unsent> unsent;
+    std::vector<uint8_t> unsent_bytes;
+    std::vector<rt::UdpSocket::Packet> packets;
+    // Where a wake's datagrams are received: one slot each, a byte longer than the largest
+    // datagram allowed, so that a longer one shows as such.
+    std::vector<uint8_t> slots;
+    rt::UdpSocket::Arrival arrivals[kReadsPerWake];
 
     Impl(Options o, LogFn l)
-        : opt(std::move(o)), log(std::move(l)), relay(opt.limits, opt.servers) {}
+        : opt(std::move(o)),
+          log(std::move(l)),
+          relay(opt.limits, opt.servers),
+          slots(kReadsPerWake * (opt.limits.max_datagram + 1)) {}
 
     void Flush() {
         for (const std::string& line : relay.TakeLog(Now())) log(line);
@@ -187,6 +210,8 @@ struct GatewayLoop::Impl {
         // The child that watches the socket may outlive this callback by a moment; it
         // closes the descriptor.
         if (s->raw) lws_set_opaque_user_data(s->raw, nullptr);
+        // What the browser sent before it went still leaves.
+        SendAllWaiting();
         s->udp.Release();
         relay.Close(id);
         sessions.erase(id);
@@ -225,25 +250,50 @@ struct GatewayLoop::Impl {
             case Relay::Verdict::kDrop:
                 break;
             case Relay::Verdict::kSend:
-                s->udp.SendTo(AddressText(d.to.ip), d.to.port, d.data, d.size);
+                Queue(*s, d);
                 break;
         }
         s->in.clear();
         return 0;
     }
 
+    // A browser's datagram to the UDP side waits for the end of the loop's pass, so that
+    // all that one read of its WebSocket brought leave in one system call.
+    void Queue(Session& s, const Relay::Datagram& d) {
+        const size_t at = unsent_bytes.size();
+        unsent_bytes.insert(unsent_bytes.end(), d.data, d.data + d.size);
+        unsent.push_back({&s, d.to, at, d.size});
+        if (unsent.size() >= kSendsPerBatch) SendAllWaiting();
+    }
+
+    // At the end of each pass of the loop: each run of datagrams from one socket in one call.
+    void SendAllWaiting() {
+        for (size_t i = 0; i < unsent.size();) {
+            Session* from = unsent[i].from;
+            packets.clear();
+            for (; i < unsent.size() && unsent[i].from == from; ++i) {
+                const Unsent& u = unsent[i];
+                packets.push_back({u.to.ip, u.to.port, unsent_bytes.data() + u.at, u.size});
+            }
+            from->udp.SendPackets(packets.data(), packets.size());
+        }
+        unsent.clear();
+        unsent_bytes.clear();
+    }
+
     void Readable(lws* raw) {
         auto* s = static_cast<Session*>(lws_get_opaque_user_data(raw));
         if (!s) return;
         const double now = Now();
+        const size_t slot = opt.limits.max_datagram + 1;
+        const size_t n = s->udp.ReceivePackets(slots.data(), slot, arrivals, kReadsPerWake);
         bool queued = false;
-        for (int i = 0; i < kReadsPerWake; ++i) {
-            auto dg = s->udp.Receive();
-            if (!dg) break;
-            auto ip = ParseAddress(dg->addr);
-            if (!ip) continue;
-            if (relay.FromPeer(s->id, Endpoint{*ip, dg->port}, dg->data.data(), dg->data.size(),
-                               now, framed)) {
+        for (size_t i = 0; i < n; ++i) {
+            const rt::UdpSocket::Arrival& a = arrivals[i];
+            // A cut datagram was longer than its slot, so longer than the relay takes.
+            const size_t size = a.cut ? slot : a.size;
+            if (relay.FromPeer(s->id, Endpoint{a.ip, a.port}, slots.data() + i * slot, size, now,
+                               framed)) {
                 std::vector<uint8_t> buf(LWS_PRE + framed.size());
                 std::memcpy(buf.data() + LWS_PRE, framed.data(), framed.size());
                 s->out.push_back(std::move(buf));
@@ -251,6 +301,7 @@ struct GatewayLoop::Impl {
             }
         }
         if (queued) lws_callback_on_writable(s->ws);
+        // More may wait than one wake takes: lws reports the socket readable again.
     }
 
     int Writeable(PerSocket* ps) {
@@ -263,15 +314,29 @@ struct GatewayLoop::Impl {
             return -1;
         }
         if (s->out.empty()) return 0;
-        std::vector<uint8_t>& buf = s->out.front();
-        const size_t n = buf.size() - LWS_PRE;
-        if (lws_write(s->ws, buf.data() + LWS_PRE, n, LWS_WRITE_BINARY) < static_cast<int>(n)) {
-            return -1;
+        // Several messages a wake, corked so that they leave in as few segments as they fill.
+        // lws takes a write the system refuses in part and sends the rest itself; after
+        // that, nothing more is written until it has.
+        const int fd = lws_get_socket_fd(s->ws);
+        const bool cork = s->out.size() > 1;
+        int on = 1;
+        if (cork) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof(on));
+        int result = 0;
+        for (int i = 0; i < kWritesPerWake && !s->out.empty(); ++i) {
+            std::vector<uint8_t>& buf = s->out.front();
+            const size_t n = buf.size() - LWS_PRE;
+            if (lws_write(s->ws, buf.data() + LWS_PRE, n, LWS_WRITE_BINARY) < static_cast<int>(n)) {
+                result = -1;
+                break;
+            }
+            relay.Written(s->id, n);
+            s->out.pop_front();
+            if (lws_partial_buffered(s->ws)) break;
         }
-        relay.Written(s->id, n);
-        s->out.pop_front();
-        if (!s->out.empty()) lws_callback_on_writable(s->ws);
-        return 0;
+        int off = 0;
+        if (cork) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof(off));
+        if (result == 0 && !s->out.empty()) lws_callback_on_writable(s->ws);
+        return result;
     }
 
     void Tick() {
@@ -381,7 +446,9 @@ int GatewayLoop::Port() const {
 void GatewayLoop::Run(const volatile int* stop) {
     while (!*stop) {
         if (lws_service(impl_->ctx, 0) < 0) break;
+        impl_->SendAllWaiting();
     }
+    impl_->SendAllWaiting();
     impl_->Flush();
 }
 
@@ -389,6 +456,7 @@ void GatewayLoop::RunFor(double seconds) {
     const double end = Now() + seconds;
     while (Now() < end) {
         if (lws_service(impl_->ctx, 0) < 0) break;
+        impl_->SendAllWaiting();
     }
 }
 

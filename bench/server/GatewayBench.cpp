@@ -12,9 +12,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <time.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -38,6 +40,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kWindow = 32;
+// Seconds each way is measured for.
+constexpr double kSeconds = 2.0;
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -74,6 +78,15 @@ class Echo {
         thread_.join();
     }
     uint16_t Port() const { return sock_.LocalPort(); }
+    // CPU seconds the echo's thread has used so far.
+    double CpuSeconds() {
+        clockid_t clock;
+        timespec t{};
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &t) != 0)
+            return 0;
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
 
   private:
     rt::UdpSocket sock_;
@@ -201,14 +214,23 @@ class Browsers {
                 ++c->received;
                 c->last_received = Clock::now();
                 break;
-            case LWS_CALLBACK_CLIENT_WRITEABLE:
-                if (!c->out.empty()) {
+            case LWS_CALLBACK_CLIENT_WRITEABLE: {
+                // All that waits, corked, as a browser's WebSocket writes what a frame sent:
+                // the client side must not be what limits the rate measured.
+                const int fd = lws_get_socket_fd(wsi);
+                const bool cork = c->out.size() > 1;
+                int on = 1, off = 0;
+                if (cork) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof(on));
+                while (!c->out.empty()) {
                     auto& buf = c->out.front();
                     lws_write(wsi, buf.data() + LWS_PRE, buf.size() - LWS_PRE, LWS_WRITE_BINARY);
                     c->out.pop_front();
-                    if (!c->out.empty()) lws_callback_on_writable(wsi);
+                    if (lws_partial_buffered(wsi)) break;
                 }
+                if (cork) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof(off));
+                if (!c->out.empty()) lws_callback_on_writable(wsi);
                 break;
+            }
             default:
                 break;
         }
@@ -286,8 +308,7 @@ uint64_t RelayAnswers(int gateway_port, uint16_t echo_port, double seconds, size
     auto heard = start;
     uint64_t last = 0;
     while (Seconds(Clock::now() - start) < seconds) {
-        for (; sent - c.received < static_cast<uint64_t>(kWindow) && c.out.size() < 4; ++sent)
-            b.Send(c, msg);
+        for (; sent - c.received < static_cast<uint64_t>(kWindow); ++sent) b.Send(c, msg);
         if (c.received != last) {
             last = c.received;
             heard = Clock::now();
@@ -324,19 +345,31 @@ void BM_GatewayBesideEcho(benchmark::State& state) {
         state.SkipWithError("the gateway did not start");
         return;
     }
-    double direct = 0, relayed = 0, cpu = 0;
+    double direct = 0, relayed = 0, cpu = 0, echo_cpu = 0;
     for (auto _ : state) {
-        direct = InParallel(clients, 1.0, [&] { return DirectAnswers(echo.Port(), 1.0, size); });
-        const double cpu0 = CpuSeconds(gw.Pid());
-        relayed = InParallel(clients, 1.0,
-                             [&] { return RelayAnswers(gw.Port(), echo.Port(), 1.0, size); });
+        double cpu0 = echo.CpuSeconds();
+        direct = InParallel(clients, kSeconds,
+                            [&] { return DirectAnswers(echo.Port(), kSeconds, size); });
+        echo_cpu = echo.CpuSeconds() - cpu0;
+        cpu0 = CpuSeconds(gw.Pid());
+        relayed = InParallel(clients, kSeconds,
+                             [&] { return RelayAnswers(gw.Port(), echo.Port(), kSeconds, size); });
         cpu = CpuSeconds(gw.Pid()) - cpu0;
     }
-    // How busy the gateway was while it relayed: the share of one core.
-    state.counters["gateway_cpu"] = cpu;
+    // How busy the echo and the gateway were: the share of one core each had. On a machine
+    // whose cores are all taken a single thread gets only its share, so the rates alone say
+    // little; the CPU time one answer costs the echo and the gateway does not depend on it.
+    state.counters["echo_cpu"] = echo_cpu / kSeconds;
+    state.counters["gateway_cpu"] = cpu / kSeconds;
     state.counters["echo_per_s"] = direct;
     state.counters["gateway_per_s"] = relayed;
     state.counters["ratio"] = direct > 0 ? relayed / direct : 0;
+    const double echo_us = direct > 0 ? echo_cpu * 1e6 / (direct * kSeconds) : 0;
+    const double gateway_us = relayed > 0 ? cpu * 1e6 / (relayed * kSeconds) : 0;
+    state.counters["echo_us"] = echo_us;
+    state.counters["gateway_us"] = gateway_us;
+    // The ratio two idle cores would give, one for each.
+    state.counters["cpu_ratio"] = gateway_us > 0 ? echo_us / gateway_us : 0;
     gw.Stop(SIGTERM);
 }
 

@@ -83,8 +83,14 @@ class Gateway:
             time.sleep(0.05)
         return False
 
-    def connect(self, source="127.0.0.1", origin=None, secure=False, forwarded=None):
-        sock = socket.create_connection(("127.0.0.1", self.port), source_address=(source, 0))
+    def connect(self, source="127.0.0.1", origin=None, secure=False, forwarded=None,
+                receive_buffer=None):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if receive_buffer:
+            # A small window makes the gateway's writes to this browser back up.
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        sock.bind((source, 0))
+        sock.connect(("127.0.0.1", self.port))
         scheme = "wss" if secure else "ws"
         opts = {"socket": sock, "subprotocols": ["tavlio-gateway"]}
         if origin:
@@ -187,6 +193,32 @@ class Relaying(unittest.TestCase):
         self.assertTrue(self.gw.wait_for("over a browser's rate"), self.gw.log())
         flood.close()
         honest.close()
+
+    def test_bursts_both_ways_arrive_whole_and_in_order(self):
+        ws = self.gw.connect(receive_buffer=4096)
+        # Towards the server: many messages in one go, each a datagram of its own, and the
+        # last few sent just before the browser goes.
+        for i in range(300):
+            ws.send_binary(header("127.0.0.1", self.sport) + b"\x07" + struct.pack(">H", i))
+        got = [self.server.recvfrom(100) for _ in range(300)]
+        self.assertEqual([d for d, _ in got], [b"\x07" + struct.pack(">H", i) for i in range(300)])
+        browser = got[0][1]
+        # Towards the browser, which reads nothing for a while: far more than its window, so
+        # the gateway's writes stop part way and resume.
+        for i in range(1000):
+            self.server.sendto(struct.pack(">H", i) + bytes([i % 251]) * 400, browser)
+            if i % 50 == 49:
+                time.sleep(0.01)  # within the gateway's receive buffer
+        time.sleep(0.3)
+        for i in range(1000):
+            self.assertEqual(ws.recv(), header("127.0.0.1", self.sport) + struct.pack(">H", i) +
+                             bytes([i % 251]) * 400, i)
+        for i in range(40):
+            ws.send_binary(header("127.0.0.1", self.sport) + b"\x20" + struct.pack(">H", i))
+        ws.close()
+        got = drain(self.server)
+        self.assertEqual([d for d, _ in got], [b"\x20" + struct.pack(">H", i) for i in range(40)])
+        self.assertNotIn("dropped", self.gw.log())
 
     def test_connections_beyond_the_per_address_limit_are_refused(self):
         self.assertEqual(self.gw.stop(), 0)
