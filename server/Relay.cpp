@@ -172,6 +172,7 @@ void Relay::Close(ConnId id) {
     if (it == conns_.end()) return;
     auto a = addrs_.find(it->second.ip);
     if (a != addrs_.end() && --a->second.connections == 0) addrs_.erase(a);
+    total_queued_ -= it->second.queued;  // thrown away with the connection
     conns_.erase(it);
     Note("close " + std::to_string(id));
 }
@@ -282,7 +283,10 @@ bool Relay::FromPeer(ConnId id, const Endpoint& from, const uint8_t* data, size_
         ++count_.oversize_in;
         return false;
     }
-    if (c.queued + kHeader + size > limits_.max_queued_bytes) {
+    const size_t cost = kHeader + size + kQueuedMessageCost;
+    if (c.queued + cost > limits_.max_queued_bytes ||
+        (total_queued_ + cost > limits_.max_total_queued_bytes &&
+         c.queued + cost > limits_.queue_floor_bytes)) {
         ++count_.queue_full;
         return false;
     }
@@ -299,15 +303,18 @@ bool Relay::FromPeer(ConnId id, const Endpoint& from, const uint8_t* data, size_
     framed.resize(kHeader + size);
     WriteHeader(from, framed.data());
     std::copy(data, data + size, framed.begin() + kHeader);
-    c.queued += framed.size();
+    c.queued += cost;
+    total_queued_ += cost;
     ++count_.relayed_in;
     return true;
 }
 
-void Relay::Written(ConnId id, size_t bytes) {
+void Relay::Written(ConnId id, size_t framed_size) {
     auto it = conns_.find(id);
     if (it == conns_.end()) return;
-    it->second.queued -= std::min(it->second.queued, bytes);
+    const size_t cost = std::min(it->second.queued, framed_size + kQueuedMessageCost);
+    it->second.queued -= cost;
+    total_queued_ -= cost;
 }
 
 std::vector<ConnId> Relay::Idle(double now) {
