@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <uv.h>
+
 #include <libwebsockets.h>
 
 #include "runtime/Udp.h"
@@ -67,6 +69,10 @@ struct GatewayLoop::Impl {
     Options opt;
     LogFn log;
     Relay relay;
+    // lws runs on libuv's loop (epoll), not on its own poll() of every descriptor: with
+    // thousands of quiet browsers each pass of the loop would otherwise look at them all.
+    uv_loop_t loop{};
+    bool loop_open = false;
     lws_context* ctx = nullptr;
     lws_vhost* vhost = nullptr;
     lws_protocols protocols[3] = {};
@@ -407,6 +413,11 @@ GatewayLoop::GatewayLoop(Options options, LogFn log)
 
 GatewayLoop::~GatewayLoop() {
     if (impl_->ctx) lws_context_destroy(impl_->ctx);
+    if (impl_->loop_open) {
+        // lws closes its handles on the loop; they finish closing as the loop runs.
+        uv_run(&impl_->loop, UV_RUN_DEFAULT);
+        uv_loop_close(&impl_->loop);
+    }
 }
 
 bool GatewayLoop::Start(std::string& why) {
@@ -416,12 +427,20 @@ bool GatewayLoop::Start(std::string& why) {
     const size_t rx = kHeader + m.opt.limits.max_datagram;
     m.protocols[0] = {kProtocol, Impl::OnWebSocket, sizeof(PerSocket), rx, 0, nullptr, 0};
     m.protocols[1] = {kUdpProtocol, Impl::OnUdp, 0, 0, 0, nullptr, 0};
+    if (uv_loop_init(&m.loop) != 0) {
+        why = "cannot make an event loop";
+        return false;
+    }
+    m.loop_open = true;
+    void* loops[] = {&m.loop};
     lws_context_creation_info info{};
+    info.foreign_loops = loops;
     info.port = m.opt.port;
     info.iface = m.opt.bind == "0.0.0.0" ? nullptr : m.opt.bind.c_str();
     info.protocols = m.protocols;
     info.user = &m;
-    info.options = LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
+    info.options = LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND |
+                   LWS_SERVER_OPTION_LIBUV;
     if (!m.opt.cert_file.empty()) {
         info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
         info.ssl_cert_filepath = m.opt.cert_file.c_str();
@@ -444,8 +463,10 @@ int GatewayLoop::Port() const {
 }
 
 void GatewayLoop::Run(const volatile int* stop) {
+    // Each pass waits for at least one event; the ticker brings one four times a second, so
+    // a stop is seen within a quarter of a second.
     while (!*stop) {
-        if (lws_service(impl_->ctx, 0) < 0) break;
+        uv_run(&impl_->loop, UV_RUN_ONCE);
         impl_->SendAllWaiting();
     }
     impl_->SendAllWaiting();
@@ -455,7 +476,7 @@ void GatewayLoop::Run(const volatile int* stop) {
 void GatewayLoop::RunFor(double seconds) {
     const double end = Now() + seconds;
     while (Now() < end) {
-        if (lws_service(impl_->ctx, 0) < 0) break;
+        uv_run(&impl_->loop, UV_RUN_ONCE);
         impl_->SendAllWaiting();
     }
 }

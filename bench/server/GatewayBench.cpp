@@ -2,8 +2,9 @@
 // (libwebsockets' client side) as browsers would drive it:
 //
 // - BM_GatewayBesideEcho: datagrams a second relayed to a UDP echo and back, beside the
-//   same echo reached directly over UDP in the same run, with the same number in flight
-//   (goal: the gateway at least 0.5 of the bare echo);
+//   same echo reached directly over UDP in the same run, with the same number of clients
+//   and the same number in flight (goal: the gateway at least 0.5 of the bare echo), and the
+//   CPU time an answer costs each;
 // - BM_GatewayAddedLatency: one datagram at a time, the round trip through the gateway
 //   minus the direct one, median and 99th percentile (goal: under 1 ms at the 99th);
 // - BM_GatewayIdleConnections: the gateway's resident memory with 10,000 idle
@@ -39,7 +40,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWindow = 32;
 // Seconds each way is measured for.
 constexpr double kSeconds = 2.0;
 
@@ -272,9 +272,9 @@ bool StartGateway(rvtest::ServerProcess& gw, uint16_t echo_port, const std::stri
     return gw.Start(args);
 }
 
-// Datagrams answered a second by one socket keeping kWindow in flight; a window that
+// Datagrams answered a second by one socket keeping `window` in flight; a window that
 // stalls for 50 ms counts its missing datagrams as lost.
-uint64_t DirectAnswers(uint16_t echo_port, double seconds, size_t size) {
+uint64_t DirectAnswers(uint16_t echo_port, double seconds, size_t size, int window) {
     rt::UdpSocket sock;
     sock.Bind("127.0.0.1", 0);
     std::vector<uint8_t> msg(size, 'x');
@@ -282,8 +282,7 @@ uint64_t DirectAnswers(uint16_t echo_port, double seconds, size_t size) {
     uint64_t answers = 0;
     const auto start = Clock::now();
     while (Seconds(Clock::now() - start) < seconds) {
-        for (; inflight < kWindow; ++inflight)
-            sock.SendTo("127.0.0.1", echo_port, msg.data(), size);
+        for (; inflight < window; ++inflight) sock.SendTo("127.0.0.1", echo_port, msg.data(), size);
         pollfd p{sock.Fd(), POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) {
             inflight = 0;
@@ -298,7 +297,8 @@ uint64_t DirectAnswers(uint16_t echo_port, double seconds, size_t size) {
 }
 
 // The same through the gateway: one browser connection, its own client loop.
-uint64_t RelayAnswers(int gateway_port, uint16_t echo_port, double seconds, size_t size) {
+uint64_t RelayAnswers(int gateway_port, uint16_t echo_port, double seconds, size_t size,
+                      int window) {
     Browsers b(gateway_port);
     if (!b.Open(1, 5)) return 0;
     auto& c = b.At(0);
@@ -308,7 +308,7 @@ uint64_t RelayAnswers(int gateway_port, uint16_t echo_port, double seconds, size
     auto heard = start;
     uint64_t last = 0;
     while (Seconds(Clock::now() - start) < seconds) {
-        for (; sent - c.received < static_cast<uint64_t>(kWindow); ++sent) b.Send(c, msg);
+        for (; sent - c.received < static_cast<uint64_t>(window); ++sent) b.Send(c, msg);
         if (c.received != last) {
             last = c.received;
             heard = Clock::now();
@@ -339,21 +339,32 @@ double CpuSeconds(int pid);
 void BM_GatewayBesideEcho(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     const int clients = static_cast<int>(state.range(1));
+    const int window = static_cast<int>(state.range(2));
+    const size_t idle = static_cast<size_t>(state.range(3));
+    if (idle) RaiseDescriptorLimit();
     Echo echo;
     rvtest::ServerProcess gw(TAVLIO_GATEWAY_EXE);
     if (!StartGateway(gw, echo.Port())) {
         state.SkipWithError("the gateway did not start");
         return;
     }
+    // Browsers that hold their connections open and send nothing, as most do most of the
+    // time: the gateway's loop watches their sockets too.
+    Browsers quiet(gw.Port());
+    if (idle && !quiet.Open(idle, 60)) {
+        state.SkipWithError("cannot open the idle connections");
+        return;
+    }
     double direct = 0, relayed = 0, cpu = 0, echo_cpu = 0;
     for (auto _ : state) {
         double cpu0 = echo.CpuSeconds();
         direct = InParallel(clients, kSeconds,
-                            [&] { return DirectAnswers(echo.Port(), kSeconds, size); });
+                            [&] { return DirectAnswers(echo.Port(), kSeconds, size, window); });
         echo_cpu = echo.CpuSeconds() - cpu0;
         cpu0 = CpuSeconds(gw.Pid());
-        relayed = InParallel(clients, kSeconds,
-                             [&] { return RelayAnswers(gw.Port(), echo.Port(), kSeconds, size); });
+        relayed = InParallel(clients, kSeconds, [&] {
+            return RelayAnswers(gw.Port(), echo.Port(), kSeconds, size, window);
+        });
         cpu = CpuSeconds(gw.Pid()) - cpu0;
     }
     // How busy the echo and the gateway were: the share of one core each had. On a machine
@@ -489,9 +500,16 @@ void BM_GatewayIdleConnections(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GatewayBesideEcho)
-    ->Args({100, 1})
-    ->Args({100, 4})
-    ->Args({1000, 4})
+    // Datagram size, clients (each a thread of its own, the same number each way), datagrams
+    // each keeps in flight (32: the rate a round trip allows; 256: enough that the echo and
+    // the gateway are the limit, not the wait for answers), quiet connections beside them.
+    ->ArgNames({"size", "clients", "window", "idle"})
+    ->Args({100, 1, 32, 0})
+    ->Args({100, 4, 32, 0})
+    ->Args({1000, 4, 32, 0})
+    ->Args({100, 1, 256, 0})
+    ->Args({100, 4, 256, 0})
+    ->Args({100, 4, 32, 5000})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
