@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "server/Rendezvous.h"
@@ -30,6 +31,13 @@ std::optional<Endpoint> IntroducedPeer(const uint8_t* data, size_t size, size_t 
     Endpoint e{*ip, static_cast<uint16_t>(p[0] << 8 | p[1])};
     if (e.port == 0 || !Sendable(e.ip)) return std::nullopt;
     return e;
+}
+
+// 10 as "10", 0.5 as "0.5".
+std::string SecondsText(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", seconds);
+    return buf;
 }
 
 }  // namespace
@@ -351,8 +359,7 @@ std::vector<std::string> Relay::TakeLog(double now) {
                                  (a.refused_origin - b.refused_origin);
         if (dropped || refused || suppressed_) {
             log_lines_.push_back(
-                "summary: in the last " +
-                std::to_string(static_cast<int>(limits_.summary_seconds)) + " s, dropped " +
+                "summary: in the last " + SecondsText(limits_.summary_seconds) + " s, dropped " +
                 std::to_string(a.not_introduced - b.not_introduced) +
                 " datagrams to peers nobody introduced, " +
                 std::to_string(a.rate_out - b.rate_out) + " over a browser's rate, " +

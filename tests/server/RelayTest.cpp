@@ -366,11 +366,23 @@ TEST_F(RelayFixture, LogLinesAreRateLimitedAndSummarised) {
     now += 10;
     lines = r.TakeLog(now);
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("summary: in the last 10 s, ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("refused 20 connections; 15 event lines not written"),
               std::string::npos)
         << lines[0];
     now += 10;
     EXPECT_TRUE(r.TakeLog(now).empty());
+}
+
+TEST_F(RelayFixture, ASummaryNamesItsPeriodAsGiven) {
+    limits.summary_seconds = 2.5;
+    Relay r = Make();
+    r.TakeLog(now);
+    r.RefusedOrigin("https://evil.example", kBrowserIp);
+    now += 2.5;
+    const auto lines = r.TakeLog(now);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("summary: in the last 2.5 s, ", 0), 0u) << lines.back();
 }
 
 TEST(RelayText, EndpointsAreReadExactly) {
