@@ -216,7 +216,7 @@ struct GatewayLoop::Impl {
         // The child that watches the socket may outlive this callback by a moment; it
         // closes the descriptor.
         if (s->raw) lws_set_opaque_user_data(s->raw, nullptr);
-        // What the browser sent before it went still leaves.
+        // Nothing may wait to leave from a socket that is going.
         SendAllWaiting();
         s->udp.Release();
         relay.Close(id);
@@ -399,6 +399,9 @@ struct GatewayLoop::Impl {
             // lws closes the descriptor now: the session must not use it again, and a browser
             // without its socket is closed too.
             if (auto* s = static_cast<Session*>(lws_get_opaque_user_data(wsi))) {
+                // What the browser sent before it went still leaves (lws closes the socket
+                // before it reports the WebSocket closed).
+                Of(wsi)->SendAllWaiting();
                 s->raw = nullptr;
                 s->udp.Release();
                 Of(wsi)->CloseSoon(*s, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION, "socket lost");
@@ -414,8 +417,10 @@ GatewayLoop::GatewayLoop(Options options, LogFn log)
 GatewayLoop::~GatewayLoop() {
     if (impl_->ctx) lws_context_destroy(impl_->ctx);
     if (impl_->loop_open) {
-        // lws closes its handles on the loop; they finish closing as the loop runs.
+        // On a loop that is not its own, lws closes its handles there and frees the rest of
+        // the context when asked again once they have finished closing.
         uv_run(&impl_->loop, UV_RUN_DEFAULT);
+        if (impl_->ctx) lws_context_destroy(impl_->ctx);
         uv_loop_close(&impl_->loop);
     }
 }

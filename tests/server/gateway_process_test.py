@@ -213,11 +213,19 @@ class Relaying(unittest.TestCase):
         for i in range(1000):
             self.assertEqual(ws.recv(), header("127.0.0.1", self.sport) + struct.pack(">H", i) +
                              bytes([i % 251]) * 400, i)
-        for i in range(40):
-            ws.send_binary(header("127.0.0.1", self.sport) + b"\x20" + struct.pack(">H", i))
-        ws.close()
+        # The last ones in one segment with a text message, which closes the connection at
+        # once, in the same read: what came before it still leaves.
+        frames = [websocket.ABNF.create_frame(header("127.0.0.1", self.sport) + b"\x20" +
+                                              struct.pack(">H", i), websocket.ABNF.OPCODE_BINARY)
+                  for i in range(40)]
+        frames.append(websocket.ABNF.create_frame("text", websocket.ABNF.OPCODE_TEXT))
+        ws.sock.sendall(b"".join(f.format() for f in frames))
         got = drain(self.server)
         self.assertEqual([d for d, _ in got], [b"\x20" + struct.pack(">H", i) for i in range(40)])
+        with self.assertRaises((websocket.WebSocketException, ConnectionError)):
+            for _ in range(10):
+                ws.recv()
+        self.assertTrue(self.gw.wait_for("a message without a datagram"), self.gw.log())
         self.assertNotIn("dropped", self.gw.log())
 
     def test_connections_beyond_the_per_address_limit_are_refused(self):
