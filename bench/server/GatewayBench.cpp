@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -42,6 +43,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // Seconds each way is measured for.
 constexpr double kSeconds = 2.0;
+
+// The gateway built beside this benchmark, or another build of it named by TAVLIO_GATEWAY
+// (to compare two builds on one machine in one sitting).
+std::string GatewayExe() {
+    const char* other = std::getenv("TAVLIO_GATEWAY");
+    return other && *other ? other : TAVLIO_GATEWAY_EXE;
+}
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -343,7 +351,7 @@ void BM_GatewayBesideEcho(benchmark::State& state) {
     const size_t idle = static_cast<size_t>(state.range(3));
     if (idle) RaiseDescriptorLimit();
     Echo echo;
-    rvtest::ServerProcess gw(TAVLIO_GATEWAY_EXE);
+    rvtest::ServerProcess gw(GatewayExe());
     if (!StartGateway(gw, echo.Port())) {
         state.SkipWithError("the gateway did not start");
         return;
@@ -392,7 +400,7 @@ double Percentile(std::vector<double> v, double p) {
 
 void BM_GatewayAddedLatency(benchmark::State& state) {
     Echo echo;
-    rvtest::ServerProcess gw(TAVLIO_GATEWAY_EXE);
+    rvtest::ServerProcess gw(GatewayExe());
     if (!StartGateway(gw, echo.Port())) {
         state.SkipWithError("the gateway did not start");
         return;
@@ -469,7 +477,7 @@ void BM_GatewayIdleConnections(benchmark::State& state) {
     const size_t fit = r.rlim_cur > 128 ? static_cast<size_t>(r.rlim_cur - 64) / 2 : 0;
     const size_t n = std::min(static_cast<size_t>(state.range(0)), fit);
     Echo echo;
-    rvtest::ServerProcess gw(TAVLIO_GATEWAY_EXE);
+    rvtest::ServerProcess gw(GatewayExe());
     if (!StartGateway(gw, echo.Port())) {
         state.SkipWithError("the gateway did not start");
         return;
