@@ -248,7 +248,12 @@ class Relaying(unittest.TestCase):
         self.gw = Gateway("--server", "127.0.0.1:%d" % self.sport, "--max-datagram", "100")
         ws = self.gw.connect()
         ws.send_binary(header("127.0.0.1", self.sport) + b"x" * 100)
-        self.assertEqual(self.server.recvfrom(200)[0], b"x" * 100)
+        data, browser = self.server.recvfrom(200)
+        self.assertEqual(data, b"x" * 100)
+        # Towards the browser the same limit: a longer datagram is dropped, never cut short.
+        self.server.sendto(b"y" * 101, browser)
+        self.server.sendto(b"z" * 100, browser)
+        self.assertEqual(ws.recv(), header("127.0.0.1", self.sport) + b"z" * 100)
         ws.send_binary(header("127.0.0.1", self.sport) + b"x" * 101)
         with self.assertRaises((websocket.WebSocketException, ConnectionError)):
             for _ in range(10):
