@@ -228,6 +228,25 @@ class Relaying(unittest.TestCase):
         self.assertTrue(self.gw.wait_for("a message without a datagram"), self.gw.log())
         self.assertNotIn("dropped", self.gw.log())
 
+    def test_a_message_in_pieces_and_fragments_arrives_whole(self):
+        ws = self.gw.connect()
+        payload = bytes(range(256)) * 15
+        to = header("127.0.0.1", self.sport)
+        # One frame whose bytes come in several reads, then one message in three fragments,
+        # each split across reads too, as a slow link delivers them.
+        whole = websocket.ABNF.create_frame(to + payload, websocket.ABNF.OPCODE_BINARY).format()
+        parts = [to + payload[:1000], payload[1000:2500], payload[2500:]]
+        fragments = b"".join(f.format() for f in [
+            websocket.ABNF(fin=0, opcode=websocket.ABNF.OPCODE_BINARY, data=parts[0]),
+            websocket.ABNF(fin=0, opcode=websocket.ABNF.OPCODE_CONT, data=parts[1]),
+            websocket.ABNF(fin=1, opcode=websocket.ABNF.OPCODE_CONT, data=parts[2])])
+        for raw, piece in [(whole, 300), (fragments, 700)]:
+            for i in range(0, len(raw), piece):
+                ws.sock.sendall(raw[i:i + piece])
+                time.sleep(0.02)
+            self.assertEqual(self.server.recvfrom(70000)[0], payload)
+        ws.close()
+
     def test_connections_beyond_the_per_address_limit_are_refused(self):
         self.assertEqual(self.gw.stop(), 0)
         self.gw = Gateway("--server", "127.0.0.1:%d" % self.sport, "--connections-per-address",
