@@ -68,7 +68,7 @@ void DeckIcons(Game& g, ObjDeck& deck, int Animate) {
         else
             PlaceIcon<ObjIconJokersOff>(g, x, y, deck, -1, 0, Animate);
     }
-    if (g.NetType == 2) {
+    if (g.NetType == NetRole::Host) {
         if (deck.Locked == 1)
             PlaceIcon<ObjIconLocked>(g, x, y, deck, 0, -1, Animate);
         else

@@ -194,7 +194,7 @@ void HoldHandCard(Game& g, ObjHandCard& card, std::array<double, 2> MousePos, do
     ObjHand* hand = g.Find<ObjHand>(card.MyHand);
     if (hand && ScrHandSwipe(g, *hand, rx, ry)) return;
     if (hand) hand->State = CardState::Idle;
-    if (g.MouseSelect != card.id || !hand || (g.NetType == 3 && hand->HandNumber != g.MyHand)) {
+    if (g.MouseSelect != card.id || !hand || (g.NetType == NetRole::Client && hand->HandNumber != g.MyHand)) {
         // Another player's hand: a client cannot take its cards.
         if (hand) CloseFullView(g, *hand);
         return;
@@ -244,7 +244,7 @@ double ScrAngleDiff(double from, double to) {
 }
 
 bool ScrDeckMayMove(const Game& g) {
-    if (g.NetType != 3 || g.Setting("TableLock") != 1) return true;
+    if (g.NetType != NetRole::Client || g.Setting("TableLock") != 1) return true;
     const int row = ScrPermissionRow(g);
     return row < 0 || g.PGrid.Get(PCol::Deal, row).Number() != 0;
 }

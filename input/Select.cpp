@@ -30,7 +30,7 @@ void TellTableLocked(Game& g) {
 }  // namespace
 
 int ScrPermissionRow(const Game& g) {
-    if (g.NetType != 3) return -1;
+    if (g.NetType != NetRole::Client) return -1;
     return ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
 }
 

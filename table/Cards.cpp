@@ -76,7 +76,7 @@ void ScrDrawCard(Game& g, int ImgNum, bool FaceUp, double x, double y, double xs
 void ObjCardDeckParent::Create(Game& g) {
     InitX = x;
     InitY = y;
-    const bool client = g.NetType == 3;
+    const bool client = g.NetType == NetRole::Client;
     NetId = client ? -id : id;
     Valid = client ? 0 : 1;
     sprite = ScrCardSprites(g).SprCardBack;

@@ -132,7 +132,7 @@ void ObjTable::DrawTable(Game& g) {
 void ObjTable::DrawScreen(Game& g) {
     rt::Renderer& r = g.P.Render();
     const double W = g.WinW, H = g.WinH;
-    const bool idle = State == 1;
+    const bool idle = State == TableAtRest;
     const double ox = idle ? 0 : g.ZoomX, oy = idle ? 0 : g.ZoomY, oa = idle ? 0 : g.ZoomAngle;
     const double zs = g.ZoomScale;
 
@@ -181,7 +181,7 @@ void ObjTable::DrawScreen(Game& g) {
     // renderer that costs as much as the table image itself.
     const double tx = W / 2 * (1 - zs) + ox, ty = H / 2 * (1 - zs) + oy;
     const bool covered = CoversWindow(g, tx, ty, W * zs, H * zs, oa, W / 2 + ox, H / 2 + oy);
-    if (State == 2 && !covered && r.SurfaceExists(g.SurfOuter)) {
+    if (State == TableMoving && !covered && r.SurfaceExists(g.SurfOuter)) {
         // The outer image shows what lies around the view while the cached table image
         // is moved; its corners are mapped as if the view were not turned.
         rt::ViewMap flat{g.TableView, W, H};
@@ -286,7 +286,7 @@ void ObjGuiLayerEnd::DrawScreen(Game& g) {
         ScrGuiDrawEnable(g, 1);
         return;
     }
-    const bool carrying = State == 2;
+    const bool carrying = State == LayerCarrying;
     const double ox = carrying ? g.ZoomX : 0, oy = carrying ? g.ZoomY : 0;
     const double oa = carrying ? g.ZoomAngle : 0;
     const double W = g.WinW, H = g.WinH;

@@ -277,7 +277,7 @@ TEST_F(DeckPull, UnconfirmedDeckGivesNothingAndAClientsCardsWaitForTheHost) {
     EXPECT_EQ(deck.Size(), 3);
     EXPECT_EQ(deck.State, CardState::Idle);
 
-    g().NetType = 3;
+    g().NetType = NetRole::Client;
     deck.Valid = 1;
     deck.State = CardState::Pressed;
     Drag(deck);

@@ -491,7 +491,7 @@ TEST_F(Settle, ASecondFingerDuringACarryPastTheEdgeLeavesTheCarriedCardWhereItIs
 class LockedClient : public Settle {
   protected:
     LockedClient() {
-        g().NetType = 3;
+        g().NetType = NetRole::Client;
         g().MapSettings.Set("TableLock", 1);
         g().PGrid.Set(PCol::Id, 0, 500.0);  // the host
         const int row = g().PGrid.AddRow();
