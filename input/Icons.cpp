@@ -172,9 +172,7 @@ void ObjIconParent::DrawScreen(Game& g) {
     g.DrawSelf(*this);
 }
 
-void ObjIconParent::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjIconParent::Reorient(Game& g, int, int) {
     g.Destroy(*this);
 }
 
@@ -277,9 +275,7 @@ void ObjIconResizer::DrawTop(Game& g) {
     g.DrawSelf(*this);
 }
 
-void ObjIconResizer::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjIconResizer::Reorient(Game& g, int, int) {
     g.Destroy(*this);
 }
 

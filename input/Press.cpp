@@ -116,8 +116,8 @@ void HoldCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
     if (const ObjCard* card = g.Find<ObjCard>(end.FocusObj))
         ScrSelectDeckHover(g, *focus, card->MyDeck, rx, ry);
     else
-        ScrSelectCardHover(g, *focus, rt::None, rx, ry);
-    ScrSelectDeleteHover(g, *focus, rx, ry);
+        ScrSelectCardHover(g, rt::None, rx, ry);
+    ScrSelectDeleteHover(g, rx, ry);
 }
 
 // Lifts every selected card and deck off the table and carries them, led by `lead`.
@@ -181,7 +181,7 @@ void HoldDeck(Game& g, ObjDeck& deck, std::array<double, 2> MousePos, double rx,
             ScrSelectCard(g, deck, CardState::Selected);
     } else if (deck.State == CardState::Pressed || deck.State == CardState::Selected) {
         if (deck.Size() == 0 && !mayMove) return;
-        ScrGetCardsFromDeck(g, deck, MousePos, rx, ry);
+        ScrGetCardsFromDeck(g, deck);
         if (ObjGuiLayerEnd* end = g.Find<ObjGuiLayerEnd>(g.MouseSelect)) HoldCarry(g, *end, rx, ry);
     }
 }

@@ -5,8 +5,7 @@
 #include "net/RcvPlayers.h"
 #include "net/Transport.h"
 
-void ObjUdpServ::Create(Game& g) {
-    (void)g;
+void ObjUdpServ::Create(Game&) {
     alarm[NetTimer::Upkeep] = Game::Frames(1);
 }
 
@@ -100,8 +99,7 @@ void ObjSignal::DrawScreen(Game& g) {
     if (g.GuiDraw != 0 && g.NetType != NetRole::Alone && sprite >= 0) g.DrawSelf(*this);
 }
 
-void ObjSignal::Reorient(Game& g, int w, int h) {
-    (void)g;
+void ObjSignal::Reorient(Game&, int w, int h) {
     x = w;
     y = h;
 }

@@ -238,9 +238,8 @@ void ObjPreGame::Alarm(Game& g, int n) {
 
 // ---- ObjGame ----
 
-void ObjGame::Create(Game& g) {
+void ObjGame::Create(Game&) {
     // The social login needs no set-up on our platforms.
-    (void)g;
 }
 
 void ObjGame::Step(Game& g) {

@@ -290,9 +290,7 @@ void ObjShuffle::DrawTop(Game& g) {
     g.DrawSprite(sprite, 0, x, y, xscale, yscale, angle, blend, alpha);
 }
 
-void ObjShuffle::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjShuffle::Reorient(Game& g, int, int) {
     g.Destroy(*this);
 }
 

@@ -351,8 +351,7 @@ void ObjHand::Destroy(Game& g) {
     g.TableRedraw = true;
 }
 
-void ObjHand::Reorient(Game& g, int w, int h) {
-    (void)g, (void)w, (void)h;
+void ObjHand::Reorient(Game&, int, int) {
     depth = HandDepthNormal;
 }
 

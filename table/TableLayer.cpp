@@ -91,8 +91,7 @@ void ScrCreateTableLayers(Game& g) {
 
 // ---- ObjTable ----
 
-void ObjTable::Create(Game& g) {
-    (void)g;
+void ObjTable::Create(Game&) {
     depth = DepthTable;
 }
 
@@ -227,9 +226,7 @@ void ObjTable::DrawOverlay(Game& g) {
     g.DrawSurfaceStretched(cache, 0, 0, g.WinW, g.WinH);
 }
 
-void ObjTable::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjTable::Reorient(Game& g, int, int) {
     // The outer image is made again at the next pan, for the new view.
     g.P.Render().FreeSurface(g.SurfOuter);
     g.SurfOuter = -1;
@@ -247,8 +244,7 @@ void ObjTable::DrawTop(Game& g) {
 
 // ---- the screen layer ----
 
-void ObjGuiLayerBegin::Create(Game& g) {
-    (void)g;
+void ObjGuiLayerBegin::Create(Game&) {
     depth = DepthGuiBegin;
 }
 
@@ -267,15 +263,12 @@ void ObjGuiLayerBegin::DrawScreen(Game& g) {
     ScrCarriedToPickUpPose(g);
 }
 
-void ObjGuiLayerBegin::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjGuiLayerBegin::Reorient(Game& g, int, int) {
     g.P.Render().FreeSurface(g.GuiSurface);
     g.GuiSurface = -1;
 }
 
-void ObjGuiLayerEnd::Create(Game& g) {
-    (void)g;
+void ObjGuiLayerEnd::Create(Game&) {
     depth = DepthGuiEnd;
 }
 
