@@ -46,17 +46,17 @@ enum class NetRole : int { Alone = 0, Host = 2, Client = 3 };
 
 // What the network flow waits for (`ServerWait`).
 enum class NetWait : int {
-    Online = -1,         // a host registered with the server, nothing awaited
-    Nothing = 0,         // nothing awaited
-    ServerId = 1,        // the server's answer to an id request
-    Registration = 3,    // the server's answer to a registration
-    HostAddress = 4,     // the server's word of where the host to join is
-    HostAccept = 5,      // the host's answer to a join
-    HostingName = 6,     // the name to host under, being typed
-    OwnNameToJoin = 7,   // the player's own name before joining, being typed
-    JoinHostName = 8,    // the name of the host to join, being typed
-    JoinDue = 9,         // a join is to be started
-    OwnNameForHand = 10, // the player's own name before adding his hand, being typed
+    Online = -1,          // a host registered with the server, nothing awaited
+    Nothing = 0,          // nothing awaited
+    ServerId = 1,         // the server's answer to an id request
+    Registration = 3,     // the server's answer to a registration
+    HostAddress = 4,      // the server's word of where the host to join is
+    HostAccept = 5,       // the host's answer to a join
+    HostingName = 6,      // the name to host under, being typed
+    OwnNameToJoin = 7,    // the player's own name before joining, being typed
+    JoinHostName = 8,     // the name of the host to join, being typed
+    JoinDue = 9,          // a join is to be started
+    OwnNameForHand = 10,  // the player's own name before adding his hand, being typed
 };
 
 // The images and sounds the system draws and plays, looked up once by name.

@@ -194,7 +194,8 @@ void HoldHandCard(Game& g, ObjHandCard& card, std::array<double, 2> MousePos, do
     ObjHand* hand = g.Find<ObjHand>(card.MyHand);
     if (hand && ScrHandSwipe(g, *hand, rx, ry)) return;
     if (hand) hand->State = CardState::Idle;
-    if (g.MouseSelect != card.id || !hand || (g.NetType == NetRole::Client && hand->HandNumber != g.MyHand)) {
+    if (g.MouseSelect != card.id || !hand ||
+        (g.NetType == NetRole::Client && hand->HandNumber != g.MyHand)) {
         // Another player's hand: a client cannot take its cards.
         if (hand) CloseFullView(g, *hand);
         return;

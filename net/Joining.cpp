@@ -225,7 +225,9 @@ void ScrRcvCastHost(Game& g, const uint8_t* buf, size_t size, const std::string&
         return;
     }
     // Once joined or joining, the host is fixed: a cast of another host changes nothing.
-    if (g.NetType == NetRole::Client || g.ServerWait == NetWait::HostAddress || g.ServerWait == NetWait::HostAccept) return;
+    if (g.NetType == NetRole::Client || g.ServerWait == NetWait::HostAddress ||
+        g.ServerWait == NetWait::HostAccept)
+        return;
     g.HostAddress = AddrRcv;
     g.HostPort = port;
     g.HostId = id;
@@ -260,7 +262,9 @@ void HostIsAsking(Game& g, ObjUdpServ& self) {
 
 void ScrJoinStep(Game& g, ObjUdpServ& self) {
     if (g.Room() != RoomTable) return;
-    if (g.ServerWait != NetWait::Nothing && g.ServerWait != NetWait::HostAddress && g.ServerWait != NetWait::HostAccept && g.ServerWait != NetWait::JoinDue) return;
+    if (g.ServerWait != NetWait::Nothing && g.ServerWait != NetWait::HostAddress &&
+        g.ServerWait != NetWait::HostAccept && g.ServerWait != NetWait::JoinDue)
+        return;
     if (g.SeverState == 0) {
         g.SeverState = ScrUdpSetup(g);
         if (g.SeverState == 0) return;
@@ -319,8 +323,8 @@ void ScrNetJoin(Game& g) {
 void ScrRcvOpener(Game& g, const std::string& AddrRcv, int PortRcv) {
     // The host's opener came through both routers: ours lets the host in, and the host's is
     // open to us. The join goes in full at once.
-    if (g.ServerWait != NetWait::HostAccept || g.P.Now() >= g.JoinNearUntil || AddrRcv != g.HostAddress ||
-        PortRcv != g.HostPort)
+    if (g.ServerWait != NetWait::HostAccept || g.P.Now() >= g.JoinNearUntil ||
+        AddrRcv != g.HostAddress || PortRcv != g.HostPort)
         return;
     g.JoinNearUntil = 0;
     ScrUdpServTimer(g, NetTimer::JoinStep, 1);
@@ -590,7 +594,8 @@ void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size) {
     if (!r.U8(c) || !r.U32(num)) return;
     // Once joined, only a newer acceptance counts: a copy of the one already taken (a
     // duplicate, or a resend) would set the count back.
-    if (g.NetType == NetRole::Client && g.ServerWait != NetWait::HostAccept && num <= g.MsgNumRcv) return;
+    if (g.NetType == NetRole::Client && g.ServerWait != NetWait::HostAccept && num <= g.MsgNumRcv)
+        return;
     ScrPingReceived(g, g.HostAddress, g.HostPort, nullptr, 0);
     g.MsgNumRcv = num;
     g.MsgMax = static_cast<int64_t>(num) + 2;

@@ -49,7 +49,8 @@ void ObjUdpServ::Alarm(Game& g, int n) {
         case NetTimer::InOrder:
             if (g.NetType == NetRole::Client) ScrNetCatchUp(g);
             if (g.NetType == NetRole::Host) ScrNetLostClients(g);
-            if (g.NetType == NetRole::Host || g.NetType == NetRole::Client) alarm[NetTimer::InOrder] = Game::Frames(0.2);
+            if (g.NetType == NetRole::Host || g.NetType == NetRole::Client)
+                alarm[NetTimer::InOrder] = Game::Frames(0.2);
             break;
         default:
             break;

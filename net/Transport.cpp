@@ -244,7 +244,8 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
     // that its reader refuses is dropped, so the gap it leaves is asked for again.
     if (IsNumberedCode(code)) {
         if (code == NetCode::JoinAccept) {
-            if ((!client && g.ServerWait != NetWait::HostAccept) || !FromHost(g, AddrRcv, PortRcv)) return Drop(g);
+            if ((!client && g.ServerWait != NetWait::HostAccept) || !FromHost(g, AddrRcv, PortRcv))
+                return Drop(g);
         } else if (client) {
             if (!FromHost(g, AddrRcv, PortRcv)) return Drop(g);
         } else if (!host) {
@@ -722,7 +723,8 @@ void ScrNetRepair(Game& g) {
         return;
     }
     // A client that is still asking to join has no count to keep up: its acceptance sets it.
-    if (g.NetType == NetRole::Client && g.ServerWait == NetWait::Nothing && g.MsgNumRcv < g.MsgMax) {
+    if (g.NetType == NetRole::Client && g.ServerWait == NetWait::Nothing &&
+        g.MsgNumRcv < g.MsgMax) {
         TakeKept(g);
         AskGap(g);
     }

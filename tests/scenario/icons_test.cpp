@@ -405,8 +405,8 @@ TEST(IconsOfDecks, AClientWithoutTheDealerRightOnALockedTableGetsNoDeckIcons) {
         {NetRole::Alone, 1, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.netType)) + " lock " + std::to_string(c.tableLock) + " deal " +
-                     std::to_string(c.deal));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.netType)) + " lock " +
+                     std::to_string(c.tableLock) + " deal " + std::to_string(c.deal));
         TestDevice dev;
         dev.GoToEmptyTable();
         Game& gg = dev.G();

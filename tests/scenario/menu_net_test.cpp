@@ -103,7 +103,10 @@ class MenuNet : public NetGame {
         m.Tap<ObjButtonConnectNow>();
         AcceptThroughBadge(host);
         ASSERT_TRUE(RunUntil(
-            [&] { return client.G().NetType == NetRole::Client && client.G().ServerWait == NetWait::Nothing; },
+            [&] {
+                return client.G().NetType == NetRole::Client &&
+                       client.G().ServerWait == NetWait::Nothing;
+            },
             3));
     }
 
@@ -190,7 +193,8 @@ TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
     EXPECT_FALSE(ScrMenuIsOpen(c));
     EXPECT_FALSE(c.JoinMenuOpen) << "the discovery casts stop with the join menu";
     AcceptThroughBadge(host);
-    ASSERT_TRUE(RunUntil([&] { return c.NetType == NetRole::Client && c.ServerWait == NetWait::Nothing; }, 3));
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.NetType == NetRole::Client && c.ServerWait == NetWait::Nothing; }, 3));
 
     m.OpenMenu();
     EXPECT_EQ(m.Labels(),

@@ -163,7 +163,11 @@ TEST_F(Names, AFriendOnAnotherNetworkFindsAHostByANameWithAccentsThroughTheServe
     ASSERT_TRUE(RunUntil([&] { return joiner.G().HostPort == host.G().PortNum; }, 3));
     AnswerQuestion(host, true);
     ASSERT_TRUE(RunUntil(
-        [&] { return joiner.G().ServerWait == NetWait::Nothing && joiner.G().NetType == NetRole::Client; }, 3));
+        [&] {
+            return joiner.G().ServerWait == NetWait::Nothing &&
+                   joiner.G().NetType == NetRole::Client;
+        },
+        3));
 }
 
 }  // namespace

@@ -210,7 +210,8 @@ TEST_F(NetSession, AClientJoinsByNameThroughTheServer) {
     ASSERT_TRUE(RunUntil([&] { return c.HostPort != 0; }, 3));
     EXPECT_EQ(c.HostPort, host.G().PortNum);
     AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return c.ServerWait == NetWait::Nothing && c.NetType == NetRole::Client; }, 3));
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.ServerWait == NetWait::Nothing && c.NetType == NetRole::Client; }, 3));
     EXPECT_TRUE(server_.WaitForLog("join"));
 }
 
@@ -264,7 +265,12 @@ TEST_F(NetSession, AClientThatComesBackIsTakenBackIntoItsSeatWithoutAQuestion) {
     ScrPopupAnswer(host.G(), *ScrPopupShown(host.G()), true);
 
     ConnectByCasts(client);
-    ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == NetWait::Nothing && client.G().NetType == NetRole::Client; }, 3));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return client.G().ServerWait == NetWait::Nothing &&
+                   client.G().NetType == NetRole::Client;
+        },
+        3));
     EXPECT_EQ(ScrMsgWaiting(host.G()), 0);
     EXPECT_EQ(host.G().PGrid.Height(), 2);
     EXPECT_EQ(host.G().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 1);
@@ -335,7 +341,8 @@ TEST_F(NetSession, TheJoinAndTheMessageStreamCompleteThroughALossyLink) {
     c.HostName = "Ann";
     ScrNetConnectNow(c);
     AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return c.ServerWait == NetWait::Nothing && c.NetType == NetRole::Client; }, 15));
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.ServerWait == NetWait::Nothing && c.NetType == NetRole::Client; }, 15));
 
     std::vector<uint32_t> sent;
     for (int i = 0; i < 200; ++i) {

@@ -87,7 +87,8 @@ struct PeerGame {
         host.Send(NetBytes(NetCode::JoinAccept, {1}), d.G().PortNum);
         for (int i = 0; i < 10; ++i) {
             Frame();
-            if (d.G().NetType == NetRole::Client && d.G().ServerWait == NetWait::Nothing) return frame;
+            if (d.G().NetType == NetRole::Client && d.G().ServerWait == NetWait::Nothing)
+                return frame;
         }
         ADD_FAILURE() << "the acceptance was not taken";
         return -1;

@@ -519,7 +519,8 @@ TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
         d.Press(x, y);
         d.MoveTo(x, y + inward * 200, 6);
         ObjCard* out = g().First<ObjCard>();
-        EXPECT_EQ(out != nullptr, c.taken) << "net " << static_cast<int>(c.netType) << " own " << c.ownHand;
+        EXPECT_EQ(out != nullptr, c.taken)
+            << "net " << static_cast<int>(c.netType) << " own " << c.ownHand;
         if (out) {
             EXPECT_EQ(out->State, CardState::Carried);
             EXPECT_EQ(out->ImgNum, 9);
