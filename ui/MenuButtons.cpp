@@ -657,7 +657,12 @@ void ObjButtonConnectNow::DrawTop(Game& g) {
     const double w = DrawnW(g), h = DrawnH(g), cx = g.WinW / 2.0, cy = g.WinH / 2.0;
     if (const int card = g.SpriteIndex("SprNotify"); card >= 0)
         g.DrawSpriteStretched(card, 0, cx - w / 2, cy - 1.1 * h, w, 2.2 * h, rt::White, alpha);
-    ScrTextDraw(g, NoNearbyGamesText, 0.3 * h, 0.9 * w, 0, cx, cy, alpha);
+    const std::vector<std::string> lines = ScrTextSplitLines(NoNearbyGamesText);
+    const double lineH = 0.3 * h, step = 1.3 * lineH;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double y = cy + (static_cast<double>(i) - (lines.size() - 1) / 2.0) * step;
+        ScrTextDraw(g, lines[i], lineH, 0.9 * w, 0, cx, y, alpha);
+    }
 }
 
 void ObjButtonConnectNow::Destroy(Game& g) {

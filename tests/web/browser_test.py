@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Tavlio's web build played in a real headless Chromium, as a user's device plays it.
 
-    browser_test.py SITE phone|desktop|damaged
+    browser_test.py SITE SCENARIO [--app TAVLIO --rendezvous SERVER --gateway GATEWAY]
+
+SCENARIO: phone, desktop, damaged, tabs, refusals, unconfigured; join_name and join_link play
+a network game with a native host through a real gateway and rendezvous server on loopback
+(the three programs given).
 
 SITE is the built site (scripts/web makes build-web/site). Each scenario serves it on a free
 loopback port, opens it in a fresh browser profile, acts through the DevTools protocol's
@@ -16,6 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peers  # noqa: E402
 try:
     import cdp  # noqa: E402
 except ImportError as missing:  # the websocket module (python3-websocket)
@@ -94,15 +99,31 @@ class Scenario:
     def __init__(self, site, browser):
         self.site = site
         self.b = browser
+        # The site's config.json is this file, written by the scenarios that need one; while
+        # it is missing the page plays alone.
+        self.config = os.path.join(tempfile.mkdtemp(prefix="tavlio-webcfg-"), "config.json")
         self.server = subprocess.Popen(
-            [sys.executable, os.path.join(ROOT, "platform/web/serve.py"), site, "0", "-q"],
-            stdout=subprocess.PIPE, text=True)
+            [sys.executable, os.path.join(ROOT, "platform/web/serve.py"), site, "0", "-q",
+             "--config", self.config], stdout=subprocess.PIPE, text=True)
         line = self.server.stdout.readline()
         self.url = "http://127.0.0.1:" + line.rsplit(":", 1)[1].strip("/\n") + "/"
         self.p = None
         self.artefacts = os.environ.get("TAVLIO_ARTEFACTS")
 
+        self.game = None
+
+    def set_config(self, text):
+        """The site's config.json from now on (None: there is none)."""
+        if text is None:
+            if os.path.exists(self.config):
+                os.remove(self.config)
+            return
+        with open(self.config, "w") as f:
+            f.write(text)
+
     def close(self):
+        if self.game:
+            self.game.close()
         if self.server.poll() is None:
             self.server.kill()
             self.server.wait()
@@ -464,16 +485,226 @@ def tabs(s):
     check(first_room(second.dump()) == "room title", "the site did not open offline")
 
 
+# ---- network games: a browser and a native host over loopback ----
+
+def table_of(dump):
+    """What every device of a game must agree on: the decks and the loose cards where they
+    lie, which way up, and the players; without what each device numbers or shows its own
+    way (network ids, selection, the view)."""
+    keep = ("ObjDeck ", "ObjCard ")
+    drop = ("netid=", "state=", "valid=", "depth=", "visible=")
+    lines = sorted(" ".join(f for f in l.split() if not f.startswith(drop))
+                   for l in dump.splitlines() if l.startswith(keep))
+    players = sorted(" ".join(f for f in l.split() if f.startswith(("id=", "name=")))
+                     for l in dump.splitlines() if l.startswith("player "))
+    return lines + players
+
+
+class Game:
+    """A rendezvous server, a gateway for the page's origin and a native app that hosts under
+    the name Ann, all on loopback; the page's config.json points at the first two."""
+
+    def __init__(self, s, exes):
+        self.s = s
+        self.folder = tempfile.mkdtemp(prefix="tavlio-webnet-")
+        self.rdv = self.gw = self.host = None
+        self.rdv = peers.rendezvous(exes["rendezvous"], self.folder)
+        origin = s.url.rstrip("/")
+        self.gw = peers.gateway(exes["gateway"], self.folder, self.rdv.port, origin)
+        s.set_config('{"gateway": "ws://127.0.0.1:%d/", "server": "127.0.0.1:%d"}\n'
+                     % (self.gw.port, self.rdv.port))
+        self.host = peers.NativeApp(exes["app"], self.folder, "host", self.rdv.port)
+
+    def close(self):
+        for p in (self.host, self.gw, self.rdv):
+            if p:
+                p.stop()
+
+    def logs(self):
+        out = []
+        for name, p in (("gateway", self.gw), ("rendezvous", self.rdv)):
+            if p:
+                out.append(f"{name}: " + " | ".join(p.log().splitlines()[-8:]))
+        if self.host:
+            out.append("host: " + open(self.host.log_path).read()[-1500:])
+        return "\n".join(out)
+
+    def host_online(self):
+        """The native app: the title and the first-run panels tapped away, then Host Game from
+        the menu under the name Ann, and its welcome tapped away."""
+        h = self.host
+        cx, cy = h.w / 2, h.h / 2
+        h.until(lambda d: d.startswith("room table") and not peers.objects(d, "ObjTutorial"),
+                "the table did not open", each=lambda d: h.tap(cx, cy))
+        d = h.until(lambda d: peers.objects(d, "ObjButtonHost"), "the menu did not open",
+                    each=lambda d: self.tap_menu(d))
+        b = peers.objects(h.dump(), "ObjButtonHost")[0]
+        h.tap(float(b["x"]), float(b["y"]))
+        h.until(lambda d: "Enter a name to host with" in d, "no host name was asked")
+        h.act(['0 text "Ann"', "2 key return"])
+        d = h.until(lambda d: "You are now" in d, "the native app did not host")
+        check("net role=2 wait=-1" in d, "the native app is not hosting online")
+        time.sleep(0.7)  # it has slid in
+        h.until(lambda d: not peers.objects(d, "ObjPopup"), "the welcome stayed",
+                each=lambda d: self.tap_popup(d))
+
+    def tap_popup(self, d, yes=True):
+        p = peers.objects(d, "ObjPopup") + peers.objects(d, "ObjQuestion")
+        if p:
+            self.host.tap(self.host.w * (0.75 if yes else 0.25), float(p[0]["y"]) + 10)
+
+    def tap_menu(self, d):
+        o = peers.objects(d, "ObjOptions")
+        if o:
+            self.host.tap(float(o[0]["x"]) - 12, float(o[0]["y"]) + 12)
+
+    def accept(self, name):
+        """The host's question about the newcomer, opened from its badge and answered Yes."""
+        h = self.host
+
+        def badge(d):
+            b = peers.objects(d, "ObjMsg")
+            if b:
+                h.tap(float(b[0]["x"]) + 20, float(b[0]["y"]) - 20)
+
+        h.until(lambda d: f"Allow {name}" in d, f"no question about {name}", 40, each=badge)
+        time.sleep(0.7)  # it has slid in
+        h.until(lambda d: f"Allow {name}" not in d, "the question stayed",
+                each=lambda d: self.tap_popup(d))
+
+    def agree(self, page, name):
+        """The page is the host's client, seated at its table, and both tables agree."""
+        end = time.time() + 40
+        while time.time() < end:
+            d = page.dump()
+            if "net role=3 wait=0 host=Ann" in d and len(objects(d, "player")) == 2:
+                break
+            time.sleep(0.2)
+        else:
+            raise Failure(f"the page did not join: {header(page.dump(), 'net')}")
+        end = time.time() + 20
+        while time.time() < end:
+            mine, theirs = table_of(page.dump()), table_of(self.host.dump())
+            if mine == theirs:
+                break
+        else:
+            raise Failure("the tables differ:\n" + "\n".join(
+                f"{a} | {b}" for a, b in zip(mine, theirs) if a != b)
+                + f"\n{len(mine)} lines beside {len(theirs)}")
+        check(any(f"name={name}" in l for l in mine), f"{name} is not among the players")
+        check(objects(page.dump(), "ObjDeck"), "the host's deck did not reach the page")
+
+
+def name_typed(s, text):
+    s.p.wait_for("document.activeElement && document.activeElement.id === 'tavlio-input'",
+                 timeout=20, what="the keyboard's input")
+    s.type_in(text, numeric=False)
+
+
+def join_name(s):
+    """A phone's browser joins a native host by the host's name, through the gateway."""
+    g = Game(s, EXES)
+    s.game = g
+    g.host_online()
+    s.open(phone=True)
+    p = s.p
+    s.to_table()
+    s.menu()
+    s.tap_object("ObjButtonJoin")
+    p.frames(30)
+    if objects(p.dump(), "ObjTutorialNet"):
+        p.tap(195, 422)
+        p.frames(30)
+    name_typed(s, "Bo")
+    p.wait_for("tavlio.dump().includes('ObjButtonConnectNow')", timeout=20,
+               what="the join menu")
+    p.frames(50)
+    s.shot("join_menu")
+    # The menu says why it offers the host name only: its card lies between the buttons.
+    _, _, rows = p.region(95, 400, 200, 2)
+    check(sum(1 for c in rows[0] if min(c) > 170) > 100,
+          "the join menu does not say why it offers the host name only")
+    s.tap_object("ObjButtonHostName")
+    name_typed(s, "Ann")
+    p.wait_for("tavlio.dump().includes('ObjButtonConnectNow')", timeout=20,
+               what="the join menu again")
+    p.frames(50)
+    s.tap_object("ObjButtonConnectNow")
+    g.accept("Bo")
+    g.agree(p, "Bo")
+    s.shot("joined")
+
+
+def join_link(s):
+    """An invitation followed: the page opens at .../#join=Ann, the player types a name and
+    taps Connect Now, and is in the native host's game."""
+    g = Game(s, EXES)
+    s.game = g
+    g.host_online()
+    s.p = s.b.new_page()
+    s.p.phone(390, 844, RATIO)
+    s.p.goto(s.url + "#join=Ann")
+    s.started()
+    s.to_table()
+    name_typed(s, "Cy")
+    p = s.p
+    p.wait_for("tavlio.dump().includes('ObjButtonConnectNow')", timeout=20,
+               what="the join menu")
+    check(p.eval("location.hash") == "", "the invitation stays in the address")
+    check(header(p.dump(), "net").get("host") == "Ann", "the host's name is not filled in")
+    p.frames(50)
+    s.tap_object("ObjButtonConnectNow")
+    g.accept("Cy")
+    g.agree(p, "Cy")
+    # The name is kept for next time.
+    check(any(l.startswith("player ") and "name=Cy" in l for l in p.dump().splitlines()),
+          "the player's name is not kept")
+
+
+def unconfigured(s):
+    """Without a usable config.json the page plays alone, and the host and join buttons say
+    why: nothing set up, or a file that cannot be used."""
+    cases = [(None, "no game server is"), ('{"gateway": "ws://127.0.0.1:1/"', "cannot be"),
+             ('{"gateway": "ftp://127.0.0.1/", "server": "127.0.0.1:5833"}', "cannot be"),
+             ('{"gateway": "ws://127.0.0.1:1/", "server": "cards.example:5833"}', "cannot be")]
+    for text, says in cases:
+        s.set_config(text)
+        s.open(phone=True)
+        s.to_table()
+        for button in ("ObjButtonHost", "ObjButtonJoin"):
+            s.menu()
+            s.tap_object(button)
+            s.p.frames(40)
+            popup = [l for l in s.p.dump().splitlines() if l.startswith("ObjPopup ")]
+            check(popup and says in popup[0], f"{text}: {button} does not say why: {popup}")
+            check(header(s.p.dump(), "net").get("role") == "0", "the page left playing alone")
+            s.tap_object("ObjPopup")
+            s.p.frames(30)
+        s.p.close()
+
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
 SCENARIOS = {"phone": phone, "desktop": desktop, "damaged": damaged, "tabs": tabs,
-             "refusals": refusals}
+             "refusals": refusals, "join_name": join_name, "join_link": join_link,
+             "unconfigured": unconfigured}
+NETWORK = ("join_name", "join_link")
+# The native programs of the network scenarios (--app, --rendezvous, --gateway).
+EXES = {}
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in SCENARIOS:
+    args = sys.argv[1:]
+    while len(args) > 2 and args[-2] in ("--app", "--rendezvous", "--gateway"):
+        EXES[args[-2][2:]] = args[-1]
+        args = args[:-2]
+    if len(args) != 2 or args[1] not in SCENARIOS:
         print(__doc__, file=sys.stderr)
         return 2
-    site, name = sys.argv[1], sys.argv[2]
+    site, name = args
+    if name in NETWORK and not all(os.access(EXES.get(k, ""), os.X_OK)
+                                   for k in ("app", "rendezvous", "gateway")):
+        print("skipped: the native app, rendezvous server and gateway are not all given")
+        return SKIP
     if cdp is None:
         print(f"skipped: {MISSING} (scripts/deps installs python3-websocket)")
         return SKIP
@@ -488,11 +719,13 @@ def main():
     s = Scenario(site, browser)
     try:
         SCENARIOS[name](s)
-    except (Failure, cdp.BrowserError) as e:
+    except (Failure, peers.Failure, cdp.BrowserError) as e:
         print(f"FAILED: {e}", file=sys.stderr)
         if s.p:
             print("console: " + " | ".join(s.p.console()[-15:]), file=sys.stderr)
             s.shot(name + "_failed")
+        if s.game:
+            print(s.game.logs(), file=sys.stderr)
         return 1
     finally:
         s.close()
