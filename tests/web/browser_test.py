@@ -3,8 +3,8 @@
 
     browser_test.py SITE SCENARIO [--app TAVLIO --rendezvous SERVER --gateway GATEWAY]
 
-SCENARIO: phone, desktop, damaged, tabs, refusals, unconfigured; join_name and join_link play
-a network game with a native host through a real gateway and rendezvous server on loopback
+SCENARIO: phone, desktop, damaged, tabs, refusals, unconfigured; join_name, join_link and host
+play a network game with a native app through a real gateway and rendezvous server on loopback
 (the three programs given).
 
 SITE is the built site (scripts/web makes build-web/site). Each scenario serves it on a free
@@ -504,8 +504,10 @@ class Game:
     """A rendezvous server, a gateway for the page's origin and a native app that hosts under
     the name Ann, all on loopback; the page's config.json points at the first two."""
 
-    def __init__(self, s, exes):
+    def __init__(self, s, exes, host=True):
         self.s = s
+        self.exes = exes
+        self.guests = []
         self.folder = tempfile.mkdtemp(prefix="tavlio-webnet-")
         self.rdv = self.gw = self.host = None
         self.rdv = peers.rendezvous(exes["rendezvous"], self.folder)
@@ -513,10 +515,16 @@ class Game:
         self.gw = peers.gateway(exes["gateway"], self.folder, self.rdv.port, origin)
         s.set_config('{"gateway": "ws://127.0.0.1:%d/", "server": "127.0.0.1:%d"}\n'
                      % (self.gw.port, self.rdv.port))
-        self.host = peers.NativeApp(exes["app"], self.folder, "host", self.rdv.port)
+        if host:
+            self.host = peers.NativeApp(exes["app"], self.folder, "host", self.rdv.port)
+
+    def native(self, name):
+        """Another native app on the same server."""
+        self.guests.append(peers.NativeApp(self.exes["app"], self.folder, name, self.rdv.port))
+        return self.guests[-1]
 
     def close(self):
-        for p in (self.host, self.gw, self.rdv):
+        for p in [self.host, *self.guests, self.gw, self.rdv]:
             if p:
                 p.stop()
 
@@ -525,8 +533,9 @@ class Game:
         for name, p in (("gateway", self.gw), ("rendezvous", self.rdv)):
             if p:
                 out.append(f"{name}: " + " | ".join(p.log().splitlines()[-8:]))
-        if self.host:
-            out.append("host: " + open(self.host.log_path).read()[-1500:])
+        for n in [self.host, *self.guests]:
+            if n:
+                out.append(f"{n.folder}: " + open(n.log_path).read()[-1500:])
         return "\n".join(out)
 
     def host_online(self):
@@ -553,10 +562,11 @@ class Game:
         if p:
             self.host.tap(self.host.w * (0.75 if yes else 0.25), float(p[0]["y"]) + 10)
 
-    def tap_menu(self, d):
+    def tap_menu(self, d, app=None):
+        app = app or self.host
         o = peers.objects(d, "ObjOptions")
         if o:
-            self.host.tap(float(o[0]["x"]) - 12, float(o[0]["y"]) + 12)
+            app.tap(float(o[0]["x"]) - 12, float(o[0]["y"]) + 12)
 
     def accept(self, name):
         """The host's question about the newcomer, opened from its badge and answered Yes."""
@@ -661,6 +671,88 @@ def join_link(s):
           "the player's name is not kept")
 
 
+def host(s):
+    """A phone's browser hosts: its registration and keep-alives reach the rendezvous server
+    through the gateway, a native app joins it by its name, and both tables agree. Its
+    invitation carries the site's address and the host's name."""
+    g = Game(s, EXES, host=False)
+    s.game = g
+    s.open(phone=True)
+    p = s.p
+    s.to_table()
+    s.menu()
+    s.tap_object("ObjButtonHost")
+    p.wait_for("tavlio.dump().includes('Enter a name to host with')", timeout=30,
+               what="the host name to be asked")
+    name_typed(s, "Di")
+    p.wait_for("tavlio.dump().includes('You are now')", timeout=30, what="hosting online")
+    check("net role=2 wait=-1" in p.dump(), "the page does not host online")
+    p.frames(50)
+    s.tap_object("ObjPopup")
+    p.frames(30)
+
+    # The native app joins by the name Di, typed into its join menu.
+    n = g.native("guest")
+    cx, cy = n.w / 2, n.h / 2
+    n.until(lambda d: d.startswith("room table") and not peers.objects(d, "ObjTutorial"),
+            "the table did not open", each=lambda d: n.tap(cx, cy))
+    n.until(lambda d: peers.objects(d, "ObjButtonJoin"), "the menu did not open",
+            each=lambda d: g.tap_menu(d, n))
+    b = peers.objects(n.dump(), "ObjButtonJoin")[0]
+    n.tap(float(b["x"]), float(b["y"]))
+
+    def panel(d):
+        if peers.objects(d, "ObjTutorialNet"):
+            n.tap(cx, cy)
+
+    n.until(lambda d: "Enter your name" in d, "no name was asked", each=panel)
+    n.act(['0 text "Ed"', "2 key return"])
+    d = n.until(lambda d: peers.objects(d, "ObjButtonHostName"), "no join menu")
+    time.sleep(0.5)
+    b = peers.objects(n.dump(), "ObjButtonHostName")[0]
+    n.tap(float(b["x"]), float(b["y"]))
+    n.until(lambda d: "Ask the host for their host name" in d, "no host name was asked")
+    n.act(['0 text "Di"', "2 key return"])
+    n.until(lambda d: "host=Di" in d and peers.objects(d, "ObjButtonConnectNow"),
+            "the join menu did not come back with the host")
+    time.sleep(0.5)
+    b = peers.objects(n.dump(), "ObjButtonConnectNow")[0]
+    n.tap(float(b["x"]), float(b["y"]))
+
+    # The page lets Ed in from its badge.
+    p.wait_for("tavlio.dump().includes('ObjMsg ')", timeout=40, what="the question's badge")
+    p.frames(60)
+    s.tap_object("ObjMsg", 7, -7)
+    p.wait_for("tavlio.dump().includes('Allow Ed')", timeout=20, what="the question")
+    p.frames(50)
+    q = objects(p.dump(), "ObjQuestion")
+    check(q, "no question on the page")
+    p.tap(0.75 * 390, float(q[0]["y"]) / RATIO + 4)
+    n.until(lambda d: "net role=3 wait=0 host=Di" in d and len(peers.objects(d, "player")) == 2,
+            "the native app did not join the page", 40)
+    end = time.time() + 20
+    while True:
+        mine, theirs = table_of(p.dump()), table_of(n.dump())
+        if mine == theirs:
+            break
+        check(time.time() < end, "the tables differ:\n" + "\n".join(
+            f"{a} | {b}" for a, b in zip(mine, theirs) if a != b))
+    check(any("name=Ed" in l for l in mine), "Ed is not among the page's players")
+    log = g.rdv.log()
+    check('register id=' in log and 'name="Di"' in log, "the server did not see the page register")
+
+    # The invitation: the site's address with the host's name, shared or copied.
+    s.menu()
+    s.tap_object("ObjButtonInvite")
+    p.frames(40)
+    s.shot("invitation")
+    sent = p.eval("window.tavlioWeb.lastInvitation")
+    check(sent == s.url + "#join=Di", f"the invitation is {sent}")
+    shown = [l for l in p.dump().splitlines() if l.startswith("ObjPopup ")]
+    check(p.eval("!!navigator.share") or (shown and s.url + "#join=Di" in shown[0]),
+          f"the invitation's address is not shown: {shown}")
+
+
 def unconfigured(s):
     """Without a usable config.json the page plays alone, and the host and join buttons say
     why: nothing set up, or a file that cannot be used."""
@@ -686,8 +778,8 @@ def unconfigured(s):
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
 SCENARIOS = {"phone": phone, "desktop": desktop, "damaged": damaged, "tabs": tabs,
              "refusals": refusals, "join_name": join_name, "join_link": join_link,
-             "unconfigured": unconfigured}
-NETWORK = ("join_name", "join_link")
+             "unconfigured": unconfigured, "host": host}
+NETWORK = ("join_name", "join_link", "host")
 # The native programs of the network scenarios (--app, --rendezvous, --gateway).
 EXES = {}
 
