@@ -8,6 +8,7 @@ With --config, the site's config.json is FILE's content (the site folder itself 
 is), so that one built site can be served pointing at different gateways."""
 import functools
 import http.server
+import os
 import sys
 
 
@@ -24,21 +25,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     config = None
 
-    def do_GET(self):
+    def send_head(self):
         if self.config is not None and self.path.split("?", 1)[0] == "/config.json":
             try:
-                with open(self.config, "rb") as f:
-                    body = f.read()
+                f = open(self.config, "rb")
             except OSError:
                 self.send_error(404)
-                return
+                return None
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
             self.end_headers()
-            self.wfile.write(body)
-            return
-        super().do_GET()
+            return f
+        return super().send_head()
 
     def end_headers(self):
         # The service worker may be fetched fresh; the rest is named per build by its cache.
