@@ -14,6 +14,7 @@ state dump the page offers (tavlio.dump(), the text of the desktop's --dump). Ex
 skip) when no Chromium is installed or the site is not built."""
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -127,6 +128,7 @@ class Scenario:
         if self.server.poll() is None:
             self.server.kill()
             self.server.wait()
+        shutil.rmtree(os.path.dirname(self.config), ignore_errors=True)
 
     def shot(self, name):
         if self.artefacts:
@@ -520,13 +522,15 @@ class Game:
 
     def native(self, name):
         """Another native app on the same server."""
-        self.guests.append(peers.NativeApp(self.exes["app"], self.folder, name, self.rdv.port))
+        self.guests.append(peers.NativeApp(self.exes["app"], self.folder, name, self.rdv.port,
+                                           seed=8 + len(self.guests)))
         return self.guests[-1]
 
     def close(self):
         for p in [self.host, *self.guests, self.gw, self.rdv]:
             if p:
                 p.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def logs(self):
         out = []

@@ -88,13 +88,14 @@ def header(dump, word):
 
 
 class NativeApp:
-    """The desktop app, headless at 60 frames a second of real time, on a fresh data folder.
+    """The desktop app, headless at 60 frames a second of real time, on a fresh data folder
+    (its seed draws its player id: give each app of a game its own).
     Every STEP frames it writes a dump and then looks for a step file, which the test writes
     from that dump: the touches and keys of the next moments, aimed at what the dump shows."""
 
     STEP = 30
 
-    def __init__(self, exe, folder, name, server_port, size=(720, 1280), seconds=240):
+    def __init__(self, exe, folder, name, server_port, seed=7, size=(720, 1280), seconds=240):
         self.folder = os.path.join(folder, name)
         os.makedirs(self.folder)
         self.w, self.h = size
@@ -108,7 +109,7 @@ class NativeApp:
         self.dump_base = os.path.join(self.folder, "state.dump")
         self.log_path = os.path.join(self.folder, "app.log")
         self.proc = subprocess.Popen(
-            [exe, "--headless", "--realtime", "--size", f"{self.w}x{self.h}", "--seed", "7",
+            [exe, "--headless", "--realtime", "--size", f"{self.w}x{self.h}", "--seed", str(seed),
              "--data", os.path.join(self.folder, "data"), "--script", script,
              "--dump", self.dump_base, "--frames", str(frames),
              "--broadcast", "127.255.255.255", "--server", f"127.0.0.1:{server_port}"],
