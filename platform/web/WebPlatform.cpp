@@ -405,7 +405,9 @@ std::string WebPlatform::JoinAddress(const std::string& hostName) const {
     for (const char c : CleanHostName(hostName))
         encoded += c == ' ' ? std::string("%20") : std::string(1, c);
     if (encoded.empty()) return "";
-    return TakeJsString(js_site_address()) + "#join=" + encoded;
+    // A query rather than a fragment: "#" breaks the line in every text the app shows, and
+    // the address is shown where it cannot be shared. The page reads either form.
+    return TakeJsString(js_site_address()) + "?join=" + encoded;
 }
 
 rt::Platform::Shared WebPlatform::ShareInvitation(const std::string& text,

@@ -145,7 +145,7 @@ TEST_F(NetInvite, TheHostsInvitationIsSharedCopiedOrToldAsText) {
         Shared result;
         std::string shown;
     };
-    const std::string link = "https://cards.example/play/#join=Ann Lee";
+    const std::string link = "https://cards.example/play/?join=Ann Lee";
     const Case cases[] = {
         {"a desktop app", "", Shared::Nothing, std::string(InviteByNameText) + "Ann Lee"},
         {"a share sheet", "https://cards.example/play/", Shared::Sheet, ""},

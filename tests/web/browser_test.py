@@ -751,9 +751,9 @@ def host(s):
     p.frames(40)
     s.shot("invitation")
     sent = p.eval("window.tavlioWeb.lastInvitation")
-    check(sent == s.url + "#join=Di", f"the invitation is {sent}")
+    check(sent == s.url + "?join=Di", f"the invitation is {sent}")
     shown = [l for l in p.dump().splitlines() if l.startswith("ObjPopup ")]
-    check(p.eval("!!navigator.share") or (shown and s.url + "#join=Di" in shown[0]),
+    check(p.eval("!!navigator.share") or (shown and s.url + "?join=Di" in shown[0]),
           f"the invitation's address is not shown: {shown}")
 
 
@@ -777,6 +777,18 @@ def unconfigured(s):
             s.tap_object("ObjPopup")
             s.p.frames(30)
         s.p.close()
+    # An invitation followed on such a page says the same once the table shows (the panels
+    # were seen above), and leaves the address.
+    s.set_config(None)
+    s.p = s.b.new_page()
+    s.p.phone(390, 844, RATIO)
+    s.p.goto(s.url + "?join=Ann%20Lee")
+    s.started()
+    s.p.tap(195, 422)
+    s.p.wait_for("tavlio.dump().includes('ObjPopup ')", timeout=20, what="the invitation's answer")
+    popup = [l for l in s.p.dump().splitlines() if l.startswith("ObjPopup ")]
+    check("no game server is" in popup[0], f"the invitation does not say why: {popup}")
+    check(s.p.eval("location.search") == "", "the invitation stays in the address")
 
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
