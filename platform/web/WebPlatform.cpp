@@ -53,7 +53,8 @@ namespace {
 constexpr double kMaxCanvasPixels = 3.5e6;
 constexpr double kMaxPixelRatio = 3;
 
-// A browser has no datagram socket: nothing binds, so the network code stays alone.
+// A page whose site names no gateway has no datagram socket: nothing binds, so the network
+// code stays alone.
 class NoDatagrams final : public rt::DatagramSocket {
   public:
     bool Bind(const std::string&, uint16_t) override { return false; }
