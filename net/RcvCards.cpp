@@ -282,9 +282,9 @@ void ClientCard(Game& g, const NetMsg& in, const CardMsg& m) {
             onto.Raise = 1;
             TakeAtClient(g, onto, from);
         }
-        MoveCard in = ScrCardMove(*c, CardIntoDeck);
-        in.IntoDeck = deck;
-        move = in;
+        MoveCard inDeck = ScrCardMove(*c, CardIntoDeck);
+        inDeck.IntoDeck = deck;
+        move = inDeck;
     }
     TakeAtClient(g, move, from);
     g.TableRedraw = true;
