@@ -70,6 +70,26 @@ ObjHandCard& MakeHandCard(Game& g, ObjHand& hand, int ImgNum, const ThingId& who
     return c;
 }
 
+// The hand card that a table card becomes in the hand, from the card's screen pose and with
+// its origins, which the peers are told with the hand's cards.
+void HandCardFromTable(Game& g, const ObjCard& self, ObjHand& hand, const ThingId& who, int index) {
+    // A carried card is held in screen pixels already; one at rest lies in table units.
+    double sx = self.x, sy = self.y, sa = self.angle;
+    if (self.State != CardState::Carried) {
+        const auto p = ScrGetWinPos(g, self.x, self.y);
+        sx = p[0];
+        sy = p[1];
+        sa = self.angle + g.TableView.angle;
+    }
+    ObjHandCard& c = MakeHandCard(g, hand, self.ImgNum, who, index, sx, sy, sa);
+    if (const ObjHand* from = g.Find<ObjHand>(self.MyHand)) {
+        c.PrevHand = from->HandNumber;
+        c.PrevListI = self.ListIndex;
+    }
+    if (const ObjDeck* deck = g.Find<ObjDeck>(self.MyDeck)) c.PrevDeck = deck->NetId;
+    c.PrevCard = self.NetId;
+}
+
 // Each kind of move changes the table; `client` holds back what the host decides. False
 // when the move leaves it to the host (the send still goes).
 bool Change(Game& g, MoveFlip& m, bool client) {
@@ -130,13 +150,15 @@ bool Taken(Game& g, MoveCard& m) {
         made->MyDeck = d->id;
         made->ListIndex = m.FromIndex;
         g.TableRedraw = true;
-    } else if (ObjHand* h = g.Find<ObjHand>(m.FromHand)) {
+    } else if (m.FromHand != rt::None) {
+        // The hand may be going itself (a seat removed gives its cards to the table).
         ObjHandCard* hc = g.Find<ObjHandCard>(m.HandCard.Id);
         if (!hc) return false;
         m.HandCard = IdOf(*hc);
-        m.FromIndex = h->CardList.FindIndex(hc->id);
+        if (const ObjHand* h = g.Find<ObjHand>(m.FromHand))
+            m.FromIndex = h->CardList.FindIndex(hc->id);
         made = &ScrMakeCardAs(g, m.Self, m.X, m.Y);
-        made->MyHand = h->id;
+        made->MyHand = m.FromHand;
         made->ListIndex = m.FromIndex;
         g.Destroy(*hc);
     } else {
@@ -183,7 +205,7 @@ bool Change(Game& g, MoveCard& m, bool client) {
                 // The new hand card takes its place in the fan by the next frame, unless the
                 // one who gave it lays the hand out before.
                 h->alarm[HandTimerLayout] = 1;
-                ScrHandCardFromTable(g, *c, *h, m.HandCard, m.IntoIndex);
+                HandCardFromTable(g, *c, *h, m.HandCard, m.IntoIndex);
                 if (const ObjHandCard* hc =
                         g.Find<ObjHandCard>(h->CardList.Get(m.IntoIndex, rt::None)))
                     m.HandCard = IdOf(*hc);
@@ -231,15 +253,18 @@ bool Change(Game& g, MoveSeats& m, bool) {
         g.TableW = m.TableW;
         g.TableH = m.TableH;
     }
+    bool renumbered = false;
     for (const SeatValue& s : m.Seats) {
         ObjHand* h = g.Find<ObjHand>(s.Hand);
         if (!h) continue;
+        renumbered = renumbered || h->HandNumber != s.HandNumber;
         h->HandNumber = s.HandNumber;
         h->HandName = s.HandName;
         h->Pin = s.Pin;
         h->ControlId = s.ControlId;
     }
-    if (!m.Seats.empty()) ScrHandsArrange(g);
+    // Seats that changed places go to their new edges.
+    if (renumbered) ScrHandsArrange(g);
     return true;
 }
 
@@ -717,6 +742,18 @@ MoveSeats ScrTableSizeMove(const Game& g, double WasW, double WasH) {
     return m;
 }
 
+MoveSeats ScrPinMove(const Game& g, const ObjHand& hand, int Pin) {
+    MoveSeats m;
+    m.Pin = Pin;
+    m.Name = hand.HandName;
+    m.WasTableW = g.TableW;
+    m.WasTableH = g.TableH;
+    m.WasSeats = m.Seats = ScrSeatValues(g);
+    for (SeatValue& s : m.Seats)
+        if (s.Hand == hand.id) s.Pin = Pin;
+    return m;
+}
+
 std::vector<SeatValue> ScrSeatValues(const Game& g) {
     std::vector<SeatValue> out;
     for (const ObjHand* h : g.All<ObjHand>())
@@ -737,8 +774,11 @@ Move ScrApplyMove(Game& g, const Move& made) {
     if (client) AsMade(m);
     if (!client) Decide(g, m);
     std::visit([&g, client](auto& v) { Change(g, v, client); }, m);
-    g.TableSaveDue = true;
-    if (!Untold(m)) ScrSendMove(g, m, ScrMoveRoute(g));
+    // A card picked up is saved and told once it is put down.
+    if (!Untold(m)) {
+        g.TableSaveDue = true;
+        ScrSendMove(g, m, ScrMoveRoute(g));
+    }
     Remove(g, m, client);
     return m;
 }
@@ -746,7 +786,6 @@ Move ScrApplyMove(Game& g, const Move& made) {
 Move ScrMoveOnTable(Game& g, const Move& made) {
     Move m = made;
     ApplyHere(g, m, false);
-    g.TableSaveDue = true;
     return m;
 }
 
