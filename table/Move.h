@@ -189,15 +189,18 @@ struct MoveLayout {
     std::vector<std::vector<ThingId>> WasHandIds{};
 };
 
-struct MoveMany;
-
-using Move = std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
-                          MoveHandCards, MoveSeats, MoveClear, MoveLayout, MoveMany>;
+struct Move;
 
 // Moves made as one (a deal: each card off the deck into its hand): applied in order, undone
 // as a whole, in the reverse order.
 struct MoveMany {
     std::vector<Move> Moves{};
+};
+
+// A struct rather than an alias, so that a lower layer can name it (game/Calls.h).
+struct Move : std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
+                           MoveHandCards, MoveSeats, MoveClear, MoveLayout, MoveMany> {
+    using variant::variant;
 };
 
 // Who a move goes to once applied.
