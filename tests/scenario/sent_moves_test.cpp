@@ -15,7 +15,10 @@
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "tests/support/NetPeer.h"
+#include "tests/support/NetRig.h"
+#include "tests/support/NetTable.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 
@@ -187,5 +190,29 @@ INSTANTIATE_TEST_SUITE_P(ClientAndHost, SentMoves,
                              return i.param == NetRole::Client ? std::string("Client")
                                                                : std::string("Host");
                          });
+
+}  // namespace
+
+namespace {
+
+// A seat's PIN set on the host goes with the whole table to every client, the PIN itself to
+// the seat's own device alone: the other clients are told to step over that message, and
+// keep taking what follows in order.
+TEST(SeatPins, APinGoesToItsSeatsDeviceAloneAndTheOthersStepOverIt) {
+    NetRig rig(2);
+    Game& h = rig.H();
+    ObjHand& seat = ScrAddHand(h, PlayerId(rig.C(0)), "P1");
+    const int number = seat.HandNumber;
+    ScrApplyMove(h, ScrPinMove(h, seat, 1234));
+    const int64_t sent = h.MsgNumSend;
+    // Both clients take every number the host used within the first round trips.
+    rig.Frames(3);
+    EXPECT_EQ(rig.C(0).MsgNumRcv, sent);
+    EXPECT_EQ(rig.C(1).MsgNumRcv, sent) << "stepped over the PIN meant for the other";
+    ASSERT_NE(ScrFindHand(rig.C(0), number), nullptr);
+    ASSERT_NE(ScrFindHand(rig.C(1), number), nullptr);
+    EXPECT_EQ(ScrFindHand(rig.C(0), number)->Pin, 1234);
+    EXPECT_NE(ScrFindHand(rig.C(1), number)->Pin, 1234);
+}
 
 }  // namespace
