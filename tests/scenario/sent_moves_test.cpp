@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input/Icons.h"
+#include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
@@ -213,6 +214,39 @@ TEST(SeatPins, APinGoesToItsSeatsDeviceAloneAndTheOthersStepOverIt) {
     ASSERT_NE(ScrFindHand(rig.C(1), number), nullptr);
     EXPECT_EQ(ScrFindHand(rig.C(0), number)->Pin, 1234);
     EXPECT_NE(ScrFindHand(rig.C(1), number)->Pin, 1234);
+}
+
+}  // namespace
+
+namespace {
+
+// A client sorts the cards of its own seat: the host decides the order and sends the hand
+// back, and the client's hand shows the host's order.
+TEST(SeatOrder, AClientsSortOfItsHandComesBackInTheHostsOrder) {
+    NetRig rig(1);
+    Game& h = rig.H();
+    ObjHand& seat = ScrAddHand(h, PlayerId(rig.C(0)), "P1");
+    const rt::InstId seatId = seat.id;
+    for (int n : {51, 3, 30, 14}) {
+        ObjCard& c = h.Create<ObjCard>(h.TableW / 2, h.TableH / 2);
+        c.ImgNum = n;
+        ScrCard2Hand(h, c, *h.Find<ObjHand>(seatId));
+    }
+    ScrSendEverything(h, -1);
+    ASSERT_TRUE(rig.Settle());
+    Game& c = rig.C(0);
+    ObjHand* mine = ScrFindHand(c, seat.HandNumber);
+    ASSERT_NE(mine, nullptr);
+    const std::vector<double> before = ScrHandCardNumbers(c, *mine);
+    ASSERT_EQ(before, ScrHandCardNumbers(h, *h.Find<ObjHand>(seatId)));
+
+    ScrApplyMove(c, ScrOrderMove(c, mine->id, 0));
+    ASSERT_TRUE(rig.Settle());
+    const std::vector<double> sorted = ScrHandCardNumbers(h, *h.Find<ObjHand>(seatId));
+    EXPECT_NE(sorted, before) << "the host sorted it";
+    mine = ScrFindHand(c, seat.HandNumber);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(ScrHandCardNumbers(c, *mine), sorted);
 }
 
 }  // namespace
