@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include "game/View.h"
-#include "net/SendMoves.h"
 #include "table/Cards.h"
 #include "table/Deal.h"
 #include "table/HandCards.h"
@@ -777,7 +776,7 @@ Move ScrApplyMove(Game& g, const Move& made) {
     // A card picked up is saved and told once it is put down.
     if (!Untold(m)) {
         g.TableSaveDue = true;
-        ScrSendMove(g, m, ScrMoveRoute(g));
+        g.Up.SendMove(g, m, ScrMoveRoute(g));
     }
     Remove(g, m, client);
     return m;
@@ -791,6 +790,10 @@ Move ScrMoveOnTable(Game& g, const Move& made) {
 
 Move ScrInverse(const Move& m) {
     return std::visit([](const auto& v) { return Inverse(v); }, m);
+}
+
+bool MoveMany::operator==(const MoveMany& o) const {
+    return Moves == o.Moves;
 }
 
 std::string ScrMoveText(const Move& m) {

@@ -201,17 +201,20 @@ struct MoveLayout {
     bool operator==(const MoveLayout&) const = default;
 };
 
-struct MoveMany;
-
-using Move = std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
-                          MoveHandCards, MoveSeats, MoveClear, MoveLayout, MoveMany>;
+struct Move;
 
 // Moves made as one (a deal: each card off the deck into its hand): applied in order, undone
 // as a whole, in the reverse order. Moves compare field by field (a move read back from the
 // messages it is written as equals the move).
 struct MoveMany {
     std::vector<Move> Moves{};
-    bool operator==(const MoveMany&) const = default;
+    bool operator==(const MoveMany& o) const;
+};
+
+// A struct rather than an alias, so that a lower layer can name it (game/Calls.h).
+struct Move : std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
+                           MoveHandCards, MoveSeats, MoveClear, MoveLayout, MoveMany> {
+    using variant::variant;
 };
 
 // Who a move goes to once applied.
