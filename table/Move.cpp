@@ -221,6 +221,7 @@ bool Change(Game& g, MoveDeck& m, bool) {
     if (m.Remove == -1) {
         ObjDeck& d = ScrMakeDeckAs(g, m.Self, m.X, m.Y);
         m.Deck = d.id;
+        m.Self = IdOf(d);
         d.angle = m.Angle;
         d.CardList = rt::DsNumList(m.List);
         d.Facing = m.Facing;
@@ -286,7 +287,12 @@ bool Change(Game& g, MoveLayout& m, bool client) {
     Change(g, clear, client);
     g.KeepList.Clear();
     ScrLayCards(g, m.Cards, m.Decks, m.CardIds, m.DeckIds);
-    for (const HandHeld& held : m.Hands) {
+    // Who they are now: the table holds nothing else (a redo makes them again as themselves).
+    m.CardIds.clear();
+    m.DeckIds.clear();
+    for (const ObjCard* c : g.All<ObjCard>()) m.CardIds.push_back(IdOf(*c));
+    for (const ObjDeck* d : g.All<ObjDeck>()) m.DeckIds.push_back(IdOf(*d));
+    for (HandHeld& held : m.Hands) {
         ObjHand* h = g.Find<ObjHand>(held.Hand);
         if (!h) continue;
         for (size_t k = 0; k < held.Cards.size(); ++k) {
@@ -294,6 +300,9 @@ bool Change(Game& g, MoveLayout& m, bool client) {
             MakeHandCard(g, *h, static_cast<int>(held.Cards[k]), who, h->CardList.Size(), h->x,
                          h->y, h->angle);
         }
+        held.Ids.clear();
+        for (rt::InstId id : h->CardList.Items())
+            if (const ObjHandCard* c = g.Find<ObjHandCard>(id)) held.Ids.push_back(IdOf(*c));
         ScrHandLayout(g, *h);
     }
     // A layout that brings a table back keeps its sizes (0).
@@ -470,12 +479,23 @@ Move Inverse(const MoveCard& m) {
 
 Move Inverse(const MoveDeck& m) {
     MoveDeck r = m;
-    if (m.Remove == 1 || m.Remove == -1) {
-        r.Remove = -m.Remove;
+    if (m.Remove == 1) {
+        // Brought back where it lay, as it was.
+        r.Remove = -1;
         r.Deck = m.Self.Id;
-        r.Set = m.Remove == 1;
-    }
-    if (m.Remove == 1 || r.Set) {
+        r.X = m.WasX;
+        r.Y = m.WasY;
+        r.Angle = m.WasAngle;
+        r.List = m.WasList;
+    } else if (m.Remove == -1) {
+        // Taken away again, as it was made.
+        r.Remove = 1;
+        r.Deck = m.Self.Id;
+        r.WasX = m.X;
+        r.WasY = m.Y;
+        r.WasAngle = m.Angle;
+        r.WasList = m.List;
+    } else if (m.Set) {
         r.X = m.WasX;
         r.Y = m.WasY;
         r.Angle = m.WasAngle;

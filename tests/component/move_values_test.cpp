@@ -174,6 +174,17 @@ const std::vector<Case>& Cases() {
          [](Game& g, const MoveTable& t) -> Move {
              return ScrDeckMove(*g.Find<ObjDeck>(t.Deck), 1);
          }},
+        {"put a new deck down",
+         [](Game&, const MoveTable&) -> Move {
+             MoveDeck m;
+             m.Remove = -1;
+             m.X = 700;
+             m.Y = 650;
+             m.Angle = 30;
+             m.List = {8, 21};
+             m.Facing = 1;
+             return m;
+         }},
         {"resize the table",
          [](Game& g, const MoveTable&) -> Move {
              MoveSeats m = ScrTableSizeMove(g, g.TableW, g.TableH);
