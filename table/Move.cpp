@@ -148,7 +148,6 @@ bool Taken(Game& g, MoveCard& m) {
         made = &ScrMakeCardAs(g, m.Self, m.X, m.Y);
         made->MyDeck = d->id;
         made->ListIndex = m.FromIndex;
-        g.TableRedraw = true;
     } else if (m.FromHand != rt::None) {
         // The hand may be going itself (a seat removed gives its cards to the table).
         ObjHandCard* hc = g.Find<ObjHandCard>(m.HandCard.Id);
