@@ -148,7 +148,6 @@ bool Taken(Game& g, MoveCard& m) {
         made = &ScrMakeCardAs(g, m.Self, m.X, m.Y);
         made->MyDeck = d->id;
         made->ListIndex = m.FromIndex;
-        g.TableRedraw = true;
     } else if (m.FromHand != rt::None) {
         // The hand may be going itself (a seat removed gives its cards to the table).
         ObjHandCard* hc = g.Find<ObjHandCard>(m.HandCard.Id);
@@ -221,6 +220,7 @@ bool Change(Game& g, MoveDeck& m, bool) {
     if (m.Remove == -1) {
         ObjDeck& d = ScrMakeDeckAs(g, m.Self, m.X, m.Y);
         m.Deck = d.id;
+        m.Self = IdOf(d);
         d.angle = m.Angle;
         d.CardList = rt::DsNumList(m.List);
         d.Facing = m.Facing;
@@ -286,7 +286,12 @@ bool Change(Game& g, MoveLayout& m, bool client) {
     Change(g, clear, client);
     g.KeepList.Clear();
     ScrLayCards(g, m.Cards, m.Decks, m.CardIds, m.DeckIds);
-    for (const HandHeld& held : m.Hands) {
+    // Who they are now: the table holds nothing else (a redo makes them again as themselves).
+    m.CardIds.clear();
+    m.DeckIds.clear();
+    for (const ObjCard* c : g.All<ObjCard>()) m.CardIds.push_back(IdOf(*c));
+    for (const ObjDeck* d : g.All<ObjDeck>()) m.DeckIds.push_back(IdOf(*d));
+    for (HandHeld& held : m.Hands) {
         ObjHand* h = g.Find<ObjHand>(held.Hand);
         if (!h) continue;
         for (size_t k = 0; k < held.Cards.size(); ++k) {
@@ -294,6 +299,9 @@ bool Change(Game& g, MoveLayout& m, bool client) {
             MakeHandCard(g, *h, static_cast<int>(held.Cards[k]), who, h->CardList.Size(), h->x,
                          h->y, h->angle);
         }
+        held.Ids.clear();
+        for (rt::InstId id : h->CardList.Items())
+            if (const ObjHandCard* c = g.Find<ObjHandCard>(id)) held.Ids.push_back(IdOf(*c));
         ScrHandLayout(g, *h);
     }
     // A layout that brings a table back keeps its sizes (0).
@@ -358,11 +366,12 @@ void Decide(Game& g, Move& m) {
         if (const ObjDeck* d = g.Find<ObjDeck>(f->Deck)) f->List = ScrFillMove(g, *d).List;
 }
 
-// A move that stays on this device: a card picked up is told to the peers when it is put
-// down, with where it came from.
+// A move that stays on this device: a card picked up (a new card off a deck or out of a
+// hand) is told to the peers when it is put down, with where it came from. A card brought
+// back as itself (an undo) is told at once.
 bool Untold(const Move& m) {
     const MoveCard* c = std::get_if<MoveCard>(&m);
-    return c && c->Code == CardTaken;
+    return c && c->Code == CardTaken && c->Self.Order == rt::Runtime::NewOrder;
 }
 
 void ApplyHere(Game& g, Move& m, bool client) {
@@ -470,12 +479,23 @@ Move Inverse(const MoveCard& m) {
 
 Move Inverse(const MoveDeck& m) {
     MoveDeck r = m;
-    if (m.Remove == 1 || m.Remove == -1) {
-        r.Remove = -m.Remove;
+    if (m.Remove == 1) {
+        // Brought back where it lay, as it was.
+        r.Remove = -1;
         r.Deck = m.Self.Id;
-        r.Set = m.Remove == 1;
-    }
-    if (m.Remove == 1 || r.Set) {
+        r.X = m.WasX;
+        r.Y = m.WasY;
+        r.Angle = m.WasAngle;
+        r.List = m.WasList;
+    } else if (m.Remove == -1) {
+        // Taken away again, as it was made.
+        r.Remove = 1;
+        r.Deck = m.Self.Id;
+        r.WasX = m.X;
+        r.WasY = m.Y;
+        r.WasAngle = m.Angle;
+        r.WasList = m.List;
+    } else if (m.Set) {
         r.X = m.WasX;
         r.Y = m.WasY;
         r.Angle = m.WasAngle;
@@ -772,9 +792,10 @@ Move ScrApplyMove(Game& g, const Move& made) {
     const bool client = IsClient(g);
     if (client) AsMade(m);
     if (!client) Decide(g, m);
+    const bool untold = Untold(m);
     std::visit([&g, client](auto& v) { Change(g, v, client); }, m);
     // A card picked up is saved and told once it is put down.
-    if (!Untold(m)) {
+    if (!untold) {
         g.TableSaveDue = true;
         g.Up.SendMove(g, m, ScrMoveRoute(g));
     }
@@ -790,6 +811,10 @@ Move ScrMoveOnTable(Game& g, const Move& made) {
 
 Move ScrInverse(const Move& m) {
     return std::visit([](const auto& v) { return Inverse(v); }, m);
+}
+
+bool MoveMany::operator==(const MoveMany& o) const {
+    return Moves == o.Moves;
 }
 
 std::string ScrMoveText(const Move& m) {
