@@ -30,6 +30,20 @@ void TellTableLocked(Game& g) {
               Game::Frames(4));
 }
 
+// What a watcher is told when a press of his meets something on the table.
+constexpr const char* WatchingNotice = "You are watching the game#Only the players move cards";
+constexpr double WatchingNoticeSeconds = 4;
+
+void TellWatching(Game& g) {
+    // Once while the notice shows: a watcher who taps again is not buried in notices.
+    const double now = g.P.Now();
+    if (now >= g.WatchNoticeAt && now - g.WatchNoticeAt < WatchingNoticeSeconds) return;
+    g.WatchNoticeAt = now;
+    const double s = g.GuiScale;
+    ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, WatchingNotice, 600 * s, 150 * s, 0, -1,
+              Game::Frames(WatchingNoticeSeconds));
+}
+
 }  // namespace
 
 int ScrPermissionRow(const Game& g) {
@@ -114,6 +128,16 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
         g.MouseSelect = rt::None;
         if (ObjPopupParent* p = ScrInsPos<ObjPopupParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0))
             g.MouseSelect = p->id;
+    }
+    // A watcher's press on anything of the table pans the table: he moves nothing.
+    if (ScrWatchingHere(g)) {
+        rt::Instance* on = g.Find<rt::Instance>(g.MouseSelect);
+        if (on && (dynamic_cast<ObjCardHandParent*>(on) || dynamic_cast<ObjHand*>(on) ||
+                   dynamic_cast<ObjIconParent*>(on) || dynamic_cast<ObjIconResizer*>(on))) {
+            if (ObjTable* t = g.First<ObjTable>()) g.MouseSelect = t->id;
+            TellWatching(g);
+        }
+        return;
     }
     // The press pans the table in place of moving what it landed on: the player is told why.
     if (refused != rt::None && g.MouseSelect == refused) TellTableLocked(g);

@@ -1,5 +1,7 @@
 #include "net/PlayerTable.h"
 
+#include "net/Transport.h"
+
 int ScrGridSearch(const rt::Grid& Grid, int GridX, const rt::Value& Val) {
     for (int y = 0; y < Grid.Height(); ++y) {
         const rt::Value& cell = Grid.Get(GridX, y);
@@ -42,8 +44,24 @@ int ScrGridRemoteRow(const Game& g, int64_t Id) {
     return -1;
 }
 
+bool ScrRowWatching(const Game& g, int row) {
+    return g.PGrid.Get(PCol::Watch, row).Number() == 1 &&
+           g.PGrid.Get(PCol::Hand, row).Number() <= 0;
+}
+
+bool ScrIsWatcher(const Game& g, int64_t Id) {
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(Id));
+    return row >= 0 && ScrRowWatching(g, row);
+}
+
+bool ScrWatchingHere(const Game& g) {
+    if (g.NetType != NetRole::Client || !g.WatchJoin) return false;
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
+    return row < 0 || g.PGrid.Get(PCol::Hand, row).Number() <= 0;
+}
+
 void ScrPlayerRowReset(Game& g) {
-    g.PGrid.Resize(9, 1);
+    g.PGrid.Resize(PCol::Count, 1);
     g.PGrid.Set(PCol::Hand, 0, 0);
     g.PGrid.Set(PCol::Id, 0, g.Setting("TempId"));
     g.PGrid.Set(PCol::Name, 0, g.SettingText("MyName"));
@@ -53,5 +71,6 @@ void ScrPlayerRowReset(Game& g) {
     g.PGrid.Set(PCol::ClientMsgNum, 0, -1);
     g.PGrid.Set(PCol::Ping, 0, 0);
     g.PGrid.Set(PCol::Score, 0, 0);
+    g.PGrid.Set(PCol::Watch, 0, 0);
     g.SeatAsks.clear();
 }

@@ -109,7 +109,7 @@ void ScrRcvPlayerData(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     if (TempBuffer[0] == NetCode::PlayerFirst) {
         // The start of a full resend: what follows rebuilds the whole table.
         ScrClearTable(g);
-        g.PGrid.Resize(9, 1);
+        g.PGrid.Resize(PCol::Count, 1);
         FillRow(g, 0, hand, id, name, dealer, score);
         g.HostId = id;
     } else {
@@ -215,7 +215,8 @@ void ScrRcvHandRequest(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int6
     }
     if (name.empty()) return;
     const std::string arg = ScrHandArgString(Sender, pin, name);
-    if (taken || ScrNameOfAnother(g, name, Sender)) {
+    // A watcher is seated by the host's player, not by asking.
+    if (taken || ScrNameOfAnother(g, name, Sender) || ScrIsWatcher(g, Sender)) {
         ScrHandReject(g, arg);
         return;
     }

@@ -82,7 +82,11 @@ void ScrSendCard(Game& g, ObjCard& self, int64_t ClientId, int Code, int DestHan
         ScrNetFinish(g, num);
         return;
     }
-    ScrNetFinish(g, num);
+    // A card that goes into a seat whose faces are hidden is not shown to watchers.
+    if (const ObjHand* into = ScrFindHand(g, DestHand); into && ScrHidesFaces(g, *into))
+        ScrNetFinishHiding(g, num);
+    else
+        ScrNetFinish(g, num);
     // A card put into the hand it came from: that hand's cards follow the move, with the
     // card's origin, so they are not sent before it.
     const bool intoSource = Code == 3 && sourceHand && sourceHand->HandNumber == DestHand;
@@ -113,7 +117,12 @@ void ScrSendDeckCards(Game& g, ObjDeck& self, int64_t ClientId) {
         std::vector<double> cards;
         for (int i = first; i < first + count; ++i) cards.push_back(self.CardList.Get(i, 0));
         ScrNetPut(g, NetCode::DeckCards, {self.NetId, part, std::move(cards)});
-        ScrNetFinish(g, num);
+        // The order of a face-down deck is what its deal puts into the hands: watchers are
+        // not sent it.
+        if (self.Facing != 1)
+            ScrNetFinishHiding(g, num);
+        else
+            ScrNetFinish(g, num);
     }
 }
 

@@ -9,6 +9,10 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 
+bool ScrHidesFaces(const Game& g, const ObjHand& hand) {
+    return g.Setting("HandView") != 1 && hand.Facing != 1;
+}
+
 void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId) {
     (void)ClientId;  // a hand's cards are everybody's
     std::vector<ObjHandCard*> cards;
@@ -34,7 +38,10 @@ void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId) {
             ScrResetCardOrigin(c);
         }
         ScrNetPut(g, NetCode::HandCards, {self.HandNumber, part, std::move(records)});
-        ScrNetFinish(g, num);
+        if (ScrHidesFaces(g, self))
+            ScrNetFinishHiding(g, num);
+        else
+            ScrNetFinish(g, num);
     }
 }
 
