@@ -446,6 +446,14 @@ void SendToRow(Game& g, int row) {
                static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()));
 }
 
+// Other bytes than BufferNet's to a client's row.
+void SendBytesToRow(Game& g, int row, const std::vector<uint8_t>& bytes) {
+    const std::string addr = g.PGrid.Get(PCol::Addr, row).Text();
+    const double port = g.PGrid.Get(PCol::Port, row).Number();
+    if (!addr.empty() && port > 0 && port <= 65535)
+        g.Udp.SendTo(addr, static_cast<uint16_t>(port), bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 void ScrNetFinish(Game& g, int64_t num) {
@@ -505,11 +513,10 @@ void ScrNetFinishHiding(Game& g, int64_t num) {
     std::vector<uint8_t> blank = Blanked(g);
     if (blank.empty()) return ScrNetFinish(g, num);
     const auto sendTo = [&](int row) {
-        if (!ScrRowWatching(g, row)) return SendToRow(g, row);
-        const std::string addr = g.PGrid.Get(PCol::Addr, row).Text();
-        const double port = g.PGrid.Get(PCol::Port, row).Number();
-        if (!addr.empty() && port > 0 && port <= 65535)
-            g.Udp.SendTo(addr, static_cast<uint16_t>(port), blank.data(), blank.size());
+        if (ScrRowWatching(g, row))
+            SendBytesToRow(g, row, blank);
+        else
+            SendToRow(g, row);
     };
     if (g.NetOnlyTo >= 0) {
         const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(g.NetOnlyTo));
@@ -752,11 +759,16 @@ void SendProbe(Game& g, bool first) {
         return;
     }
     const auto priv = first ? g.BufferPrivate.find(g.MsgNumSend) : g.BufferPrivate.end();
+    // A watcher's copy of the message again is the one he was sent.
+    const auto blank = first ? g.BufferWatched.find(g.MsgNumSend) : g.BufferWatched.end();
     for (int row = 1; row < g.PGrid.Height(); ++row) {
         if (!ScrIsClientRow(g, row) || g.PGrid.Get(PCol::ClientMsgNum, row).Number() <= 0) continue;
         if (priv != g.BufferPrivate.end() && g.PGrid.Get(PCol::Id, row).Number() != priv->second)
             continue;
-        SendToRow(g, row);
+        if (blank != g.BufferWatched.end() && ScrRowWatching(g, row))
+            SendBytesToRow(g, row, blank->second);
+        else
+            SendToRow(g, row);
     }
 }
 
