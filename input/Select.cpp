@@ -132,8 +132,10 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     // A watcher's press on anything of the table pans the table: he moves nothing.
     if (ScrWatchingHere(g)) {
         rt::Instance* on = g.Find<rt::Instance>(g.MouseSelect);
-        if (on && (dynamic_cast<ObjCardHandParent*>(on) || dynamic_cast<ObjHand*>(on) ||
-                   dynamic_cast<ObjIconParent*>(on) || dynamic_cast<ObjIconResizer*>(on))) {
+        const bool held = refused != rt::None && g.MouseSelect == refused;  // by the lock
+        if (held ||
+            (on && (dynamic_cast<ObjCardHandParent*>(on) || dynamic_cast<ObjHand*>(on) ||
+                    dynamic_cast<ObjIconParent*>(on) || dynamic_cast<ObjIconResizer*>(on)))) {
             if (ObjTable* t = g.First<ObjTable>()) g.MouseSelect = t->id;
             TellWatching(g);
         }

@@ -149,7 +149,8 @@ void ScrRcvNotification(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     const std::string& text = b.m.Text("Text");
     if (kind != NotifyJoined) return;
     const std::string shown = static_cast<int64_t>(id) == OwnId(g)
-                                  ? g.HostName + "#has accepted your request#to join the game."
+                                  ? g.HostName + "#has accepted your request#to " +
+                                        (ScrWatchingHere(g) ? "watch" : "join") + " the game."
                                   : text;
     ScrNotify(g, g.WinW / 2.0, g.WinH * 0.45, shown, 650 * g.GuiScale, 200 * g.GuiScale, 0,
               g.GuiScale, Game::Frames(3));

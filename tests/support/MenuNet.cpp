@@ -52,7 +52,7 @@ void MenuNet::HostByMenu(TestDevice& host) {
     TapPopup(host, true);
 }
 
-void MenuNet::AcceptThroughBadge(TestDevice& host) {
+void MenuNet::AcceptThroughBadge(TestDevice& host, const std::string& asked) {
     ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
     Run(1);  // the badge grows in
     ObjMsg* badge = host.G().First<ObjMsg>();
@@ -62,6 +62,9 @@ void MenuNet::AcceptThroughBadge(TestDevice& host) {
     const double h = g.SpriteH(badge->sprite) * badge->yscale;
     host.Tap(static_cast<float>(badge->x + w / 2), static_cast<float>(badge->y - h / 2));
     Run(0.7);
+    if (!asked.empty()) {
+        EXPECT_EQ(M(host).Shown(), asked);
+    }
     TapPopup(host, true);
 }
 
@@ -76,7 +79,8 @@ void MenuNet::JoinByMenu(TestDevice& host, TestDevice& client, bool watch) {
         m.Tap<ObjButtonWatch>();
     else
         m.Tap<ObjButtonConnectNow>();
-    AcceptThroughBadge(host);
+    AcceptThroughBadge(host, "Allow " + client.G().SettingText("MyName") +
+                                 (watch ? "#to watch your game?" : "#to join your game?"));
     ASSERT_TRUE(RunUntil(
         [&] { return client.G().NetType == NetRole::Client && client.G().ServerWait == 0; }, 3));
 }

@@ -23,8 +23,8 @@ class MenuNet : public NetGame {
     // The host button of the menu, the host name taken as offered, the welcome dismissed.
     void HostByMenu(TestDevice& host);
     // The join question waits behind the host's badge: a tap on the badge shows it, and a
-    // tap on its right half lets the player in.
-    void AcceptThroughBadge(TestDevice& host);
+    // tap on its right half lets the player in. `asked`: the question it must be.
+    void AcceptThroughBadge(TestDevice& host, const std::string& asked = "");
     // The join button, the join menu's connect button (or, to watch, its watch button) once
     // the host's casts are heard, and the host's yes, given through its badge.
     void JoinByMenu(TestDevice& host, TestDevice& client, bool watch = false);
