@@ -127,6 +127,12 @@ struct Spots {
     float deckX = 0, deckY = 0, ownHandX = 0, ownHandY = 0;
     // The flip icon from the middle of a card that was tapped.
     float flipDx = 0, flipDy = 0;
+    // The join menu's watch button; the deal icon of the starting deck once it is tapped at a
+    // table with a seat.
+    float watchX = 0, watchY = 0, dealX = 0, dealY = 0;
+    // The middles of the first slots of a list menu (players, manage, hand-over), in order.
+    static constexpr int Slots = 6;
+    float slotX[Slots] = {}, slotY[Slots] = {};
 };
 Spots FindSpots();
 
