@@ -190,6 +190,18 @@ void AskSeatTakeover(Game& g, int row, int64_t id, const std::string& name, cons
                     ".#Allow?");
 }
 
+// The host's player is asked whether the joiner of this waiting row may play (or watch).
+void AskToLetIn(Game& g, int64_t id, const std::string& name, bool watch, const std::string& addr,
+                int port) {
+    RememberAsked(g, id);
+    ScrPingClient(g, addr, port);
+    DefineAnswers(g);
+    ObjUdpServ* u = g.First<ObjUdpServ>();
+    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), AcceptScript, RejectScript,
+                static_cast<double>(id),
+                "Allow " + name + (watch ? "#to watch your game?" : "#to join your game?"));
+}
+
 bool IsDottedQuad(const std::string& addr) {
     int parts = 0, digits = 0, value = 0;
     for (char ch : addr) {
@@ -478,8 +490,20 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
             g.SeatAsks.erase(id);
         }
         // A player without a seat comes back as what he asks to be: a watcher or a player. A
-        // seated one plays his seat whatever he asks.
-        if (g.PGrid.Get(PCol::Hand, row).Number() == 0) g.PGrid.Set(PCol::Watch, row, watch);
+        // watcher let in to watch who now asks to play is asked about again, as a newcomer;
+        // a seated player plays his seat whatever he asks.
+        if (g.PGrid.Get(PCol::Hand, row).Number() == 0) {
+            const bool wasWatching = ScrRowWatching(g, row);
+            g.PGrid.Set(PCol::Watch, row, watch);
+            if (wasWatching && watch == 0) {
+                ForgetAddress(g, id, Address, Port);
+                g.PGrid.Set(PCol::Addr, row, Address);
+                g.PGrid.Set(PCol::Port, row, Port);
+                g.PGrid.Set(PCol::Hand, row, -1);
+                AskToLetIn(g, id, name, false, Address, Port);
+                return;
+            }
+        }
         RememberAsked(g, id);
         TakeBackRow(g, row, id, name, Address, Port);
         return;
@@ -504,13 +528,7 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     g.PGrid.Set(PCol::Port, added, Port);
     g.PGrid.Set(PCol::Hand, added, -1);
     g.PGrid.Set(PCol::Watch, added, watch);
-    RememberAsked(g, id);
-    ScrPingClient(g, Address, Port);
-    DefineAnswers(g);
-    ObjUdpServ* u = g.First<ObjUdpServ>();
-    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), AcceptScript, RejectScript,
-                static_cast<double>(id),
-                "Allow " + name + (watch ? "#to watch your game?" : "#to join your game?"));
+    AskToLetIn(g, id, name, watch != 0, Address, Port);
 }
 
 void ScrSendJoinAccept(Game& g, int row, bool Everyone) {

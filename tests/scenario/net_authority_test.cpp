@@ -735,4 +735,34 @@ TEST_F(HostUnderFire, EveryChangeOfAWatcherIsSentBackAndHisMessagesGoThrough) {
     EXPECT_EQ(shown->MyText.back(), "nice deal");
 }
 
+// A watcher who comes back asking to play is asked about again, as a newcomer is; let in, he
+// is seated as every newcomer is at a table where everybody has a seat.
+TEST_F(HostUnderFire, AWatcherWhoAsksToPlayIsAskedAboutAgain) {
+    Players();
+    RawPlayer wes(4000000005u, "Wes", true);
+    Admit(wes);
+    const int questions = ScrMsgWaiting(H());
+    wes.watch = false;
+    wes.Forget();
+    for (int i = 0; i < 3; ++i) {
+        wes.Join(H().PortNum);
+        Run(0.5);
+    }
+    ASSERT_EQ(ScrMsgWaiting(H()), questions + 1) << "one question, however often he asks";
+    const int row = ScrGridRemoteRow(H(), wes.id);
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(H().PGrid.Get(PCol::Hand, row).Number(), -1);
+    EXPECT_FALSE(ScrIsWatcher(H(), wes.id));
+    wes.Drain();
+    EXPECT_TRUE(wes.Got(NetCode::JoinAccept).empty());
+    ScrMsgDequeue(H());
+    ObjPopupParent* q = ScrPopupShown(H());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->MyText, (std::vector<std::string>{"Allow Wes", "to join your game?"}));
+    ScrPopupAnswer(H(), *q, true);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(H().PGrid.Get(PCol::Hand, ScrGridRemoteRow(H(), wes.id)).Number(), 4);
+    EXPECT_EQ(ScrFindHand(H(), 4)->HandName, "Wes");
+}
+
 }  // namespace
