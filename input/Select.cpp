@@ -64,6 +64,7 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     g.MouseSelect = rt::None;
     if (g.Room() == RoomTable)
         if (ObjTable* t = g.First<ObjTable>()) g.MouseSelect = t->id;
+    const rt::InstId table = g.MouseSelect;
 
     // A card or deck on the table, unless the table is locked for this player: then only
     // an unlocked deck can be touched, and a press elsewhere pans.
@@ -105,6 +106,10 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
             for (ObjIconResizer* other : g.All<ObjIconResizer>()) g.Destroy(*other);
     }
 
+    // What of the table the press took so far (a card, a deck, a hand or an icon): the screen
+    // buttons, a menu or a pop-up may still take it.
+    const rt::InstId tableThing = g.MouseSelect != table ? g.MouseSelect : rt::None;
+
     ObjGuiParent* b = ScrInsPos<ObjGuiParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0);
     if (b) {
         g.MouseSelect = b->id;
@@ -131,12 +136,9 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     }
     // A watcher's press on anything of the table pans the table: he moves nothing.
     if (ScrWatchingHere(g)) {
-        rt::Instance* on = g.Find<rt::Instance>(g.MouseSelect);
         const bool held = refused != rt::None && g.MouseSelect == refused;  // by the lock
-        if (held ||
-            (on && (dynamic_cast<ObjCardHandParent*>(on) || dynamic_cast<ObjHand*>(on) ||
-                    dynamic_cast<ObjIconParent*>(on) || dynamic_cast<ObjIconResizer*>(on)))) {
-            if (ObjTable* t = g.First<ObjTable>()) g.MouseSelect = t->id;
+        if (held || (tableThing != rt::None && g.MouseSelect == tableThing)) {
+            g.MouseSelect = table;
             TellWatching(g);
         }
         return;
