@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/NameLabel.h"
+#include "game/PlayerTable.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "net/Hosting.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/SendHands.h"
 #include "net/SendPlayers.h"
 #include "net/Status.h"
@@ -15,10 +15,7 @@
 #include "storage/Autosave.h"
 #include "table/Hands.h"
 #include "table/Move.h"
-#include "ui/Input.h"
-#include "ui/MenuButtons.h"
-#include "ui/Popup.h"
-#include "ui/Tutorial.h"
+#include "table/NameLabel.h"
 
 namespace {
 
@@ -286,7 +283,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         if (g.SeverState == 0) return;
     }
     // The network panel in front of the first join: the join waits until it goes.
-    if (ScrNetTutorialShown(g)) {
+    if (g.Up.NetTutorialShown(g)) {
         self.alarm[NetTimer::JoinStep] = 1;
         return;
     }
@@ -301,7 +298,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         HostIsAsking(g, self);
         return;
     }
-    ScrMenuJoinCreate(g);
+    g.Up.JoinMenuOpen(g);
 }
 
 void ScrNetJoin(Game& g) {
@@ -694,6 +691,12 @@ void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int Han
     }
     ScrHandsArrange(g);
     ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
+}
+
+bool ScrWatchingHere(const Game& g) {
+    if (g.NetType != NetRole::Client || !g.WatchJoin) return false;
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
+    return row < 0 || g.PGrid.Get(PCol::Hand, row).Number() <= 0;
 }
 
 std::vector<int> ScrHandOverRows(const Game& g, int HandNum) {

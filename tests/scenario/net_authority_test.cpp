@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "game/Fields.h"
+#include "game/PlayerTable.h"
 #include "net/Messages.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/SendPlayers.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "input/Icons.h"
 #include "net/Hosting.h"
-#include "net/PlayerTable.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"
 #include "table/Cards.h"

@@ -1,6 +1,4 @@
-#include "net/PlayerTable.h"
-
-#include "net/Transport.h"
+#include "game/PlayerTable.h"
 
 int ScrGridSearch(const rt::Grid& Grid, int GridX, const rt::Value& Val) {
     for (int y = 0; y < Grid.Height(); ++y) {
@@ -52,12 +50,6 @@ bool ScrRowWatching(const Game& g, int row) {
 bool ScrIsWatcher(const Game& g, int64_t Id) {
     const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(Id));
     return row >= 0 && ScrRowWatching(g, row);
-}
-
-bool ScrWatchingHere(const Game& g) {
-    if (g.NetType != NetRole::Client || !g.WatchJoin) return false;
-    const int row = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
-    return row < 0 || g.PGrid.Get(PCol::Hand, row).Number() <= 0;
 }
 
 void ScrPlayerRowReset(Game& g) {

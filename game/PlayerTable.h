@@ -29,9 +29,6 @@ int ScrGridRemoteRow(const Game& g, int64_t Id);
 bool ScrRowWatching(const Game& g, int row);
 // The same for a player id (false when no row carries it).
 bool ScrIsWatcher(const Game& g, int64_t Id);
-// Whether this device watches the game it has joined: it asked to watch, and its row in the
-// host's player table has no seat.
-bool ScrWatchingHere(const Game& g);
 // Cuts the player table back to one row describing this device: seat 0, its own id and
 // name, no address, the dealer right, not connected.
 void ScrPlayerRowReset(Game& g);
