@@ -595,13 +595,14 @@ TEST_F(HostUnderFire, AWatcherIsSentNoFaceTheTableHidesAndNoPin) {
     ASSERT_TRUE(Settle());
     wes.Drain();
     bo.Drain();
+    const std::map<std::string, std::vector<int>> live = FacesSeen(wes), played = FacesSeen(bo);
     // ... and everything is asked for again.
+    wes.Forget();
     wes.peer.Send(NetBytes(NetCode::MissingMsg, {1, static_cast<uint32_t>(H().MsgNumSend)}),
                   H().PortNum);
     Run(0.3);
     wes.Drain();
-
-    const std::map<std::string, std::vector<int>> watched = FacesSeen(wes), played = FacesSeen(bo);
+    const std::map<std::string, std::vector<int>> resent = FacesSeen(wes);
     const auto key = [](uint8_t code, int64_t of) {
         return std::to_string(code) + ":" + std::to_string(of);
     };
@@ -618,21 +619,25 @@ TEST_F(HostUnderFire, AWatcherIsSentNoFaceTheTableHidesAndNoPin) {
         {"the face-down deck", key(NetCode::DeckCards, downId), true},
         {"the face-up deck", key(NetCode::DeckCards, upId), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(watched.count(c.key) && played.count(c.key));
-        const std::vector<int>& w = watched.at(c.key);
-        const std::vector<int>& p = played.at(c.key);
-        ASSERT_FALSE(w.empty());
-        const bool blank = std::all_of(w.begin(), w.end(), [](int n) { return n == HiddenFace; });
-        const bool faces = std::any_of(p.begin(), p.end(), [](int n) { return n != HiddenFace; });
-        EXPECT_TRUE(faces) << "the player is sent the faces";
-        if (c.hidden)
-            EXPECT_TRUE(blank) << "the watcher is sent blanks";
-        else
-            EXPECT_EQ(std::set<int>(w.begin(), w.end()), std::set<int>(p.begin(), p.end()));
-    }
+    for (const Case& c : cases)
+        for (const auto* watched : {&live, &resent}) {
+            SCOPED_TRACE(std::string(c.what) + (watched == &live ? ", as sent" : ", resent"));
+            ASSERT_TRUE(watched->count(c.key) && played.count(c.key));
+            const std::vector<int>& w = watched->at(c.key);
+            const std::vector<int>& p = played.at(c.key);
+            ASSERT_FALSE(w.empty());
+            const bool blank =
+                std::all_of(w.begin(), w.end(), [](int n) { return n == HiddenFace; });
+            const bool faces =
+                std::any_of(p.begin(), p.end(), [](int n) { return n != HiddenFace; });
+            EXPECT_TRUE(faces) << "the player is sent the faces";
+            if (c.hidden)
+                EXPECT_TRUE(blank) << "the watcher is sent blanks";
+            else
+                EXPECT_EQ(std::set<int>(w.begin(), w.end()), std::set<int>(p.begin(), p.end()));
+        }
     for (const rt::Datagram& d : wes.Got(NetCode::Hand)) EXPECT_NE(ReadHandState(d).pin, 1234);
+    EXPECT_FALSE(wes.Got(NetCode::Hand).empty());
     EXPECT_EQ(TableSeen(ann->G()), TableSeen(H()));
 }
 
