@@ -58,13 +58,7 @@ TEST(NetNamespaces, AWatcherSeesNoHandMovesNothingSendsAMessageAndIsHandedASeat)
     // is shown; then Players, Bo, Hand Over Seat, Cy.
     const long asked = 1740, before = 2500, message = 2620;
     Script hostScript;
-    hostScript.Tap(30, at.titleX, at.titleY)
-        .Tap(200, at.menuX, at.menuY)
-        .Tap(250, at.handX, at.handY)
-        .Tap(340, at.menuX, at.menuY)
-        .Tap(390, at.hostX, at.hostY)
-        .Line(560, "key return")
-        .Tap(740, at.popupX, at.popupY)
+    HostWithASeat(hostScript, at)
         .Tap(1220, at.badgeX, at.badgeY)
         .Tap(1280, at.yesX, at.yesY)
         .Tap(1700, at.badgeX, at.badgeY)

@@ -455,6 +455,16 @@ Script& Script::Line(long frame, const std::string& what) {
     return *this;
 }
 
+Script& HostWithASeat(Script& s, const Spots& at) {
+    return s.Tap(30, at.titleX, at.titleY)
+        .Tap(200, at.menuX, at.menuY)
+        .Tap(250, at.handX, at.handY)
+        .Tap(340, at.menuX, at.menuY)
+        .Tap(390, at.hostX, at.hostY)
+        .Line(560, "key return")
+        .Tap(740, at.popupX, at.popupY);
+}
+
 bool Script::Write(const std::string& path) const {
     std::ofstream f(path);
     f << out_.str();

@@ -151,6 +151,11 @@ class Script {
     std::ostringstream out_;
 };
 
+// A host's first steps, done by frame 740: the title tapped away, a seat of its own from the
+// hand button, then the host button, the name it offers confirmed with Return, and the pop-up
+// that says it hosts tapped away.
+Script& HostWithASeat(Script& s, const Spots& at);
+
 // Steering a running app from its dumps: the app's script dumps at a frame and then follows
 // a file; the test reads the dump, aims at what it shows, and places the next touches.
 
