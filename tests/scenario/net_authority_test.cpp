@@ -596,13 +596,16 @@ TEST_F(HostUnderFire, AWatcherIsSentNoFaceTheTableHidesAndNoPin) {
     wes.Drain();
     bo.Drain();
     const std::map<std::string, std::vector<int>> live = FacesSeen(wes), played = FacesSeen(bo);
-    // ... and everything is asked for again.
-    wes.Forget();
-    wes.peer.Send(NetBytes(NetCode::MissingMsg, {1, static_cast<uint32_t>(H().MsgNumSend)}),
-                  H().PortNum);
+    // ... and everything is asked for again, by both.
+    for (RawPlayer* p : {&wes, &bo}) {
+        p->Forget();
+        p->peer.Send(NetBytes(NetCode::MissingMsg, {1, static_cast<uint32_t>(H().MsgNumSend)}),
+                     H().PortNum);
+    }
     Run(0.3);
     wes.Drain();
-    const std::map<std::string, std::vector<int>> resent = FacesSeen(wes);
+    bo.Drain();
+    const std::map<std::string, std::vector<int>> resent = FacesSeen(wes), replayed = FacesSeen(bo);
     const auto key = [](uint8_t code, int64_t of) {
         return std::to_string(code) + ":" + std::to_string(of);
     };
@@ -620,11 +623,13 @@ TEST_F(HostUnderFire, AWatcherIsSentNoFaceTheTableHidesAndNoPin) {
         {"the face-up deck", key(NetCode::DeckCards, upId), false},
     };
     for (const Case& c : cases)
-        for (const auto* watched : {&live, &resent}) {
-            SCOPED_TRACE(std::string(c.what) + (watched == &live ? ", as sent" : ", resent"));
-            ASSERT_TRUE(watched->count(c.key) && played.count(c.key));
-            const std::vector<int>& w = watched->at(c.key);
-            const std::vector<int>& p = played.at(c.key);
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (again ? ", resent" : ", as sent"));
+            const auto& watched = again ? resent : live;
+            const auto& player = again ? replayed : played;
+            ASSERT_TRUE(watched.count(c.key) && player.count(c.key));
+            const std::vector<int>& w = watched.at(c.key);
+            const std::vector<int>& p = player.at(c.key);
             ASSERT_FALSE(w.empty());
             const bool blank =
                 std::all_of(w.begin(), w.end(), [](int n) { return n == HiddenFace; });
