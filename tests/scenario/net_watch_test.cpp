@@ -91,7 +91,8 @@ TEST_F(Watching, AWatcherJoinsByItsButtonSeesNoHiddenFaceMovesNothingAndSendsMes
     EXPECT_EQ(c.First<ObjButtonWatch>()->blend, rt::White) << "a host is known";
     m.Tap<ObjButtonWatch>();
     ASSERT_NO_FATAL_FAILURE(AcceptThroughBadge(*ann, "Allow Cy#to watch your game?"));
-    ASSERT_TRUE(RunUntil([&] { return c.NetType == NetRole::Client && c.ServerWait == 0; }, 3));
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.NetType == NetRole::Client && c.ServerWait == NetWait::Nothing; }, 3));
     ASSERT_TRUE(Settle());
 
     // The host marks his row and gives him no seat; everybody is told he watches.

@@ -82,5 +82,9 @@ void MenuNet::JoinByMenu(TestDevice& host, TestDevice& client, bool watch) {
     AcceptThroughBadge(host, "Allow " + client.G().SettingText("MyName") +
                                  (watch ? "#to watch your game?" : "#to join your game?"));
     ASSERT_TRUE(RunUntil(
-        [&] { return client.G().NetType == NetRole::Client && client.G().ServerWait == 0; }, 3));
+        [&] {
+            return client.G().NetType == NetRole::Client &&
+                   client.G().ServerWait == NetWait::Nothing;
+        },
+        3));
 }
