@@ -336,7 +336,7 @@ void ObjGame::RoomStart(Game& g) {
     g.TableView.y = (g.TableH - vh) / 2;
     g.TableView.angle = 0;
 
-    g.PGrid.Resize(9, 1);
+    g.PGrid.Resize(PCol::Count, 1);
     g.PGrid.Set(PCol::Hand, 0, 0);
     ScrTellTableLoad(g, ScrLoadTable(g));
     // A table just laid out or read is written at the end of the next step, as after a move: a

@@ -38,8 +38,10 @@ constexpr const char* ClearQuestion = "Clear the table? Every card,#deck and han
 constexpr const char* ClearScript = "ClearTable";
 constexpr int NameLen = 20, MessageLen = 50, PinLen = 4;
 
-// The connect-now button while no host is known.
+// The connect-now and watch buttons while no host is known.
 constexpr rt::Colour Greyed{128, 128, 128};
+// What a watcher's button in the players menu says under his name.
+constexpr const char* WatchingLabel = "watching";
 
 int64_t MyId(const Game& g) {
     return static_cast<int64_t>(g.Setting("TempId"));
@@ -88,6 +90,16 @@ void DrawLowName(Game& g, const ObjMenuParent& b, const std::string& name, doubl
     if (!b.Shown() || name.empty()) return;
     const double h = b.DrawnH(g), w = b.DrawnW(g);
     ScrTextDraw(g, name, 0.4 * h, 0.95 * w, 0, b.x, b.y + below * h);
+}
+
+// A player's name across the face of his button; a watcher's a little higher, with
+// "watching" under it.
+void DrawEntryName(Game& g, const ObjMenuParent& b, const std::string& name, bool watching) {
+    if (!watching) return DrawFaceName(g, b, name);
+    if (!b.Shown() || name.empty()) return;
+    const double h = b.DrawnH(g), w = b.DrawnW(g);
+    ScrTextDraw(g, name, 0.5 * h, 0.85 * w, b.angle, b.x, b.y - 0.15 * h);
+    ScrTextDraw(g, WatchingLabel, 0.3 * h, 0.85 * w, b.angle, b.x, b.y + 0.28 * h);
 }
 
 void DescribeEntry(std::string& out, const PlayerEntry& e) {
@@ -191,7 +203,8 @@ void ScrMenuCreate(Game& g) {
             break;
         case NetRole::Client:
             ScrMenuAdd<ObjButtonSendMsg>(g);
-            ScrMenuAdd<ObjButtonHand>(g);
+            // A watcher sends messages; his seat, if any, is the host's to give.
+            if (!ScrWatchingHere(g)) ScrMenuAdd<ObjButtonHand>(g);
             if (!online) ScrMenuAdd<ObjButtonJoin>(g);
             break;
         default:
@@ -475,6 +488,7 @@ void ScrMenuPlayersCreate(Game& g) {
         b.PlayerId = static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number());
         b.Name = g.PGrid.Get(PCol::Name, row).Text();
         b.HandNum = static_cast<int>(g.PGrid.Get(PCol::Hand, row).Number());
+        b.Watching = ScrRowWatching(g, row);
     }
 
     while (g.PGrid.Height() > rows) g.PGrid.DeleteRow(g.PGrid.Height() - 1);
@@ -487,12 +501,13 @@ void ObjButtonPlayer::Action(Game& g) {
 
 void ObjButtonPlayer::DrawTop(Game& g) {
     ObjMenuParent::DrawTop(g);
-    DrawFaceName(g, *this, Name);
+    DrawEntryName(g, *this, Name, Watching);
 }
 
 void ObjButtonPlayer::Describe(std::string& out) const {
     ObjMenuParent::Describe(out);
     DescribeEntry(out, *this);
+    if (Watching) ScrDumpField(out, "watching", 1);
 }
 
 // ---- the manage menu ----
@@ -519,6 +534,14 @@ void ScrMenuManageCreate(Game& g, int64_t PlayerId, const std::string& Name, int
         ObjButtonRemoveHand& r = ScrMenuAdd<ObjButtonRemoveHand>(g);
         r.PlayerId = PlayerId;
         r.HandNum = HandNum;
+    }
+    // A seat goes to another player (a phone died, a watcher takes over); a watcher is
+    // given a seat of his own, and deals only once he plays.
+    if (HandNum > 0 && g.NetType == NetRole::Host && !ScrHandOverRows(g, HandNum).empty())
+        set(ScrMenuAdd<ObjButtonHandOver>(g));
+    if (ScrIsWatcher(g, PlayerId)) {
+        if (g.Count<ObjHand>() < MostHands) set(ScrMenuAdd<ObjButtonSeat>(g));
+        return;
     }
     if (!dealer) set(ScrMenuAdd<ObjButtonIsDealer>(g));
     if (sameName && g.MyHand != 0 && HandNum == g.MyHand) ScrMenuAdd<ObjButtonChangeName>(g);
@@ -582,6 +605,58 @@ void ObjButtonIsDealer::Describe(std::string& out) const {
     DescribeEntry(out, *this);
 }
 
+void ObjButtonSeat::Action(Game& g) {
+    Pop(g);
+    if (ScrIsWatcher(g, PlayerId)) {
+        ScrAddHand(g, PlayerId, Name);
+        SeatsChanged(g);
+    }
+    ScrMenuClose(g);
+}
+
+void ObjButtonSeat::Describe(std::string& out) const {
+    ObjMenuParent::Describe(out);
+    DescribeEntry(out, *this);
+}
+
+void ObjButtonHandOver::Action(Game& g) {
+    Pop(g);
+    ScrMenuHandOverCreate(g, HandNum);
+}
+
+void ObjButtonHandOver::Describe(std::string& out) const {
+    ObjMenuParent::Describe(out);
+    DescribeEntry(out, *this);
+}
+
+void ScrMenuHandOverCreate(Game& g, int HandNum) {
+    ScrMenuOpen(g);
+    for (int row : ScrHandOverRows(g, HandNum)) {
+        ObjButtonSeatTo& b = ScrMenuAdd<ObjButtonSeatTo>(g);
+        b.PlayerId = static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number());
+        b.Name = g.PGrid.Get(PCol::Name, row).Text();
+        b.HandNum = HandNum;
+        b.Watching = ScrRowWatching(g, row);
+    }
+}
+
+void ObjButtonSeatTo::Action(Game& g) {
+    Pop(g);
+    ScrHandOver(g, HandNum, PlayerId);
+    ScrMenuClose(g);
+}
+
+void ObjButtonSeatTo::DrawTop(Game& g) {
+    ObjMenuParent::DrawTop(g);
+    DrawEntryName(g, *this, Name, Watching);
+}
+
+void ObjButtonSeatTo::Describe(std::string& out) const {
+    ObjMenuParent::Describe(out);
+    DescribeEntry(out, *this);
+    if (Watching) ScrDumpField(out, "watching", 1);
+}
+
 void ObjButtonChangeName::Action(Game& g) {
     Pop(g);
     NetAsk(g, "Enter your name", g.SettingText("MyName"));
@@ -608,6 +683,8 @@ void ScrMenuJoinCreate(Game& g) {
         ScrMenuAddAt<ObjButtonConnectNow>(g, W / 2, H - s);
         ScrMenuAddAt<ObjButtonName>(g, W / 2, s);
     }
+    // Watching is the other way in, right above joining to play.
+    ScrMenuAddAt<ObjButtonWatch>(g, W / 2, H - 3 * s);
     // The discovery casts look for hosts on the local network while it is open; where no
     // broadcast reaches them, the menu says why only the host name is offered.
     g.JoinMenuOpen = true;
@@ -674,6 +751,19 @@ void ObjButtonConnectNow::Destroy(Game& g) {
 void ObjButtonConnectNow::Action(Game& g) {
     if (!ScrNetConnectNowEnabled(g)) return;  // greyed: only the sound
     Pop(g);
+    g.WatchJoin = false;
+    ScrNetConnectNow(g);
+    ScrMenuClose(g);
+}
+
+void ObjButtonWatch::Step(Game& g) {
+    blend = ScrNetConnectNowEnabled(g) ? rt::White : Greyed;
+}
+
+void ObjButtonWatch::Action(Game& g) {
+    if (!ScrNetConnectNowEnabled(g)) return;  // greyed: only the sound
+    Pop(g);
+    g.WatchJoin = true;
     ScrNetConnectNow(g);
     ScrMenuClose(g);
 }

@@ -139,6 +139,7 @@ struct PlayerEntry {
 };
 
 struct ObjButtonPlayer : ObjMenuParent, PlayerEntry {
+    bool Watching = false;  // the player watches: the button says so under his name
     const char* Image() const override { return "SprButtonPlayer"; }
     void Action(Game& g) override;
     void DrawTop(Game& g) override;
@@ -165,6 +166,29 @@ struct ObjButtonRemoveHand : ObjMenuParent {
 struct ObjButtonIsDealer : ObjMenuParent, PlayerEntry {
     const char* Image() const override { return "SprButtonIsDealer"; }
     void Action(Game& g) override;
+    void Describe(std::string& out) const override;
+};
+
+// A watcher gets a seat of his own, as the hand menu gives seats.
+struct ObjButtonSeat : ObjMenuParent, PlayerEntry {
+    const char* Image() const override { return "SprButtonSeat"; }
+    void Action(Game& g) override;
+    void Describe(std::string& out) const override;
+};
+
+// The player's seat goes to somebody else: opens the list of who may have it.
+struct ObjButtonHandOver : ObjMenuParent, PlayerEntry {
+    const char* Image() const override { return "SprButtonHandOver"; }
+    void Action(Game& g) override;
+    void Describe(std::string& out) const override;
+};
+
+// One player who may be handed the seat HandNum (PlayerId, Name: who).
+struct ObjButtonSeatTo : ObjMenuParent, PlayerEntry {
+    bool Watching = false;
+    const char* Image() const override { return "SprButtonPlayer"; }
+    void Action(Game& g) override;
+    void DrawTop(Game& g) override;
     void Describe(std::string& out) const override;
 };
 
@@ -209,6 +233,14 @@ struct ObjButtonInvite : ObjMenuParent {
     void Action(Game& g) override;
 };
 
+// Joins the named host to watch: to see the table and send messages, moving nothing until
+// the host gives a seat. Greyed while no host is known.
+struct ObjButtonWatch : ObjMenuParent {
+    const char* Image() const override { return "SprButtonWatch"; }
+    void Step(Game& g) override;
+    void Action(Game& g) override;
+};
+
 // ---- the menus ----
 
 // The hand menu: which seat a new hand is for.
@@ -217,6 +249,8 @@ void ScrMenuHandCreate(Game& g);
 void ScrMenuPlayersCreate(Game& g);
 // The manage menu of one entry of the players menu.
 void ScrMenuManageCreate(Game& g, int64_t PlayerId, const std::string& Name, int HandNum);
+// The list of who may be handed seat HandNum (the manage menu's hand-over button).
+void ScrMenuHandOverCreate(Game& g, int HandNum);
 // The join menu (a fixed layout that does not scroll); its discovery casts start.
 void ScrMenuJoinCreate(Game& g);
 
