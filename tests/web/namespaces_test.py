@@ -1,0 +1,456 @@
+#!/usr/bin/env python3
+"""Browsers and native apps in one game, as real processes on a network of their own.
+
+    namespaces_test.py SITE APP RENDEZVOUS GATEWAY
+
+Network namespaces on one bridge: the rendezvous server, the gateway and a static web server
+with the site on the first node; a native host ("Ann") on the second; headless Chromium on
+the third, with two browsers in it (each a profile of its own); a native player ("Cy") on the
+fourth. The first browser joins Ann by her host name through the gateway, is let in, takes a
+seat, draws and moves cards, takes one into its hand and sends a message that Ann reads. The
+second browser hosts under the name "Di" and Cy joins it by that name. Then each native node
+loses a fifth of the datagrams it sends and receives (nftables) while all four play, and
+after a quiet while each browser's table (the page's state dump) must be its host's.
+
+The browsers are touched through the DevTools protocol (real touch events) over a pipe, so
+the test reaches Chromium in its namespace without a network port; the native apps are
+steered through their replay scripts: every quarter of a second each dumps its state and
+waits for a file of touches, which the test writes from what the dump shows.
+
+Needs root (namespaces), ip(8), nft (Debian's nftables), Chromium, Python's websocket module
+and the built site; without them it says what is missing and exits 77 (a skip)."""
+import functools
+import http.server
+import json
+import math
+import os
+import random
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "../.."))
+sys.path.insert(0, HERE)
+
+SKIP = 77
+STEP = 15  # frames between a native app's dumps (and the files of touches it waits for)
+NATIVE_W, NATIVE_H = 270, 480
+PHONE_W, PHONE_H, RATIO = 360, 640, 2  # the browsers' phone, in CSS pixels and its ratio
+WEB_PORT, GATEWAY_PORT = 8080, 5834
+SERVER, HOST, BROWSERS, PLAYER = 0, 1, 2, 3  # the nodes
+# Where the native apps cast: no node has this address, so players find hosts only by name.
+NOBODY = "10.77.0.254"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def run(cmd):
+    return subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+
+# ---- the dumps ----
+
+def objects(dump, kind):
+    """The dump's lines of one kind, as dictionaries of their fields."""
+    out = []
+    for line in dump.splitlines():
+        if line.startswith(kind + " "):
+            out.append(dict(f.split("=", 1) for f in line.split()[1:] if "=" in f))
+    return out
+
+
+def header(dump, word):
+    for line in dump.splitlines():
+        if line.startswith(word + " "):
+            return dict(f.split("=", 1) for f in line.split()[1:] if "=" in f)
+    raise Failure(f"no {word} line in the dump")
+
+
+def to_screen(dump, x, y):
+    """Table units to window pixels through the dump's view (x y w h angle)."""
+    v, win = header(dump, "view"), header(dump, "window")
+    vx, vy, vw, vh = (float(v[k]) for k in ("x", "y", "w", "h"))
+    a = math.radians(float(v["angle"]))
+    s = float(win["w"]) / vw
+    dx, dy = x - (vx + vw / 2), y - (vy + vh / 2)
+    rx = dx * math.cos(a) - dy * math.sin(a)
+    ry = dx * math.sin(a) + dy * math.cos(a)
+    return float(win["w"]) / 2 + rx * s, float(win["h"]) / 2 + ry * s
+
+
+def whole(text):
+    v = float(text)
+    return str(int(math.copysign(math.floor(abs(v) + 0.5), v)))
+
+
+def net_table(dump):
+    """What every device of one game must agree on: each loose card's number, face, place (in
+    whole table units, as the network carries it), angle and network identity in the order
+    they stack; each deck's place, angle, face, identity and cards; each hand's seat, owner,
+    face, PIN flag and count; and the numbers held in hands, all together. Left out is what
+    each device has of its own: depths, selection, the hands' places and the view."""
+    cards = sorted(((float(c["depth"]), f"card {c['card']} facing={c['facing']} at "
+                     f"{whole(c['x'])},{whole(c['y'])} angle={c['angle']} netid={c['netid']} "
+                     f"valid={c['valid']}") for c in objects(dump, "ObjCard")),
+                   key=lambda c: -c[0])
+    out = [c[1] for c in cards]
+    out += sorted(f"deck netid={d['netid']} at {whole(d['x'])},{whole(d['y'])} "
+                  f"angle={d['angle']} facing={d['facing']} valid={d['valid']} list={d['list']}"
+                  for d in objects(dump, "ObjDeck"))
+    out += sorted(f"hand {h['seat']} name={h['name']} facing={h['facing']} "
+                  f"haspin={h['haspin']} cards={h['cards']}" for h in objects(dump, "ObjHand"))
+    held = sorted(int(c["card"]) for c in objects(dump, "ObjHandCard"))
+    out.append("held in hands: " + " ".join(str(n) for n in held))
+    return out
+
+
+def net_state(dump):
+    return header(dump, "net")
+
+
+# ---- the network ----
+
+class Net:
+    """Namespaces named after this process: a switch with a bridge, and nodes on it at
+    10.77.0.10 and up. None of them has a route out."""
+
+    def __init__(self):
+        self.tag = f"tw{os.getpid()}"
+        self.made = []
+
+    def ns(self, i):
+        return f"{self.tag}n{i}"
+
+    @staticmethod
+    def addr(i):
+        return f"10.77.0.{10 + i}"
+
+    def add(self, name):
+        if run(["ip", "netns", "add", name]) != 0:
+            return False
+        self.made.append(name)
+        return run(["ip", "-n", name, "link", "set", "lo", "up"]) == 0
+
+    def make(self, n):
+        sw = self.tag + "s"
+        if not self.add(sw) or run(["ip", "-n", sw, "link", "add", "br0", "type", "bridge"]) or \
+                run(["ip", "-n", sw, "link", "set", "br0", "up"]):
+            return "cannot make network namespaces and a bridge with ip(8)"
+        for i in range(n):
+            near, far = f"{self.tag}a{i}", f"{self.tag}b{i}"
+            ns = self.ns(i)
+            if not self.add(ns) or \
+                    run(["ip", "-n", sw, "link", "add", far, "type", "veth", "peer", "name", near,
+                         "netns", ns]) or \
+                    run(["ip", "-n", sw, "link", "set", far, "master", "br0", "up"]) or \
+                    run(["ip", "-n", ns, "addr", "add", self.addr(i) + "/24", "dev", near]) or \
+                    run(["ip", "-n", ns, "link", "set", near, "up"]):
+                return "cannot link a namespace to the bridge"
+        return None
+
+    def lose(self, i, percent):
+        """Node i loses `percent` of the UDP datagrams it sends and of those it receives."""
+        rules = ("table inet loss {\n"
+                 "  chain in { type filter hook input priority 0;\n"
+                 f"    meta l4proto udp numgen random mod 100 < {percent} counter drop; }}\n"
+                 "  chain out { type filter hook output priority 0;\n"
+                 f"    meta l4proto udp numgen random mod 100 < {percent} counter drop; }}\n"
+                 "}\n")
+        p = subprocess.run(["ip", "netns", "exec", self.ns(i), "nft", "-f", "-"], input=rules,
+                           text=True, capture_output=True)
+        return p.returncode == 0
+
+    def dropped(self, i):
+        """Datagrams node i has dropped so far, in and out."""
+        out = subprocess.run(["ip", "netns", "exec", self.ns(i), "nft", "list", "table", "inet",
+                              "loss"], capture_output=True, text=True).stdout
+        counts = [int(w.split()[0]) for w in out.split("packets ")[1:]]
+        return counts if len(counts) == 2 else None
+
+    def start(self, i, argv, log, **kw):
+        """A program in node i, told that it runs on a test's network (a test build then sends
+        to the node's subnet), its output in the file log."""
+        return subprocess.Popen(["ip", "netns", "exec", self.ns(i), "env", "TAVLIO_TEST_NETNS=1",
+                                 *argv], stdout=open(log, "w"), stderr=subprocess.STDOUT, **kw)
+
+    def close(self):
+        for ns in reversed(self.made):
+            run(["ip", "netns", "del", ns])
+        self.made = []
+
+
+# ---- the static web server, run by this file in the server's node ----
+
+def serve(addr, port, folder):
+    sys.path.insert(0, os.path.join(ROOT, "platform/web"))
+    import serve as site  # the site's MIME types (WebAssembly streams only as application/wasm)
+    server = http.server.ThreadingHTTPServer(
+        (addr, port), functools.partial(site.Handler, directory=folder))
+    server.serve_forever()
+
+
+# ---- a native app steered through its script ----
+
+class Native:
+    """`tavlio --headless --realtime` in a node. Every STEP frames it dumps its state and waits
+    for a file of touches; the test aims them from the latest dump and writes the file for a
+    wait the app has not reached yet, so nothing it writes is missed."""
+
+    def __init__(self, net, node, name, folder, app, server, seed, frames):
+        self.name, self.folder = name, folder
+        self.base = os.path.join(folder, name)
+        self.frames = frames
+        lines = [f"{f} dump\n{f + 1} follow {self.base}.step.{f}\n"
+                 for f in range(STEP, frames - STEP, STEP)]
+        with open(self.base + ".txt", "w") as f:
+            f.writelines(lines)
+        self.seen = 0
+        self.proc = net.start(node, [
+            app, "--headless", "--realtime", "--size", f"{NATIVE_W}x{NATIVE_H}", "--seed",
+            str(seed), "--data", self.base + ".data", "--script", self.base + ".txt", "--dump",
+            self.base + ".dump", "--frames", str(frames), "--server", server, "--broadcast",
+            NOBODY], self.base + ".log")
+
+    def latest(self, timeout=30):
+        """The frame and text of the latest dump."""
+        deadline = time.time() + timeout
+        while True:
+            f = self.seen + STEP
+            while os.path.exists(f"{self.base}.dump.{f}"):
+                self.seen, f = f, f + STEP
+            if self.seen:
+                path = f"{self.base}.dump.{self.seen}"
+                with open(path) as d:
+                    text = d.read()
+                if text.endswith("\n"):
+                    return self.seen, text, os.path.getmtime(path)
+            check(self.proc.poll() is None, f"{self.name} ended early: {self.log()}")
+            check(time.time() < deadline, f"{self.name} wrote no dump")
+            time.sleep(0.01)
+
+    def dump(self):
+        return self.latest()[1]
+
+    def after(self, frame, timeout=60):
+        """The first dump from `frame` on."""
+        deadline = time.time() + timeout
+        frame = -(-frame // STEP) * STEP
+        path = f"{self.base}.dump.{frame}"
+        while not os.path.exists(path):
+            check(self.proc.poll() is None, f"{self.name} ended early: {self.log()}")
+            check(time.time() < deadline, f"{self.name} did not reach frame {frame}")
+            time.sleep(0.01)
+        time.sleep(0.02)
+        with open(path) as d:
+            return d.read()
+
+    def act(self, events):
+        """Plays events ([(frame from now, verb and args)]) soon; the frame they start in."""
+        seen, _, written = self.latest()
+        now = seen + (time.time() - written) * 60
+        at = -(-int(now + 5) // STEP) * STEP
+        part = f"{self.base}.part"
+        with open(part, "w") as f:
+            f.writelines(f"{k} {what}\n" for k, what in events)
+        os.rename(part, f"{self.base}.step.{at}")
+        return at + 2
+
+    def tap(self, x, y):
+        return self.act([(0, f"down 0 {x:.1f} {y:.1f}"), (0, "up 0")])
+
+    def drag(self, x0, y0, x1, y1, steps=12):
+        ev = [(0, f"down 0 {x0:.1f} {y0:.1f}")]
+        ev += [(k, f"move 0 {x0 + (x1 - x0) * k / steps:.1f} {y0 + (y1 - y0) * k / steps:.1f}")
+               for k in range(1, steps + 1)]
+        return self.act(ev + [(steps + 1, "up 0")])
+
+    def type(self, text):
+        return self.act([(0, f"text {json.dumps(text)}"), (10, "key return")])
+
+    def quit(self):
+        self.act([(0, "quit")])
+
+    def log(self):
+        try:
+            with open(self.base + ".log") as f:
+                return f.read()[-2000:]
+        except OSError:
+            return ""
+
+
+# ---- Chromium in a node, reached through a pipe ----
+
+class Pipe:
+    """The DevTools protocol over Chromium's --remote-debugging-pipe: JSON messages, each
+    ended by a zero byte. Stands in for the WebSocket of cdp.Browser."""
+
+    def __init__(self, to_browser, from_browser):
+        self.w, self.r = to_browser, from_browser
+        self.buf = b""
+
+    def send(self, text):
+        data = text.encode() + b"\0"
+        while data:
+            data = data[os.write(self.w, data):]
+
+    def recv(self):
+        while b"\0" not in self.buf:
+            ready, _, _ = select.select([self.r], [], [], 120)
+            chunk = os.read(self.r, 1 << 20) if ready else b""
+            if not chunk:
+                raise cdp.BrowserError("chromium went silent")
+            self.buf += chunk
+        msg, self.buf = self.buf.split(b"\0", 1)
+        return msg.decode()
+
+    def close(self):
+        for fd in (self.w, self.r):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+def namespace_browser(net, node, log):
+    """A cdp.Browser whose Chromium runs in node `node`."""
+
+    class InNode(cdp.Browser):
+        def start(self):
+            to_r, to_w = os.pipe()
+            from_r, from_w = os.pipe()
+
+            def fds():  # Chromium reads commands from fd 3 and answers on fd 4
+                a, b = os.dup(to_r), os.dup(from_w)
+                os.dup2(a, 3)
+                os.dup2(b, 4)
+
+            self.proc = net.start(node, [
+                self.chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
+                "--enable-unsafe-swiftshader", "--remote-debugging-pipe",
+                "--user-data-dir=" + self.profile, "--no-first-run", "--no-default-browser-check",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--mute-audio", "--disable-features=Translate,MediaRouter",
+                # Two pages play at once: neither may be slowed as a tab in the background.
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                "--disable-backgrounding-occluded-windows", "about:blank"],
+                log, preexec_fn=fds)
+            os.close(to_r)
+            os.close(from_w)
+            self.ws = Pipe(to_w, from_r)
+            self.send("Browser.getVersion")
+            return self
+
+        def new_page(self):
+            """A page in a browser context of its own: its own storage, as another phone."""
+            context = self.send("Target.createBrowserContext")["browserContextId"]
+            target = self.send("Target.createTarget", {
+                "url": "about:blank", "browserContextId": context, "newWindow": True})["targetId"]
+            session = self.send("Target.attachToTarget",
+                                {"targetId": target, "flatten": True})["sessionId"]
+            return cdp.Page(self, session, target)
+
+    return InNode(profile=tempfile.mkdtemp(prefix="tavlio-netns-chromium-"))
+
+
+# ---- one player's device, native or browser, as the flows see it ----
+
+class NativePlayer:
+    """Touches in window pixels; waits in the app's frames."""
+
+    def __init__(self, app):
+        self.app, self.name = app, app.name
+        self.w, self.h = NATIVE_W, NATIVE_H
+        self.mark = 0
+
+    def tap(self, x, y):
+        self.mark = self.app.tap(x, y)
+
+    def drag(self, x0, y0, x1, y1):
+        self.mark = self.app.drag(x0, y0, x1, y1) + 13
+
+    def type(self, text):
+        self.mark = self.app.type(text) + 10
+
+    def enter(self):
+        self.mark = self.app.act([(0, "key return")])
+
+    def wait(self, frames):
+        self.mark = max(self.mark, self.app.seen) + frames
+        self.app.after(self.mark)
+
+    def dump(self):
+        return self.app.dump()
+
+
+class WebPlayer:
+    """A page of the site on a phone, touched through the DevTools protocol."""
+
+    def __init__(self, page, name):
+        self.p, self.name = page, name
+        self.w, self.h = PHONE_W * RATIO, PHONE_H * RATIO
+
+    def tap(self, x, y):
+        self.p.tap(x / RATIO, y / RATIO)
+
+    def drag(self, x0, y0, x1, y1):
+        self.p.drag([(x0 / RATIO, y0 / RATIO), (x1 / RATIO, y1 / RATIO)], steps_per_segment=12)
+
+    def type(self, text):
+        focused = self.p.eval("document.activeElement && document.activeElement.id")
+        check(focused == "tavlio-input", f"{self.name}: no text is asked for ({focused})")
+        self.p.type_text(text)
+        self.p.frames(2)
+        self.enter()
+
+    def enter(self):
+        self.p.enter()
+        self.p.frames(10)
+
+    def wait(self, frames):
+        self.p.frames(frames)
+
+    def dump(self):
+        return self.p.dump()
+
+
+def tap_object(d, kind, dx=0.0, dy=0.0, pick=None):
+    found = [o for o in objects(d.dump(), kind) if pick is None or pick(o)]
+    check(found, f"{d.name}: no {kind} on the screen")
+    d.tap(float(found[0]["x"]) + dx, float(found[0]["y"]) + dy)
+
+
+def await_dump(d, what, timeout=30):
+    """Waits until the device's dump holds `what` (a text, or a test of the dump)."""
+    deadline = time.time() + timeout
+    while True:
+        dump = d.dump()
+        if (what(dump) if callable(what) else what in dump):
+            return dump
+        check(time.time() < deadline, f"{d.name}: waited in vain for {what}:\n{dump}")
+        time.sleep(0.1)
+
+
+def to_table(d):
+    """From the title through the two pairs of first-run panels, tapped away."""
+    for wait in (30, 40, 15):
+        d.wait(wait)
+        d.tap(d.w / 2, d.h / 2)
+    d.wait(40)
+    await_dump(d, lambda t: t.startswith("room table") and not objects(t, "ObjTutorial"))
+
+
+def menu(d):
+    tap_object(d, "ObjOptions", -8, 8)
+    d.wait(40)
+    await_dump(d, "ObjMenuBg")
