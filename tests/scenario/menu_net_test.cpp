@@ -135,9 +135,9 @@ TEST_F(MenuNet, TheHostsMenuOffersTheLockPairAndEachPressToggles) {
     ASSERT_EQ(g.Setting("TableLock"), 1);
     m.OpenMenu();
     EXPECT_EQ(m.Labels(), (std::vector<std::string>{
-                              "SprButtonHost", "SprButtonSendMsg", "SprButtonDeck", "SprButtonHand",
-                              "SprButtonClear", "SprButtonManage", "SprButtonLockTable",
-                              "SprButtonResize", "SprButtonSaveLayout"}));
+                              "SprButtonHost", "SprButtonSendMsg", "SprButtonInvite",
+                              "SprButtonDeck", "SprButtonHand", "SprButtonClear", "SprButtonManage",
+                              "SprButtonLockTable", "SprButtonResize", "SprButtonSaveLayout"}));
     EXPECT_EQ(g.SpriteIndex("SprButtonRenew"), g.First<ObjButtonHost>()->sprite)
         << "hosting already: the host button renews";
     struct Step {
