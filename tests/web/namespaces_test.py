@@ -31,6 +31,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "../.."))
@@ -38,8 +39,12 @@ sys.path.insert(0, HERE)
 
 SKIP = 77
 STEP = 15  # frames between a native app's dumps (and the files of touches it waits for)
-NATIVE_W, NATIVE_H = 270, 480
-PHONE_W, PHONE_H, RATIO = 360, 640, 2  # the browsers' phone, in CSS pixels and its ratio
+# The browsers' phone, in CSS pixels and its pixel ratio, and the native apps' window: the
+# same pixels, so that every device starts with a table of one size (a player who joins keeps
+# his own view of the table, and a larger one would show the host's cards off its edge).
+PHONE_W, PHONE_H, RATIO = 270, 480, 2
+NATIVE_W, NATIVE_H = PHONE_W * RATIO, PHONE_H * RATIO
+S = NATIVE_W / 270  # the distances below are those of a window 270 pixels wide
 WEB_PORT, GATEWAY_PORT = 8080, 5834
 SERVER, HOST, BROWSERS, PLAYER = 0, 1, 2, 3  # the nodes
 # Where the native apps cast: no node has this address, so players find hosts only by name.
@@ -154,7 +159,8 @@ class Net:
                     run(["ip", "-n", sw, "link", "add", far, "type", "veth", "peer", "name", near,
                          "netns", ns]) or \
                     run(["ip", "-n", sw, "link", "set", far, "master", "br0", "up"]) or \
-                    run(["ip", "-n", ns, "addr", "add", self.addr(i) + "/24", "dev", near]) or \
+                    run(["ip", "-n", ns, "addr", "add", self.addr(i) + "/24", "brd", "+", "dev",
+                         near]) or \
                     run(["ip", "-n", ns, "link", "set", near, "up"]):
                 return "cannot link a namespace to the bridge"
         return None
@@ -344,7 +350,7 @@ def namespace_browser(net, node, log):
                 # Two pages play at once: neither may be slowed as a tab in the background.
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows", "about:blank"],
-                log, preexec_fn=fds)
+                log, preexec_fn=fds, close_fds=False)
             os.close(to_r)
             os.close(from_w)
             self.ws = Pipe(to_w, from_r)
@@ -451,6 +457,377 @@ def to_table(d):
 
 
 def menu(d):
-    tap_object(d, "ObjOptions", -8, 8)
+    tap_object(d, "ObjOptions", -4 * S, 4 * S)
     d.wait(40)
     await_dump(d, "ObjMenuBg")
+
+
+def open_badge(d):
+    """A tap on the badge that shows how many messages wait, once it has come in."""
+    await_dump(d, "ObjMsg ", timeout=40)
+    d.wait(40)
+    tap_object(d, "ObjMsg", 6 * S, -6 * S)
+    d.wait(30)
+
+
+def answer_question(d, asking):
+    """The host opens the question behind its badge and lets the asker in."""
+    open_badge(d)
+    q = objects(await_dump(d, f'ObjQuestion', timeout=10), "ObjQuestion")
+    check(f"Allow {asking}#to join your game?" in d.dump(), f"{d.name} was asked something else")
+    d.tap(0.75 * d.w, float(q[0]["y"]) + 20 * S)  # "Yes", in the question's lower right
+    d.wait(30)
+
+
+def host(d, name):
+    """A seat of one's own (its name typed), hosting under that name, the table unlocked."""
+    menu(d)
+    tap_object(d, "ObjButtonHand")
+    await_dump(d, 'prompt="Please enter your name"')
+    d.type(name)
+    await_dump(d, lambda t: any(h["name"] == name for h in objects(t, "ObjHand")))
+    menu(d)
+    tap_object(d, "ObjButtonHost")
+    dump = await_dump(d, lambda t: "ObjTutorialNet" in t or 'prompt="Enter a name to host' in t)
+    if "ObjTutorialNet" in dump:  # the first network game's panel
+        d.tap(d.w / 2, d.h / 2)
+        await_dump(d, 'prompt="Enter a name to host')
+    d.enter()  # the name asked for is the player's own, filled in
+    await_dump(d, "You are now.#hosting under#the name##" + name, timeout=40)
+    d.wait(60)
+    d.tap(d.w / 2, d.h / 2)
+    d.wait(30)
+    menu(d)
+    tap_object(d, "ObjButtonLockTable")
+    d.wait(30)
+
+
+def join(d, host_name, name):
+    """The join menu: the player's own name when asked, the host's typed, connect."""
+    menu(d)
+    tap_object(d, "ObjButtonJoin")
+    deadline = time.time() + 30
+    while True:
+        d.wait(20)
+        dump = d.dump()
+        if "ObjButtonHostName" in dump:
+            break
+        if "ObjTutorialNet" in dump:
+            d.tap(d.w / 2, d.h / 2)
+        elif 'prompt="Enter your name"' in dump:
+            d.type(name)
+        check(time.time() < deadline, f"{d.name}: no join menu:\n{dump}")
+    tap_object(d, "ObjButtonHostName")
+    await_dump(d, "ObjInput ")
+    d.type(host_name)
+    await_dump(d, f"host={host_name}")
+    d.wait(20)
+    tap_object(d, "ObjButtonConnectNow")
+
+
+def seated(d, host_name):
+    """Waits until the player is in the host's game with a seat of its own."""
+    return await_dump(d, lambda t: f"net role=3 wait=0 host={host_name}" in t and any(
+        h["name"] == d.name for h in objects(t, "ObjHand")), timeout=40)
+
+
+def send_message(d, text, client=True):
+    menu(d)
+    tap_object(d, "ObjButtonSendMsg")
+    await_dump(d, "ObjInput ")
+    d.type(text)
+    d.wait(20)
+
+
+def read_message(d, sender, text):
+    """The message behind the badge, opened: what the screen shows."""
+    open_badge(d)
+    return await_dump(d, f"Message from#{sender}#{text}", timeout=10)
+
+
+# ---- play, aimed from what each screen shows ----
+
+class Look:
+    """Where things lie on a device's screen, from its dump: the deck, the loose cards that a
+    finger can take (not near a hand, whose press takes the hand; not in flight), the player's
+    own hand and a card in it."""
+
+    def __init__(self, d, dump):
+        self.w, self.h = d.w, d.h
+        s = S
+        self.hands = [(float(h["x"]), float(h["y"])) for h in objects(dump, "ObjHand")]
+        own = [h for h in objects(dump, "ObjHand") if h["name"] == d.name]
+        self.own = (float(own[0]["x"]), float(own[0]["y"])) if own else None
+        self.own_count = int(own[0]["cards"]) if own else 0
+
+        def touchable(p):
+            return 40 * s <= p[0] <= self.w - 40 * s and 40 * s <= p[1] <= self.h - 40 * s and \
+                all(apart(p, h) > 85 * s for h in self.hands)
+
+        self.things, self.loose, self.deck = [], [], None
+        for o in objects(dump, "ObjDeck"):
+            p = to_screen(dump, float(o["x"]), float(o["y"]))
+            self.things.append(p)
+            if self.deck is None and o["visible"] == "1" and o["valid"] == "1" and \
+                    int(o["cards"]) > 0 and touchable(p):
+                self.deck = p
+        for o in objects(dump, "ObjCard"):
+            p = to_screen(dump, float(o["x"]), float(o["y"]))
+            self.things.append(p)
+            if o["visible"] == "1" and touchable(p) and \
+                    (self.deck is None or apart(p, self.deck) > 30 * s):
+                self.loose.append(p)
+        self.held = None
+        if self.own:
+            cards = [(float(o["x"]), float(o["y"])) for o in objects(dump, "ObjHandCard")
+                     if o["visible"] == "1"]
+            near = [c for c in cards if apart(c, self.own) < 70 * s]
+            if near:
+                self.held = min(near, key=lambda c: apart(c, self.own))
+
+    def bare(self, rng):
+        """A free place in the middle of the screen, away from everything and the hands."""
+        s = S
+        for _ in range(50):
+            p = (rng.uniform(50 * s, self.w - 50 * s), rng.uniform(110 * s, self.h - 110 * s))
+            if all(apart(p, t) > 55 * s for t in self.things) and \
+                    all(apart(p, h) > 95 * s for h in self.hands):
+                return p
+        return None
+
+
+def apart(a, b):
+    return math.hypot(a[0] - b[0], a[1] - b[1])
+
+
+def play_once(d, rng, last=False):
+    """One move of a player: a card off the deck, a loose card moved, a card into the
+    player's hand or one out of it, or a card laid back on the deck. What it did, or None."""
+    look = Look(d, d.dump())
+    to = look.bare(rng)
+    pick = rng.randrange(100)
+    if look.deck and to and (last or pick < 30 or not look.loose) and len(look.loose) < 10:
+        d.drag(*look.deck, *to)
+        return "drew"
+    if not look.loose:
+        return None
+    card = rng.choice(look.loose)
+    if pick < 50 and to:
+        d.drag(*card, *to)
+        return "moved"
+    if pick < 75 and look.own and look.own_count < 5:
+        d.drag(*card, look.own[0], look.own[1] - 4 * S)
+        return "took"
+    if pick < 90 and look.held and to:
+        d.drag(*look.held, *to)
+        return "laid"
+    if look.deck and len(look.loose) > 3:
+        d.drag(*card, *look.deck)
+        return "stacked"
+    return None
+
+
+# ---- the test ----
+
+def converged(a, b, timeout):
+    """Waits until the tables of devices a and b agree; the difference when they never do."""
+    deadline = time.time() + timeout
+    while True:
+        ta, tb = net_table(a.dump()), net_table(b.dump())
+        if ta == tb:
+            return None
+        if time.time() > deadline:
+            return f"{a.name} and {b.name} differ:\n" + "\n".join(
+                [f"  {a.name}: {l}" for l in ta if l not in tb] +
+                [f"  {b.name}: {l}" for l in tb if l not in ta])
+        time.sleep(0.25)
+
+
+def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
+    served = Net.addr(SERVER)
+    origin = f"http://{served}:{WEB_PORT}"
+    ensure = [
+        net.start(SERVER, [rendezvous, "--bind", served, "--port", "5833", "--state",
+                           folder + "/rendezvous.state"], folder + "/rendezvous.log"),
+        net.start(SERVER, [gateway, "--bind", served, "--port", str(GATEWAY_PORT), "--server",
+                           f"{served}:5833", "--allow-origin", origin], folder + "/gateway.log"),
+        net.start(SERVER, [sys.executable, os.path.abspath(__file__), "--serve", served,
+                           str(WEB_PORT), site, "-q"], folder + "/web.log"),
+    ]
+    frames = 60 * 240  # at most; the test ends the apps itself
+    ann = Native(net, HOST, "Ann", folder, app, f"{served}:5833", 11, frames)
+    cy = Native(net, PLAYER, "Cy", folder, app, f"{served}:5833", 12, frames)
+    apps = [ann, cy]
+    try:
+        browser.start()
+        pages = []
+        for _ in range(2):
+            p = browser.new_page()
+            p.phone(PHONE_W, PHONE_H, RATIO)
+            p.goto(origin + "/")
+            pages.append(p)
+        A, C = NativePlayer(ann), NativePlayer(cy)
+        B, D = WebPlayer(pages[0], "Bo"), WebPlayer(pages[1], "Di")
+        shown.extend([B, D])
+
+        # Ann hosts; the first browser joins her by name, through the gateway.
+        to_table(A)
+        host(A, "Ann")
+        for p in pages:
+            p.wait_for("window.tavlio && window.tavlio.firstFrameAt > 0", timeout=60,
+                       what="the site's first frame")
+        to_table(B)
+        join(B, "Ann", "Bo")
+        answer_question(A, "Bo")
+        seated(B, "Ann")
+
+        # Bo plays: a card drawn and laid, moved again, one taken into his hand; a message.
+        rng = random.Random(5)
+        for move in ("drew", "drew", "moved", "took"):
+            look = Look(B, B.dump())
+            if move == "drew":
+                B.drag(*look.deck, *look.bare(rng))
+            elif move == "moved":
+                B.drag(*look.loose[0], *look.bare(rng))
+            else:
+                B.drag(*look.loose[0], look.own[0], look.own[1] - 4 * S)
+            B.wait(40)
+        bo = [h for h in objects(B.dump(), "ObjHand") if h["name"] == "Bo"][0]
+        check(bo["cards"] == "1", f"Bo's hand holds {bo['cards']} cards, not the one he took")
+        check(len(objects(B.dump(), "ObjCard")) == 1, "Bo's table does not show his other card")
+        send_message(B, "hello Ann")
+        shown = read_message(A, "Bo", "hello Ann")
+        differ = converged(A, B, 15)
+        check(not differ, "before any loss, " + str(differ))
+        check(len(objects(shown, "ObjCard")) == 1, "Ann's table does not show Bo's card")
+
+        # The second browser hosts; Cy joins it by name.
+        to_table(D)
+        host(D, "Di")
+        to_table(C)
+        join(C, "Di", "Cy")
+        answer_question(D, "Cy")
+        seated(C, "Di")
+        send_message(C, "hello Di")
+        read_message(D, "Cy", "hello Di")
+
+        # The native side loses a fifth of its datagrams, both ways, while all four play.
+        check(net.lose(HOST, 20) and net.lose(PLAYER, 20),
+              "nft could not make the native nodes lose datagrams")
+        players = [(A, random.Random(21)), (B, random.Random(22)), (C, random.Random(23)),
+                   (D, random.Random(24))]
+        done = {}
+        rounds = 16
+        for r in range(rounds):
+            for d, rng in players:
+                what = play_once(d, rng, last=r == rounds - 1 and d in (A, D))
+                done[what] = done.get(what, 0) + 1
+            B.wait(20)
+        print("  moves played:", ", ".join(f"{k} {v}" for k, v in sorted(done.items(), key=str)))
+        for i, who in ((HOST, "Ann"), (PLAYER, "Cy")):
+            print(f"  {who}'s node dropped (in, out): {net.dropped(i)}")
+
+        # After a quiet while every browser's table is its host's.
+        for host_dev, client in ((A, B), (D, C)):
+            differ = converged(host_dev, client, 40)
+            check(not differ, differ)
+            table = net_table(host_dev.dump())
+            print(f"  {host_dev.name}'s game: {sum(l.startswith('card ') for l in table)} loose "
+                  f"cards; {table[-1]}")
+            check(any(l.startswith("card ") for l in table), f"no card lies on {host_dev.name}'s "
+                  "table")
+            check(table[-1] != "held in hands: ", f"nobody holds a card in {host_dev.name}'s game")
+        for a in apps:
+            a.quit()
+        for a in apps:
+            rc = a.proc.wait(timeout=30)
+            check(rc == 0, f"{a.name} ended with {rc}: {a.log()}")
+    finally:
+        for p in apps + [None]:
+            if p and p.proc.poll() is None:
+                p.proc.kill()
+                p.proc.wait()
+        for p in ensure:
+            p.kill()
+            p.wait()
+
+
+def missing():
+    """Why the test cannot run here, or None."""
+    if os.geteuid() != 0:
+        return "makes network namespaces, which needs root: run the suite as root to include it"
+    if not shutil.which("ip"):
+        return "no ip(8) (Debian's iproute2)"
+    if not shutil.which("nft"):
+        return "no nft to lose datagrams with (Debian's nftables)"
+    if cdp is None:
+        return f"{MISSING} (scripts/deps installs python3-websocket)"
+    if not cdp.find_chromium():
+        return "no chromium installed (scripts/deps installs it)"
+    return None
+
+
+def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "--serve":
+        return serve(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    site, app, rendezvous, gateway = sys.argv[1:]
+    why = missing()
+    if not why and not os.path.exists(os.path.join(site, "tavlio.wasm")):
+        why = f"no web build in {site} (scripts/web makes it)"
+    if why:
+        print("skipped: " + why)
+        return SKIP
+    net = Net()
+    folder = tempfile.mkdtemp(prefix="tavlio-netns-web-")
+    try:
+        why = net.make(4)
+        if why:
+            print(f"skipped: {why} (it makes them as root with ip netns)")
+            return SKIP
+        ours = os.path.join(folder, "site")
+        shutil.copytree(site, ours)
+        with open(os.path.join(ours, "config.json"), "w") as f:
+            json.dump({"gateway": f"ws://{Net.addr(SERVER)}:{GATEWAY_PORT}",
+                       "server": f"{Net.addr(SERVER)}:5833"}, f)
+        browser = namespace_browser(net, BROWSERS, os.path.join(folder, "chromium.log"))
+        pages = []
+        try:
+            scenario(net, folder, ours, app, rendezvous, gateway, browser, pages)
+        except Exception as e:  # noqa: BLE001 (whatever failed, the files are kept)
+            if not isinstance(e, (Failure, cdp.BrowserError)):
+                traceback.print_exc()
+            print(f"FAILED: {e}", file=sys.stderr)
+            for w in pages:  # what each browser showed, and what its page said
+                try:
+                    w.p.screenshot(os.path.join(folder, w.name + ".png"))
+                    with open(os.path.join(folder, w.name + ".dump"), "w") as f:
+                        f.write(w.dump())
+                    print(f"{w.name}'s console: " + " | ".join(w.p.console()[-15:]),
+                          file=sys.stderr)
+                except (cdp.BrowserError, OSError):
+                    pass
+            print(f"the processes' files are kept in {folder}", file=sys.stderr)
+            folder = None
+            return 1
+        finally:
+            browser.stop()
+            shutil.rmtree(browser.profile, ignore_errors=True)
+    finally:
+        net.close()
+        if folder:
+            shutil.rmtree(folder, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+try:
+    import cdp
+except ImportError as e:  # the websocket module (python3-websocket)
+    cdp = None
+    MISSING = str(e)
+
+if __name__ == "__main__":
+    sys.exit(main())
