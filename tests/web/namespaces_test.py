@@ -27,6 +27,7 @@ import os
 import random
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -650,7 +651,8 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
         net.start(SERVER, [rendezvous, "--bind", served, "--port", "5833", "--state",
                            folder + "/rendezvous.state"], folder + "/rendezvous.log"),
         net.start(SERVER, [gateway, "--bind", served, "--port", str(GATEWAY_PORT), "--server",
-                           f"{served}:5833", "--allow-origin", origin], folder + "/gateway.log"),
+                           f"{served}:5833", "--allow-origin", origin, "--summary", "2"],
+                  folder + "/gateway.log"),
         net.start(SERVER, [sys.executable, os.path.abspath(__file__), "--serve", served,
                            str(WEB_PORT), site, "-q"], folder + "/web.log"),
     ]
@@ -683,13 +685,20 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
 
         # Bo plays: a card drawn and laid, moved again, one taken into his hand; a message.
         rng = random.Random(5)
-        for move in ("drew", "drew", "moved", "took"):
-            look = Look(B, B.dump())
-            if move == "drew":
-                B.drag(*look.deck, *look.bare(rng))
-            elif move == "moved":
-                B.drag(*look.loose[0], *look.bare(rng))
+        for move in ("draw", "draw", "move", "take"):
+            dump = B.dump()
+            look, to = Look(B, dump), None
+            if move != "take":
+                to = look.bare(rng)
+                check(to, f"Bo's screen has no bare place:\n{dump}")
+            if move == "draw":
+                check(look.deck, f"Bo's screen shows no deck to draw from:\n{dump}")
+                B.drag(*look.deck, *to)
+            elif move == "move":
+                check(look.loose, f"Bo's screen shows no card to move:\n{dump}")
+                B.drag(*look.loose[0], *to)
             else:
+                check(look.loose and look.own, f"Bo has no card or no hand:\n{dump}")
                 B.drag(*look.loose[0], look.own[0], look.own[1] - 4 * S)
             B.wait(40)
         bo = [h for h in objects(B.dump(), "ObjHand") if h["name"] == "Bo"][0]
@@ -721,9 +730,9 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
         for r in range(rounds):
             for d, rng in players:
                 what = play_once(d, rng, last=r == rounds - 1 and d in (A, D))
-                done[what] = done.get(what, 0) + 1
+                done[what or "nothing to do"] = done.get(what or "nothing to do", 0) + 1
             B.wait(20)
-        print("  moves played:", ", ".join(f"{k} {v}" for k, v in sorted(done.items(), key=str)))
+        print("  moves played:", ", ".join(f"{k} {v}" for k, v in sorted(done.items())))
         for i, who in ((HOST, "Ann"), (PLAYER, "Cy")):
             print(f"  {who}'s node dropped (in, out): {net.dropped(i)}")
 
@@ -737,6 +746,12 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
             check(any(l.startswith("card ") for l in table), f"no card lies on {host_dev.name}'s "
                   "table")
             check(table[-1] != "held in hands: ", f"nobody holds a card in {host_dev.name}'s game")
+        # The gateway let every datagram of the games through: a line that sums up what it
+        # dropped or refused is written only when there was something.
+        time.sleep(2)
+        with open(folder + "/gateway.log") as f:
+            summaries = [l for l in f if "summary:" in l]
+        check(not summaries, "the gateway dropped datagrams of the games:\n" + "".join(summaries))
         for a in apps:
             a.quit()
         for a in apps:
@@ -780,6 +795,8 @@ def main():
     if why:
         print("skipped: " + why)
         return SKIP
+    # Stopped from outside (ctest's time-out), the namespaces and processes still go.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     net = Net()
     folder = tempfile.mkdtemp(prefix="tavlio-netns-web-")
     try:
