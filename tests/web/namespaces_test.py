@@ -223,6 +223,7 @@ class Native:
         with open(self.base + ".txt", "w") as f:
             f.writelines(lines)
         self.seen = 0
+        self.free_at = 0  # the frame after the last touches given
         self.proc = net.start(node, [
             app, "--headless", "--realtime", "--size", f"{NATIVE_W}x{NATIVE_H}", "--seed",
             str(seed), "--data", self.base + ".data", "--script", self.base + ".txt", "--dump",
@@ -266,7 +267,9 @@ class Native:
         """Plays events ([(frame from now, verb and args)]) soon; the frame they start in."""
         seen, _, written = self.latest()
         now = seen + (time.time() - written) * 60
-        at = -(-int(now + 5) // STEP) * STEP
+        # Soon, but not before what it was given last has been played.
+        at = -(-int(max(now + 5, self.free_at - 2)) // STEP) * STEP
+        self.free_at = at + 2 + max(k for k, _ in events) + 1
         part = f"{self.base}.part"
         with open(part, "w") as f:
             f.writelines(f"{k} {what}\n" for k, what in events)
@@ -397,6 +400,9 @@ class NativePlayer:
         self.app.after(self.mark)
 
     def dump(self):
+        """The latest dump, taken once what was done last has been played."""
+        if self.app.seen < self.mark:
+            self.app.after(self.mark)
         return self.app.dump()
 
 
@@ -410,8 +416,19 @@ class WebPlayer:
     def tap(self, x, y):
         self.p.tap(x / RATIO, y / RATIO)
 
-    def drag(self, x0, y0, x1, y1):
-        self.p.drag([(x0 / RATIO, y0 / RATIO), (x1 / RATIO, y1 / RATIO)], steps_per_segment=12)
+    def drag(self, x0, y0, x1, y1, steps=10):
+        """A finger down, moved about a frame a step, and lifted: each end is seen by the app
+        in a frame of its own."""
+        p = self.p
+        p.touch("touchStart", [(x0 / RATIO, y0 / RATIO, 0)])
+        p.frames(2)
+        for k in range(1, steps + 1):
+            x, y = x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps
+            p.touch("touchMove", [(x / RATIO, y / RATIO, 0)])
+            time.sleep(1 / 60)
+        p.frames(2)
+        p.touch("touchEnd", [])
+        p.frames(2)
 
     def type(self, text):
         focused = self.p.eval("document.activeElement && document.activeElement.id")
@@ -464,20 +481,24 @@ def menu(d):
 
 
 def open_badge(d):
-    """A tap on the badge that shows how many messages wait, once it has come in."""
+    """A tap on the badge that shows how many messages wait, once it has come in; when it
+    came."""
     await_dump(d, "ObjMsg ", timeout=40)
+    came = time.time()
     d.wait(40)
     tap_object(d, "ObjMsg", 6 * S, -6 * S)
     d.wait(30)
+    return came
 
 
 def answer_question(d, asking):
-    """The host opens the question behind its badge and lets the asker in."""
-    open_badge(d)
+    """The host opens the question behind its badge and lets the asker in: when the question
+    came, and when it was answered."""
+    came = open_badge(d)
     q = objects(await_dump(d, f'ObjQuestion', timeout=10), "ObjQuestion")
     check(f"Allow {asking}#to join your game?" in d.dump(), f"{d.name} was asked something else")
     d.tap(0.75 * d.w, float(q[0]["y"]) + 20 * S)  # "Yes", in the question's lower right
-    d.wait(30)
+    return came, time.time()
 
 
 def host(d, name):
@@ -524,12 +545,18 @@ def join(d, host_name, name):
     await_dump(d, f"host={host_name}")
     d.wait(20)
     tap_object(d, "ObjButtonConnectNow")
+    return time.time()
 
 
-def seated(d, host_name):
-    """Waits until the player is in the host's game with a seat of its own."""
-    return await_dump(d, lambda t: f"net role=3 wait=0 host={host_name}" in t and any(
-        h["name"] == d.name for h in objects(t, "ObjHand")), timeout=40)
+def joined(player, host_dev):
+    """A join by name: the player asks, the host lets him in, and he takes a seat; how long
+    it took, as the log says."""
+    asking = join(player, host_dev.name, player.name)
+    came, answered = answer_question(host_dev, player.name)
+    await_dump(player, lambda t: f"net role=3 wait=0 host={host_dev.name}" in t and any(
+        h["name"] == player.name for h in objects(t, "ObjHand")), timeout=40)
+    return (f"{player.name} asked {host_dev.name} {came - asking:.1f} s after Connect Now, "
+            f"and was seated {time.time() - answered:.1f} s after the Yes")
 
 
 def send_message(d, text, client=True):
@@ -603,26 +630,28 @@ def apart(a, b):
 
 def play_once(d, rng, last=False):
     """One move of a player: a card off the deck, a loose card moved, a card into the
-    player's hand or one out of it, or a card laid back on the deck. What it did, or None."""
+    player's hand or one out of it, or a loose card laid on the deck; a table crowded with
+    loose cards is cleared a little. What it did, or None when it found nothing to do."""
     look = Look(d, d.dump())
     to = look.bare(rng)
     pick = rng.randrange(100)
-    if look.deck and to and (last or pick < 30 or not look.loose) and len(look.loose) < 10:
+    crowded = len(look.loose) >= 6 or not to
+    if look.held and to and not last and (pick < 15 or not look.loose):
+        d.drag(look.held[0], look.held[1] - 10 * S, *to)  # it shows above the hand's edge
+        return "laid"
+    if look.deck and to and (last or not look.loose or (pick < 35 and not crowded)):
         d.drag(*look.deck, *to)
         return "drew"
     if not look.loose:
         return None
     card = rng.choice(look.loose)
-    if pick < 50 and to:
+    if to and pick < 50 and not crowded:
         d.drag(*card, *to)
         return "moved"
-    if pick < 75 and look.own and look.own_count < 5:
+    if look.own and look.own_count < 6 and (pick < 80 or not look.deck):
         d.drag(*card, look.own[0], look.own[1] - 4 * S)
         return "took"
-    if pick < 90 and look.held and to:
-        d.drag(*look.held, *to)
-        return "laid"
-    if look.deck and len(look.loose) > 3:
+    if look.deck:
         d.drag(*card, *look.deck)
         return "stacked"
     return None
@@ -642,6 +671,13 @@ def converged(a, b, timeout):
                 [f"  {a.name}: {l}" for l in ta if l not in tb] +
                 [f"  {b.name}: {l}" for l in tb if l not in ta])
         time.sleep(0.25)
+
+
+START = time.time()
+
+
+def say(text):
+    print(f"  {time.time() - START:5.1f} s  {text}", flush=True)
 
 
 def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
@@ -678,10 +714,9 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
         for p in pages:
             p.wait_for("window.tavlio && window.tavlio.firstFrameAt > 0", timeout=60,
                        what="the site's first frame")
+        say("Ann hosts")
         to_table(B)
-        join(B, "Ann", "Bo")
-        answer_question(A, "Bo")
-        seated(B, "Ann")
+        say(joined(B, A))
 
         # Bo plays: a card drawn and laid, moved again, one taken into his hand; a message.
         rng = random.Random(5)
@@ -713,12 +748,12 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
         # The second browser hosts; Cy joins it by name.
         to_table(D)
         host(D, "Di")
+        say("Di hosts")
         to_table(C)
-        join(C, "Di", "Cy")
-        answer_question(D, "Cy")
-        seated(C, "Di")
+        say(joined(C, D))
         send_message(C, "hello Di")
         read_message(D, "Cy", "hello Di")
+        say("Bo and Cy played and wrote; Ann and Di read their messages")
 
         # The native side loses a fifth of its datagrams, both ways, while all four play.
         check(net.lose(HOST, 20) and net.lose(PLAYER, 20),
@@ -731,18 +766,17 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
             for d, rng in players:
                 what = play_once(d, rng, last=r == rounds - 1 and d in (A, D))
                 done[what or "nothing to do"] = done.get(what or "nothing to do", 0) + 1
-            B.wait(20)
-        print("  moves played:", ", ".join(f"{k} {v}" for k, v in sorted(done.items())))
+        say("moves played: " + ", ".join(f"{k} {v}" for k, v in sorted(done.items())))
         for i, who in ((HOST, "Ann"), (PLAYER, "Cy")):
-            print(f"  {who}'s node dropped (in, out): {net.dropped(i)}")
+            say(f"{who}'s node dropped (in, out): {net.dropped(i)}")
 
         # After a quiet while every browser's table is its host's.
         for host_dev, client in ((A, B), (D, C)):
             differ = converged(host_dev, client, 40)
             check(not differ, differ)
             table = net_table(host_dev.dump())
-            print(f"  {host_dev.name}'s game: {sum(l.startswith('card ') for l in table)} loose "
-                  f"cards; {table[-1]}")
+            say(f"{host_dev.name}'s game is one: {sum(l.startswith('card ') for l in table)} "
+                f"loose cards; {table[-1]}")
             check(any(l.startswith("card ") for l in table), f"no card lies on {host_dev.name}'s "
                   "table")
             check(table[-1] != "held in hands: ", f"nobody holds a card in {host_dev.name}'s game")
