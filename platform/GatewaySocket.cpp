@@ -118,8 +118,10 @@ void GatewaySocket::Follow() {
     }
     if (s == WebSocketLink::State::Connecting) return;
     // Closed: the gateway went away, refused us or could not be reached. What was sent on the
-    // old connection is gone, as datagrams on a dropped network are; the next try waits a
-    // little longer each time, so that an unreachable gateway is not hammered.
+    // old connection is gone, as datagrams on a dropped network are. A new connection is made
+    // once there is something to send (a device that sends nothing needs none: the gateway
+    // would close it again as idle), and each try waits a little longer than the last, so
+    // that an unreachable gateway is not hammered.
     const double now = clock_();
     if (connected_ || !waitingRetry_) {
         connected_ = false;
@@ -128,7 +130,7 @@ void GatewaySocket::Follow() {
         retryPause_ = std::min(LongestRetry, retryPause_ * 2);
         return;
     }
-    if (now >= retryAt_) {
+    if (now >= retryAt_ && !waiting_.empty()) {
         waitingRetry_ = false;
         link_->Open(url_);
     }
@@ -165,6 +167,7 @@ bool GatewaySocket::SendTo(const std::string& addr, uint16_t port, const uint8_t
         return true;
     }
     waiting_.push_back(std::move(msg));
+    Follow();  // a connection due to be tried again is tried now
     return true;
 }
 

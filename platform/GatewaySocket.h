@@ -71,8 +71,8 @@ class GatewaySocket final : public rt::DatagramSocket {
     bool Bind(const std::string& addr, uint16_t port) override;
     uint16_t LocalPort() const override { return port_; }
     bool SendTo(const std::string& addr, uint16_t port, const uint8_t* data, size_t size) override;
-    // Also drives the connection: a drop is noticed here and a new connection tried after
-    // a pause that doubles with every failure.
+    // Also drives the connection: a drop is noticed here, and a new connection is tried once
+    // something is to be sent, after a pause that doubles with every failure.
     std::optional<rt::Datagram> Receive() override;
     int Fd() const override { return bound_ ? handle_ : -1; }
     bool IsOpen() const override { return bound_; }

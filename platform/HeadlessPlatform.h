@@ -45,7 +45,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     }
     // A device whose datagrams cannot reach the whole local network (as a browser's).
     void SetBroadcast(bool has) { broadcast_ = has; }
-    // An app with an address of its own (a site): invitations carry base + "#join=" + name.
+    // An app with an address of its own (a site): invitations carry base + "?join=" + name.
     void SetJoinAddressBase(const std::string& base) { joinBase_ = base; }
     // What the share of an invitation does on this device; every share asked for is kept.
     void SetShareResult(Shared r) { shareResult_ = r; }
@@ -120,7 +120,7 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     NoNetworkWhy WhyNoNetwork() const override { return noNetworkWhy_; }
     bool HasBroadcast() const override { return broadcast_; }
     std::string JoinAddress(const std::string& hostName) const override {
-        return joinBase_.empty() ? "" : joinBase_ + "#join=" + hostName;
+        return joinBase_.empty() ? "" : joinBase_ + "?join=" + hostName;
     }
     Shared ShareInvitation(const std::string& text, const std::string& address) override {
         invitations_.emplace_back(text, address);

@@ -168,7 +168,7 @@ class Platform {
     // transport of its own.
     virtual std::unique_ptr<DatagramSocket> NewDatagramSocket();
     // Whether this device can play with others over a network at all. Where it cannot (a
-    // browser, until it has a transport), hosting and joining say so and the device plays
+    // browser whose site names no gateway), hosting and joining say so and the device plays
     // alone or on one shared screen.
     virtual bool HasDatagramNetworking() const { return true; }
     // Why HasDatagramNetworking is false, for the host and join buttons to say: the network

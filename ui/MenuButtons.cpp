@@ -652,8 +652,17 @@ void ObjButtonConnectNow::Step(Game& g) {
 void ObjButtonConnectNow::DrawTop(Game& g) {
     ObjMenuParent::DrawTop(g);
     if (g.P.HasBroadcast() || !Shown()) return;
-    const double h = DrawnH(g);
-    ScrTextDraw(g, NoNearbyGamesText, 0.4 * h, 0.8 * g.WinW, 0, g.WinW / 2.0, g.WinH / 2.0);
+    // On a card of its own between the buttons, as a notice is, so that it reads over the
+    // dimmed table.
+    const double w = DrawnW(g), h = DrawnH(g), cx = g.WinW / 2.0, cy = g.WinH / 2.0;
+    if (const int card = g.SpriteIndex("SprNotify"); card >= 0)
+        g.DrawSpriteStretched(card, 0, cx - w / 2, cy - 1.1 * h, w, 2.2 * h, rt::White, alpha);
+    const std::vector<std::string> lines = ScrTextSplitLines(NoNearbyGamesText);
+    const double lineH = 0.3 * h, step = 1.3 * lineH;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double y = cy + (static_cast<double>(i) - (lines.size() - 1) / 2.0) * step;
+        ScrTextDraw(g, lines[i], lineH, 0.9 * w, 0, cx, y, alpha);
+    }
 }
 
 void ObjButtonConnectNow::Destroy(Game& g) {

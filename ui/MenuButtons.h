@@ -37,7 +37,6 @@ struct ObjButtonHand : ObjMenuParent {
     void Describe(std::string& out) const override;
 };
 
-// Starts hosting, or renews the connection while hosting.
 // What the host and join buttons say on a device that plays without a network: none was set
 // up for this copy of the app, or its set-up cannot be used.
 constexpr const char* NoNetworkGamesText =
@@ -58,6 +57,7 @@ constexpr const char* InviteAddressText = "Send your friends#this address:##";
 // start, closing the menu; false then, and the device stays as it is.
 bool ScrNetworkGamesHere(Game& g);
 
+// Starts hosting, or renews the connection while hosting.
 struct ObjButtonHost : ObjMenuParent {
     bool Renew = false;  // shows the renew image
     const char* Image() const override { return "SprButtonHost"; }

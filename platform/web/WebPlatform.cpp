@@ -53,7 +53,8 @@ namespace {
 constexpr double kMaxCanvasPixels = 3.5e6;
 constexpr double kMaxPixelRatio = 3;
 
-// A browser has no datagram socket: nothing binds, so the network code stays alone.
+// A page whose site names no gateway has no datagram socket: nothing binds, so the network
+// code stays alone.
 class NoDatagrams final : public rt::DatagramSocket {
   public:
     bool Bind(const std::string&, uint16_t) override { return false; }
@@ -405,7 +406,9 @@ std::string WebPlatform::JoinAddress(const std::string& hostName) const {
     for (const char c : CleanHostName(hostName))
         encoded += c == ' ' ? std::string("%20") : std::string(1, c);
     if (encoded.empty()) return "";
-    return TakeJsString(js_site_address()) + "#join=" + encoded;
+    // A query rather than a fragment: "#" breaks the line in every text the app shows, and
+    // the address is shown where it cannot be shared. The page reads either form.
+    return TakeJsString(js_site_address()) + "?join=" + encoded;
 }
 
 rt::Platform::Shared WebPlatform::ShareInvitation(const std::string& text,

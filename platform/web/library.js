@@ -298,22 +298,29 @@ mergeInto(LibraryManager.library, {
   },
 
   // ---- invitations ----
-  // The host name of a followed invitation (the page's address ends in #join=NAME), once.
-  // The address loses it, so that a reload does not ask again.
+  // The host name of a followed invitation (the page's address ends in ?join=NAME, or in
+  // #join=NAME), once. The address loses it, so that a reload does not ask again.
   js_take_join_name: function () {
     var w = window.tavlioWeb || (window.tavlioWeb = {});
     if (!w.joinWatched) {
       w.joinWatched = true;
       w.takeJoin = function () {
-        var m = /^#join=(.*)$/.exec(location.hash || "");
-        if (!m) return;
-        try {
-          w.joinName = decodeURIComponent(m[1].replace(/\+/g, " "));
-        } catch (e) {
-          w.joinName = "";
+        var query = new URLSearchParams(location.search);
+        var hash = /^#join=(.*)$/.exec(location.hash || "");
+        var name = query.get("join");
+        if (name === null && hash) {
+          try {
+            name = decodeURIComponent(hash[1].replace(/\+/g, " "));
+          } catch (e) {
+            name = "";
+          }
         }
+        if (name === null) return;
+        w.joinName = name;
+        query.delete("join");
+        var rest = query.toString();
         try {
-          history.replaceState(null, "", location.pathname + location.search);
+          history.replaceState(null, "", location.pathname + (rest ? "?" + rest : ""));
         } catch (e) {}
       };
       window.addEventListener("hashchange", w.takeJoin);

@@ -67,6 +67,18 @@ class AimedPlay {
         const DumpScreen screen(dump);
         if (!screen.Ok()) return;
         Look(dump, screen);
+        // The players' drags pan and zoom the view too; a dealer whose deck has gone off the
+        // screen (or under a hand) pans it back to the middle before the end, so that the last
+        // steps find it to deal from.
+        if (dealer_ && late && !deck_ && seenDeck_) {
+            if (const auto from = Bare()) {
+                const float tx = from->first + w_ / 2 - seenDeck_->first;
+                const float ty = from->second + h_ / 2 - seenDeck_->second;
+                s.Drag(0, from->first, from->second, std::clamp(tx, 20.0f, w_ - 20),
+                       std::clamp(ty, 20.0f, h_ - 20), 12);
+            }
+            return;
+        }
         if (last) {
             if (dealer_ && deck_) Drag(s, *deck_);
             return;
@@ -107,6 +119,7 @@ class AimedPlay {
         loose_.clear();
         things_.clear();
         deck_.reset();
+        seenDeck_.reset();
         ownCard_.reset();
         ownCards_ = 0;
         std::optional<Point> own;
@@ -128,9 +141,11 @@ class AimedPlay {
         for (const std::string& l : LinesOf(dump, "ObjDeck ")) {
             const Point p = screen.OfLine(l);
             things_.push_back(p);
-            if (!deck_ && FieldOf(l, "visible") == "1" && FieldOf(l, "valid") == "1" &&
-                std::stoi(FieldOf(l, "cards")) > 0 && touchable(p))
-                deck_ = p;
+            if (FieldOf(l, "visible") != "1" || FieldOf(l, "valid") != "1" ||
+                std::stoi(FieldOf(l, "cards")) == 0)
+                continue;
+            if (!seenDeck_) seenDeck_ = p;
+            if (!deck_ && touchable(p)) deck_ = p;
         }
         for (const std::string& l : LinesOf(dump, "ObjCard ")) {
             const Point p = screen.OfLine(l);
@@ -176,7 +191,7 @@ class AimedPlay {
     std::mt19937_64 rng_;
     bool dealer_;
     std::vector<Point> hands_, loose_, things_;
-    std::optional<Point> deck_, own_, ownCard_;
+    std::optional<Point> deck_, seenDeck_, own_, ownCard_;
     int ownCards_ = 0;
     float w_ = NetnsW, h_ = NetnsH;
 };

@@ -161,21 +161,31 @@ TEST(GatewaySocket, KeepsWhatIsSentWhileConnectingAndLosesTheRestAsANetworkDoes)
     EXPECT_EQ(r.socket.Lost(), 5u);
 }
 
-TEST(GatewaySocket, ConnectsAgainAfterADropWaitingLongerAfterEachFailure) {
+TEST(GatewaySocket, ConnectsAgainAfterADropWhenThereIsSomethingToSendWaitingLongerEachTime) {
     Rig r;
     r.socket.Bind("0.0.0.0", 5888);
     r.Up();
     EXPECT_EQ(r.socket.Connections(), 1);
     ASSERT_EQ(r.link->opened.size(), 1u);
 
-    // The gateway goes away: the next try comes after a pause that doubles with each failure
-    // up to a bound, and the socket stays open for the code above all the while.
+    // The gateway goes away. With nothing to send no new connection is made, however long
+    // it stays so (the gateway would close an idle one again).
     r.link->state = WebSocketLink::State::Closed;
-    const double pauses[] = {1, 2, 4, 8, 8};
+    r.socket.Receive();
+    r.now += 300;
+    r.socket.Receive();
+    EXPECT_EQ(r.link->opened.size(), 1u);
+    const uint8_t b = 9;
+    // Something to send: a try at once (its pause is long over), and then after each failure
+    // a pause that doubles up to a bound; the socket stays open for the code above.
+    r.socket.SendTo("127.0.0.1", 5833, &b, 1);
+    ASSERT_EQ(r.link->opened.size(), 2u);
+    r.link->state = WebSocketLink::State::Closed;
+    const double pauses[] = {2, 4, 8, 8};
     for (const double pause : pauses) {
         SCOPED_TRACE(pause);
         const size_t tries = r.link->opened.size();
-        r.socket.Receive();  // the drop (or the failed try) is seen
+        r.socket.Receive();  // the failed try is seen
         r.now += pause - 0.01;
         r.socket.Receive();
         EXPECT_EQ(r.link->opened.size(), tries) << "too early";
@@ -191,13 +201,17 @@ TEST(GatewaySocket, ConnectsAgainAfterADropWaitingLongerAfterEachFailure) {
     r.socket.Receive();
     r.Up();
     EXPECT_EQ(r.socket.Connections(), 2);
-    const uint8_t b = 9;
+    ASSERT_EQ(r.link->sent.size(), 1u) << "what waited goes on the new connection";
     r.socket.SendTo("127.0.0.1", 5833, &b, 1);
-    EXPECT_EQ(r.link->sent.size(), 1u);
+    EXPECT_EQ(r.link->sent.size(), 2u);
     r.link->state = WebSocketLink::State::Closed;
     const size_t tries = r.link->opened.size();
     r.socket.Receive();
-    r.now += 1.01;
+    r.socket.SendTo("127.0.0.1", 5833, &b, 1);
+    r.now += 0.99;
+    r.socket.Receive();
+    EXPECT_EQ(r.link->opened.size(), tries) << "the first pause again";
+    r.now += 0.02;
     r.socket.Receive();
     EXPECT_EQ(r.link->opened.size(), tries + 1);
 }
@@ -212,7 +226,8 @@ TEST(GatewaySocket, ClosingEndsTheConnectionAndForgetsWhatWaited) {
     EXPECT_EQ(r.socket.Fd(), -1);
     EXPECT_EQ(r.link->closes, 1);
     r.link->state = WebSocketLink::State::Open;
-    EXPECT_FALSE(r.socket.Receive());
+    r.link->inbox.push_back(Msg({127, 0, 0, 1, 0x16, 0xC9}, "\x04"));
+    EXPECT_FALSE(r.socket.Receive()) << "a closed socket hands out nothing";
     EXPECT_TRUE(r.link->sent.empty());
     r.now += 60;
     r.socket.Receive();
