@@ -37,6 +37,14 @@ import traceback
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "../.."))
 sys.path.insert(0, HERE)
+from browser_test import to_screen  # noqa: E402
+from peers import objects  # noqa: E402
+
+try:
+    import cdp  # noqa: E402
+except ImportError as e:  # the websocket module (python3-websocket)
+    cdp = None
+    MISSING = str(e)
 
 SKIP = 77
 STEP = 15  # frames between a native app's dumps (and the files of touches it waits for)
@@ -65,35 +73,7 @@ def run(cmd):
     return subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
 
-# ---- the dumps ----
-
-def objects(dump, kind):
-    """The dump's lines of one kind, as dictionaries of their fields."""
-    out = []
-    for line in dump.splitlines():
-        if line.startswith(kind + " "):
-            out.append(dict(f.split("=", 1) for f in line.split()[1:] if "=" in f))
-    return out
-
-
-def header(dump, word):
-    for line in dump.splitlines():
-        if line.startswith(word + " "):
-            return dict(f.split("=", 1) for f in line.split()[1:] if "=" in f)
-    raise Failure(f"no {word} line in the dump")
-
-
-def to_screen(dump, x, y):
-    """Table units to window pixels through the dump's view (x y w h angle)."""
-    v, win = header(dump, "view"), header(dump, "window")
-    vx, vy, vw, vh = (float(v[k]) for k in ("x", "y", "w", "h"))
-    a = math.radians(float(v["angle"]))
-    s = float(win["w"]) / vw
-    dx, dy = x - (vx + vw / 2), y - (vy + vh / 2)
-    rx = dx * math.cos(a) - dy * math.sin(a)
-    ry = dx * math.sin(a) + dy * math.cos(a)
-    return float(win["w"]) / 2 + rx * s, float(win["h"]) / 2 + ry * s
-
+# ---- the dumps (objects and to_screen read them as the browser tests do) ----
 
 def whole(text):
     v = float(text)
@@ -119,10 +99,6 @@ def net_table(dump):
     held = sorted(int(c["card"]) for c in objects(dump, "ObjHandCard"))
     out.append("held in hands: " + " ".join(str(n) for n in held))
     return out
-
-
-def net_state(dump):
-    return header(dump, "net")
 
 
 # ---- the network ----
@@ -153,6 +129,9 @@ class Net:
         if not self.add(sw) or run(["ip", "-n", sw, "link", "add", "br0", "type", "bridge"]) or \
                 run(["ip", "-n", sw, "link", "set", "br0", "up"]):
             return "cannot make network namespaces and a bridge with ip(8)"
+        # Each address with its subnet's broadcast address: without one, the system reports
+        # the address itself as its interface's broadcast, and the rendezvous server, which
+        # ignores datagrams from broadcast addresses, would not hear the gateway beside it.
         for i in range(n):
             near, far = f"{self.tag}a{i}", f"{self.tag}b{i}"
             ns = self.ns(i)
@@ -448,8 +427,8 @@ class WebPlayer:
         return self.p.dump()
 
 
-def tap_object(d, kind, dx=0.0, dy=0.0, pick=None):
-    found = [o for o in objects(d.dump(), kind) if pick is None or pick(o)]
+def tap_object(d, kind, dx=0.0, dy=0.0):
+    found = objects(d.dump(), kind)
     check(found, f"{d.name}: no {kind} on the screen")
     d.tap(float(found[0]["x"]) + dx, float(found[0]["y"]) + dy)
 
@@ -495,7 +474,7 @@ def answer_question(d, asking):
     """The host opens the question behind its badge and lets the asker in: when the question
     came, and when it was answered."""
     came = open_badge(d)
-    q = objects(await_dump(d, f'ObjQuestion', timeout=10), "ObjQuestion")
+    q = objects(await_dump(d, 'ObjQuestion', timeout=10), "ObjQuestion")
     check(f"Allow {asking}#to join your game?" in d.dump(), f"{d.name} was asked something else")
     d.tap(0.75 * d.w, float(q[0]["y"]) + 20 * S)  # "Yes", in the question's lower right
     return came, time.time()
@@ -559,7 +538,7 @@ def joined(player, host_dev):
             f"and was seated {time.time() - answered:.1f} s after the Yes")
 
 
-def send_message(d, text, client=True):
+def send_message(d, text):
     menu(d)
     tap_object(d, "ObjButtonSendMsg")
     await_dump(d, "ObjInput ")
@@ -770,10 +749,15 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
         for i, who in ((HOST, "Ann"), (PLAYER, "Cy")):
             say(f"{who}'s node dropped (in, out): {net.dropped(i)}")
 
-        # After a quiet while every browser's table is its host's.
+        # Once the last moves have gone through, every browser's table is its host's, and
+        # stays so while nobody touches anything (nothing late arrives to part them again).
         for host_dev, client in ((A, B), (D, C)):
             differ = converged(host_dev, client, 40)
             check(not differ, differ)
+        time.sleep(3)
+        for host_dev, client in ((A, B), (D, C)):
+            differ = converged(host_dev, client, 0)
+            check(not differ, "after a quiet while, " + str(differ))
             table = net_table(host_dev.dump())
             say(f"{host_dev.name}'s game is one: {sum(l.startswith('card ') for l in table)} "
                 f"loose cards; {table[-1]}")
@@ -781,8 +765,7 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
                   "table")
             check(table[-1] != "held in hands: ", f"nobody holds a card in {host_dev.name}'s game")
         # The gateway let every datagram of the games through: a line that sums up what it
-        # dropped or refused is written only when there was something.
-        time.sleep(2)
+        # dropped or refused (every 2 s) is written only when there was something.
         with open(folder + "/gateway.log") as f:
             summaries = [l for l in f if "summary:" in l]
         check(not summaries, "the gateway dropped datagrams of the games:\n" + "".join(summaries))
@@ -873,12 +856,6 @@ def main():
     print("passed")
     return 0
 
-
-try:
-    import cdp
-except ImportError as e:  # the websocket module (python3-websocket)
-    cdp = None
-    MISSING = str(e)
 
 if __name__ == "__main__":
     sys.exit(main())
