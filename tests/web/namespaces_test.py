@@ -37,6 +37,7 @@ import traceback
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "../.."))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # the modules beside this one are read, their folder kept as it is
 from browser_test import to_screen  # noqa: E402
 from peers import objects  # noqa: E402
 
@@ -196,7 +197,6 @@ class Native:
     def __init__(self, net, node, name, folder, app, server, seed, frames):
         self.name, self.folder = name, folder
         self.base = os.path.join(folder, name)
-        self.frames = frames
         lines = [f"{f} dump\n{f + 1} follow {self.base}.step.{f}\n"
                  for f in range(STEP, frames - STEP, STEP)]
         with open(self.base + ".txt", "w") as f:
@@ -234,13 +234,15 @@ class Native:
         deadline = time.time() + timeout
         frame = -(-frame // STEP) * STEP
         path = f"{self.base}.dump.{frame}"
-        while not os.path.exists(path):
+        while True:
+            if os.path.exists(path):
+                with open(path) as d:
+                    text = d.read()
+                if text.endswith("\n"):  # written whole
+                    return text
             check(self.proc.poll() is None, f"{self.name} ended early: {self.log()}")
             check(time.time() < deadline, f"{self.name} did not reach frame {frame}")
             time.sleep(0.01)
-        time.sleep(0.02)
-        with open(path) as d:
-            return d.read()
 
     def act(self, events):
         """Plays events ([(frame from now, verb and args)]) soon; the frame they start in."""
@@ -433,14 +435,16 @@ def tap_object(d, kind, dx=0.0, dy=0.0):
     d.tap(float(found[0]["x"]) + dx, float(found[0]["y"]) + dy)
 
 
-def await_dump(d, what, timeout=30):
-    """Waits until the device's dump holds `what` (a text, or a test of the dump)."""
+def await_dump(d, what, timeout=30, about=None):
+    """Waits until the device's dump holds `what` (a text, or a test of the dump, `about`
+    saying what it looks for)."""
     deadline = time.time() + timeout
     while True:
         dump = d.dump()
         if (what(dump) if callable(what) else what in dump):
             return dump
-        check(time.time() < deadline, f"{d.name}: waited in vain for {what}:\n{dump}")
+        check(time.time() < deadline,
+              f"{d.name}: waited in vain for {about or what}:\n{dump}")
         time.sleep(0.1)
 
 
@@ -450,7 +454,8 @@ def to_table(d):
         d.wait(wait)
         d.tap(d.w / 2, d.h / 2)
     d.wait(40)
-    await_dump(d, lambda t: t.startswith("room table") and not objects(t, "ObjTutorial"))
+    await_dump(d, lambda t: t.startswith("room table") and not objects(t, "ObjTutorial"),
+               about="the table without the first-run panels")
 
 
 def menu(d):
@@ -486,10 +491,12 @@ def host(d, name):
     tap_object(d, "ObjButtonHand")
     await_dump(d, 'prompt="Please enter your name"')
     d.type(name)
-    await_dump(d, lambda t: any(h["name"] == name for h in objects(t, "ObjHand")))
+    await_dump(d, lambda t: any(h["name"] == name for h in objects(t, "ObjHand")),
+               about=f"a hand named {name}")
     menu(d)
     tap_object(d, "ObjButtonHost")
-    dump = await_dump(d, lambda t: "ObjTutorialNet" in t or 'prompt="Enter a name to host' in t)
+    dump = await_dump(d, lambda t: "ObjTutorialNet" in t or 'prompt="Enter a name to host' in t,
+                      about="the host name asked for")
     if "ObjTutorialNet" in dump:  # the first network game's panel
         d.tap(d.w / 2, d.h / 2)
         await_dump(d, 'prompt="Enter a name to host')
@@ -533,7 +540,8 @@ def joined(player, host_dev):
     asking = join(player, host_dev.name, player.name)
     came, answered = answer_question(host_dev, player.name)
     await_dump(player, lambda t: f"net role=3 wait=0 host={host_dev.name}" in t and any(
-        h["name"] == player.name for h in objects(t, "ObjHand")), timeout=40)
+        h["name"] == player.name for h in objects(t, "ObjHand")), timeout=40,
+        about=f"a seat in {host_dev.name}'s game")
     return (f"{player.name} asked {host_dev.name} {came - asking:.1f} s after Connect Now, "
             f"and was seated {time.time() - answered:.1f} s after the Yes")
 
