@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "game/PlayerTable.h"
 #include "net/Messages.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/Transport.h"
 #include "table/HandCards.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/Talk.h"
 #include "net/Messages.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"

@@ -118,7 +118,8 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     bool NetworkUp() const override { return networkUp_; }
     bool HasDatagramNetworking() const override { return datagrams_; }
     NoNetworkWhy WhyNoNetwork() const override { return noNetworkWhy_; }
-    bool HasBroadcast() const override { return broadcast_; }
+    // A test takes broadcast away; otherwise the device has what every platform has.
+    bool HasBroadcast() const override { return broadcast_ && rt::Platform::HasBroadcast(); }
     std::string JoinAddress(const std::string& hostName) const override {
         return joinBase_.empty() ? "" : joinBase_ + "?join=" + hostName;
     }

@@ -4,7 +4,6 @@
 #include <type_traits>
 
 #include "game/View.h"
-#include "net/SendMoves.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
@@ -227,7 +226,7 @@ void ScrApplyMove(Game& g, const Move& made) {
     }
     std::visit([&g](const auto& v) { Change(g, v); }, m);
     g.TableSaveDue = true;
-    ScrSendMove(g, m, ScrMoveRoute(g));
+    g.Up.SendMove(g, m, ScrMoveRoute(g));
     Remove(g, m);
 }
 

@@ -98,8 +98,11 @@ struct MoveLayout {
     double WasTableW = 0, WasTableH = 0, WasViewW = 0, WasViewH = 0;
 };
 
-using Move = std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
-                          MoveHandCards, MoveSeats, MoveClear, MoveLayout>;
+// A struct rather than an alias, so that a lower layer can name it (game/Calls.h).
+struct Move : std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
+                           MoveHandCards, MoveSeats, MoveClear, MoveLayout> {
+    using variant::variant;
+};
 
 // Who a move goes to once applied.
 enum class MoveRoute { Nobody, Host, AllClients };

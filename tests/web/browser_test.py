@@ -30,6 +30,7 @@ except ImportError as missing:  # the websocket module (python3-websocket)
 
 SKIP = 77
 RATIO = 3  # the phone's device pixels per CSS pixel
+NET_RATIO = 1  # ... in the network scenarios
 
 
 class Failure(Exception):
@@ -112,6 +113,10 @@ class Scenario:
         self.artefacts = os.environ.get("TAVLIO_ARTEFACTS")
 
         self.game = None
+        # Device pixels per CSS pixel of the phone: the network scenarios take 1, so that the
+        # software WebGL of a loaded machine keeps the page's frames (and timers) near real
+        # time.
+        self.ratio = RATIO
 
     def set_config(self, text):
         """The site's config.json from now on (None: there is none)."""
@@ -138,7 +143,7 @@ class Scenario:
     def open(self, phone=True):
         self.p = self.b.new_page()
         if phone:
-            self.p.phone(390, 844, RATIO)
+            self.p.phone(390, 844, self.ratio)
         else:
             self.p.desktop(1280, 800)
         self.p.goto(self.url)
@@ -149,7 +154,8 @@ class Scenario:
                         what="the first frame")
         self.p.frames(30)
 
-    def tap_object(self, kind, dx=0.0, dy=0.0, ratio=RATIO, touch=True):
+    def tap_object(self, kind, dx=0.0, dy=0.0, ratio=None, touch=True):
+        ratio = ratio or self.ratio
         o = objects(self.p.dump(), kind)
         check(o, f"no {kind} on the screen")
         x, y = float(o[0]["x"]) / ratio + dx, float(o[0]["y"]) / ratio + dy
@@ -161,9 +167,10 @@ class Scenario:
             self.p.release(x, y, touch=False)
             self.p.frames(3)
 
-    def to_table(self, ratio=RATIO, touch=True):
+    def to_table(self, ratio=None, touch=True):
+        ratio = ratio or self.ratio
         """From the title through the two pairs of first-run panels, tapped away."""
-        w, h = (390, 844) if ratio == RATIO else (1280, 800)
+        w, h = (390, 844) if touch else (1280, 800)
         for wait in (1, 40, 15):
             self.p.frames(wait)
             if touch:
@@ -175,7 +182,7 @@ class Scenario:
         self.p.frames(40)
         check(first_room(self.p.dump()) == "room table", "the table room did not open")
 
-    def menu(self, ratio=RATIO, touch=True):
+    def menu(self, ratio=None, touch=True):
         self.tap_object("ObjOptions", -4, 4, ratio, touch)
         self.p.frames(50)
         check(objects(self.p.dump(), "ObjMenuBg"), "the menu did not open")
@@ -510,6 +517,7 @@ class Game:
         self.s = s
         self.exes = exes
         self.guests = []
+        self.keep = False  # the folder stays for a look when something failed
         self.folder = tempfile.mkdtemp(prefix="tavlio-webnet-")
         self.rdv = self.gw = self.host = None
         self.rdv = peers.rendezvous(exes["rendezvous"], self.folder)
@@ -517,20 +525,23 @@ class Game:
         self.gw = peers.gateway(exes["gateway"], self.folder, self.rdv.port, origin)
         s.set_config('{"gateway": "ws://127.0.0.1:%d/", "server": "127.0.0.1:%d"}\n'
                      % (self.gw.port, self.rdv.port))
+        self.ports = peers.free_ports()
         if host:
-            self.host = peers.NativeApp(exes["app"], self.folder, "host", self.rdv.port)
+            self.host = peers.NativeApp(exes["app"], self.folder, "host", self.rdv.port,
+                                        self.ports)
 
     def native(self, name):
         """Another native app on the same server."""
         self.guests.append(peers.NativeApp(self.exes["app"], self.folder, name, self.rdv.port,
-                                           seed=8 + len(self.guests)))
+                                           self.ports, seed=8 + len(self.guests)))
         return self.guests[-1]
 
     def close(self):
         for p in [self.host, *self.guests, self.gw, self.rdv]:
             if p:
                 p.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        if not self.keep:
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     def logs(self):
         out = []
@@ -539,7 +550,12 @@ class Game:
                 out.append(f"{name}: " + " | ".join(p.log().splitlines()[-8:]))
         for n in [self.host, *self.guests]:
             if n:
-                out.append(f"{n.folder}: " + open(n.log_path).read()[-1500:])
+                out.append(f"{n.folder} (kept): " + open(n.log_path).read()[-1500:])
+                last = n.latest()
+                if last:
+                    out.append("  its last dump: " + " | ".join(
+                        l[:120] for l in last.splitlines() if not l.startswith(("ObjCard ",))))
+        self.keep = True
         return "\n".join(out)
 
     def host_online(self):
@@ -617,6 +633,7 @@ def name_typed(s, text):
 
 def join_name(s):
     """A phone's browser joins a native host by the host's name, through the gateway."""
+    s.ratio = NET_RATIO
     g = Game(s, EXES)
     s.game = g
     g.host_online()
@@ -655,8 +672,9 @@ def join_link(s):
     g = Game(s, EXES)
     s.game = g
     g.host_online()
+    s.ratio = NET_RATIO
     s.p = s.b.new_page()
-    s.p.phone(390, 844, RATIO)
+    s.p.phone(390, 844, s.ratio)
     s.p.goto(s.url + "#join=Ann")
     s.started()
     s.to_table()
@@ -679,6 +697,7 @@ def host(s):
     """A phone's browser hosts: its registration and keep-alives reach the rendezvous server
     through the gateway, a native app joins it by its name, and both tables agree. Its
     invitation carries the site's address and the host's name."""
+    s.ratio = NET_RATIO
     g = Game(s, EXES, host=False)
     s.game = g
     s.open(phone=True)
@@ -731,7 +750,7 @@ def host(s):
     p.frames(50)
     q = objects(p.dump(), "ObjQuestion")
     check(q, "no question on the page")
-    p.tap(0.75 * 390, float(q[0]["y"]) / RATIO + 4)
+    p.tap(0.75 * 390, float(q[0]["y"]) / s.ratio + 4)
     n.until(lambda d: "net role=3 wait=0 host=Di" in d and len(peers.objects(d, "player")) == 2,
             "the native app did not join the page", 40)
     end = time.time() + 20
@@ -745,10 +764,15 @@ def host(s):
     log = g.rdv.log()
     check('register id=' in log and 'name="Di"' in log, "the server did not see the page register")
 
-    # The invitation: the site's address with the host's name, shared or copied.
-    s.menu()
-    s.tap_object("ObjButtonInvite")
-    p.frames(40)
+    # The invitation: the site's address with the host's name, shared or copied. (A notice
+    # of the newcomer may still stand in front of the menu button: tried again then.)
+    for _ in range(3):
+        if not objects(p.dump(), "ObjMenuBg"):
+            s.menu()
+        s.tap_object("ObjButtonInvite")
+        p.frames(40)
+        if p.eval("window.tavlioWeb.lastInvitation"):
+            break
     s.shot("invitation")
     sent = p.eval("window.tavlioWeb.lastInvitation")
     check(sent == s.url + "?join=Di", f"the invitation is {sent}")
@@ -760,6 +784,7 @@ def host(s):
 def unconfigured(s):
     """Without a usable config.json the page plays alone, and the host and join buttons say
     why: nothing set up, or a file that cannot be used."""
+    s.ratio = NET_RATIO
     cases = [(None, "no game server is"), ('{"gateway": "ws://127.0.0.1:1/"', "cannot be"),
              ('{"gateway": "ftp://127.0.0.1/", "server": "127.0.0.1:5833"}', "cannot be"),
              ('{"gateway": "ws://127.0.0.1:1/", "server": "cards.example:5833"}', "cannot be")]
@@ -781,7 +806,7 @@ def unconfigured(s):
     # were seen above), and leaves the address.
     s.set_config(None)
     s.p = s.b.new_page()
-    s.p.phone(390, 844, RATIO)
+    s.p.phone(390, 844, s.ratio)
     s.p.goto(s.url + "?join=Ann%20Lee")
     s.started()
     s.p.tap(195, 422)

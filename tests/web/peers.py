@@ -2,7 +2,9 @@
 server, the gateway that browsers reach it through, and a native app run headless in real
 time and played by touches aimed from its own state dumps."""
 import os
+import random
 import re
+import socket
 import subprocess
 import threading
 import time
@@ -72,6 +74,27 @@ def gateway(exe, folder, server_port, origin):
                    os.path.join(folder, "gateway.log"))
 
 
+def free_ports(count=6):
+    """The first of `count` UDP ports in a row that are free now: the native apps of one test
+    take their ports and casts there, apart from the apps of any test running beside it."""
+    rng = random.Random()
+    for _ in range(200):
+        base = rng.randrange(20000, 60000 - count)
+        held = []
+        try:
+            for p in range(base, base + count):
+                s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                held.append(s)
+                s.bind(("0.0.0.0", p))
+            return base
+        except OSError:
+            continue
+        finally:
+            for s in held:
+                s.close()
+    raise Failure("no free block of UDP ports")
+
+
 def fields(line):
     return dict(f.split("=", 1) for f in line.split()[1:] if "=" in f)
 
@@ -95,7 +118,8 @@ class NativeApp:
 
     STEP = 30
 
-    def __init__(self, exe, folder, name, server_port, seed=7, size=(720, 1280), seconds=240):
+    def __init__(self, exe, folder, name, server_port, ports, seed=7, size=(720, 1280),
+                 seconds=240):
         self.folder = os.path.join(folder, name)
         os.makedirs(self.folder)
         self.w, self.h = size
@@ -112,7 +136,8 @@ class NativeApp:
             [exe, "--headless", "--realtime", "--size", f"{self.w}x{self.h}", "--seed", str(seed),
              "--data", os.path.join(self.folder, "data"), "--script", script,
              "--dump", self.dump_base, "--frames", str(frames),
-             "--broadcast", "127.255.255.255", "--server", f"127.0.0.1:{server_port}"],
+             "--broadcast", "127.255.255.255", "--ports", str(ports),
+             "--server", f"127.0.0.1:{server_port}"],
             stdout=subprocess.DEVNULL, stderr=open(self.log_path, "w"))
         self.at = 0  # the frame of the latest dump read
 
@@ -142,6 +167,16 @@ class NativeApp:
                     return text
             time.sleep(0.02)
         raise Failure("the native app wrote no dump")
+
+    def latest(self):
+        """The newest dump written so far, or None."""
+        base = os.path.basename(self.dump_base) + "."
+        frames = [int(n[len(base):]) for n in os.listdir(self.folder)
+                  if n.startswith(base) and n[len(base):].isdigit()]
+        if not frames:
+            return None
+        with open(f"{self.dump_base}.{max(frames)}") as f:
+            return f.read()
 
     def act(self, lines):
         """Plays these script lines (frames from 0) from the frame after the latest dump."""
