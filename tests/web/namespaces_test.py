@@ -727,10 +727,10 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
         check(bo["cards"] == "1", f"Bo's hand holds {bo['cards']} cards, not the one he took")
         check(len(objects(B.dump(), "ObjCard")) == 1, "Bo's table does not show his other card")
         send_message(B, "hello Ann")
-        shown = read_message(A, "Bo", "hello Ann")
+        read = read_message(A, "Bo", "hello Ann")
         differ = converged(A, B, 15)
         check(not differ, "before any loss, " + str(differ))
-        check(len(objects(shown, "ObjCard")) == 1, "Ann's table does not show Bo's card")
+        check(len(objects(read, "ObjCard")) == 1, "Ann's table does not show Bo's card")
 
         # The second browser hosts; Cy joins it by name.
         to_table(D)
@@ -740,7 +740,7 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
         say(joined(C, D))
         send_message(C, "hello Di")
         read_message(D, "Cy", "hello Di")
-        say("Bo and Cy played and wrote; Ann and Di read their messages")
+        say("Bo played; Bo and Cy wrote to their hosts, who read it")
 
         # The native side loses a fifth of its datagrams, both ways, while all four play.
         check(net.lose(HOST, 20) and net.lose(PLAYER, 20),
@@ -783,10 +783,10 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
             rc = a.proc.wait(timeout=30)
             check(rc == 0, f"{a.name} ended with {rc}: {a.log()}")
     finally:
-        for p in apps + [None]:
-            if p and p.proc.poll() is None:
-                p.proc.kill()
-                p.proc.wait()
+        for a in apps:
+            if a.proc.poll() is None:
+                a.proc.kill()
+                a.proc.wait()
         for p in ensure:
             p.kill()
             p.wait()
