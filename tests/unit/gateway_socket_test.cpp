@@ -93,7 +93,7 @@ TEST(GatewaySocket, ReceivesWholeDatagramsWithTheirSenders) {
     r.link->inbox.push_back(Msg({10, 0, 0, 7, 0x17}, ""));         // a header cut short
     r.link->inbox.push_back(Msg({10, 0, 0, 7, 0x17, 0x00}, ""));   // no datagram
     r.link->inbox.push_back(Msg({10, 0, 0, 7, 0x00, 0x00}, "x"));  // from port 0
-    r.link->inbox.push_back(Msg({127, 0, 0, 1, 0x16, 0xC9}, "\x04"));
+    r.link->inbox.push_back(Msg({198, 51, 100, 7, 0x16, 0xC9}, "\x04"));
     auto a = r.socket.Receive();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->addr, "10.0.0.7");
@@ -101,7 +101,7 @@ TEST(GatewaySocket, ReceivesWholeDatagramsWithTheirSenders) {
     EXPECT_EQ(a->data, (Bytes{0x0e, 'a', 'b', 'c', 'd'}));
     auto b = r.socket.Receive();
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->addr, "127.0.0.1");
+    EXPECT_EQ(b->addr, "198.51.100.7");
     EXPECT_EQ(b->port, 5833);
     EXPECT_EQ(b->data, Bytes{0x04});
     EXPECT_FALSE(r.socket.Receive());

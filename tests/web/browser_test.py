@@ -665,6 +665,16 @@ def join_name(s):
     g.agree(p, "Bo")
     s.shot("joined")
 
+    # The gateway goes away and comes back at its address: the page, which goes on sending
+    # its keep-alives to the host, connects again by itself.
+    port = g.gw.port
+    g.gw.stop()
+    g.gw = peers.gateway(EXES["gateway"], g.folder, g.rdv.port, s.url.rstrip("/"), port)
+    end = time.time() + 30
+    while " open " not in g.gw.log():
+        check(time.time() < end, "the page did not connect to the gateway again")
+        time.sleep(0.2)
+
 
 def join_link(s):
     """An invitation followed: the page opens at .../#join=Ann, the player types a name and

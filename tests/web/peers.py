@@ -67,8 +67,8 @@ def rendezvous(exe, folder):
                    os.path.join(folder, "rendezvous.log"))
 
 
-def gateway(exe, folder, server_port, origin):
-    return Service([exe, "--bind", "127.0.0.1", "--port", "0", "--udp-bind", "127.0.0.1",
+def gateway(exe, folder, server_port, origin, port=0):
+    return Service([exe, "--bind", "127.0.0.1", "--port", str(port), "--udp-bind", "127.0.0.1",
                     "--server", f"127.0.0.1:{server_port}", "--allow-origin", origin],
                    r"listening on 127\.0\.0\.1:(\d+)", "the gateway",
                    os.path.join(folder, "gateway.log"))
