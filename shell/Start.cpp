@@ -275,7 +275,7 @@ void ObjGame::Step(Game& g) {
 
     // An invitation followed (an address naming a host) opens the join flow once the table
     // shows with nothing in front of it, on a device that plays alone.
-    if (g.Room() == RoomTable && g.NetType == NetRole::Alone && g.ServerWait == 0 &&
+    if (g.Room() == RoomTable && g.NetType == NetRole::Alone && g.ServerWait == NetWait::Nothing &&
         ScrTutorialOverlay(g) == rt::None && !ScrMenuIsOpen(g) && !ScrPopupShown(g) &&
         !g.First<ObjInput>()) {
         if (const std::string host = g.P.TakeJoinName(); !host.empty() && ScrNetworkGamesHere(g))

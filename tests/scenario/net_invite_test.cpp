@@ -78,8 +78,8 @@ class NetInvite : public NetGame {
     bool Joined(TestDevice& client) {
         return RunUntil(
             [&] {
-                return client.G().NetType == NetRole::Client && client.G().ServerWait == 0 &&
-                       client.G().PGrid.Height() == 2;
+                return client.G().NetType == NetRole::Client &&
+                       client.G().ServerWait == NetWait::Nothing && client.G().PGrid.Height() == 2;
             },
             5);
     }
