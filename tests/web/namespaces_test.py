@@ -747,13 +747,16 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
               "nft could not make the native nodes lose datagrams")
         players = [(A, random.Random(21)), (B, random.Random(22)), (C, random.Random(23)),
                    (D, random.Random(24))]
-        done = {}
+        done, moved = {}, {d.name: 0 for d, _ in players}
         rounds = 16
         for r in range(rounds):
             for d, rng in players:
                 what = play_once(d, rng, last=r == rounds - 1 and d in (A, D))
                 done[what or "nothing to do"] = done.get(what or "nothing to do", 0) + 1
+                moved[d.name] += what is not None
         say("moves played: " + ", ".join(f"{k} {v}" for k, v in sorted(done.items())))
+        check(all(n >= rounds // 4 for n in moved.values()),
+              f"some player found little to do: moves of each {moved}")
         for i, who in ((HOST, "Ann"), (PLAYER, "Cy")):
             say(f"{who}'s node dropped (in, out): {net.dropped(i)}")
 
@@ -769,9 +772,10 @@ def scenario(net, folder, site, app, rendezvous, gateway, browser, shown):
             table = net_table(host_dev.dump())
             say(f"{host_dev.name}'s game is one: {sum(l.startswith('card ') for l in table)} "
                 f"loose cards; {table[-1]}")
-            check(any(l.startswith("card ") for l in table), f"no card lies on {host_dev.name}'s "
-                  "table")
-            check(table[-1] != "held in hands: ", f"nobody holds a card in {host_dev.name}'s game")
+            # The play left cards out of the deck: loose on the table or in the hands (where
+            # each player's last moves put them).
+            check(any(l.startswith("card ") for l in table) or table[-1] != "held in hands: ",
+                  f"every card of {host_dev.name}'s game is back in a deck")
         # The gateway let every datagram of the games through: a line that sums up what it
         # dropped or refused (every 2 s) is written only when there was something.
         with open(folder + "/gateway.log") as f:
