@@ -100,7 +100,7 @@ void Untint(rt::Instance& i) {
 // The table lock holds this device back: a client under "TableLock" whose row in the
 // player table lacks the dealer right.
 bool LockedOut(Game& g) {
-    if (g.NetType != 3 || g.Setting("TableLock") != 1) return false;
+    if (g.NetType != NetRole::Client || g.Setting("TableLock") != 1) return false;
     const int row = ScrPermissionRow(g);
     return row >= 0 && g.PGrid.Get(PCol::Deal, row).Number() == 0;
 }
@@ -258,7 +258,7 @@ namespace {
 // a host or alone; a client leaves the merge to the host, whose target becomes Target),
 // or nudged clear of what it would cover. False when it was merged into a deck and is gone.
 bool PutDeckDown(Game& g, ObjDeck& d, rt::InstId& Target, std::array<double, 2> from) {
-    const bool client = g.NetType == 3;
+    const bool client = g.NetType == NetRole::Client;
     d.State = CardState::Idle;
     Untint(d);
     rt::InstId pending = rt::None;
@@ -337,8 +337,8 @@ bool PutCardDown(Game& g, ObjCard& c, ObjDeck* intoDeck, bool waitForHost,
 void LayOnTop(Game& g, std::vector<std::pair<ObjCard*, int>>& laid) {
     std::stable_sort(laid.begin(), laid.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (auto& [c, depth] : laid) {
-        (void)depth;
+    for (auto& entry : laid) {
+        ObjCard* c = entry.first;
         for (ObjCard* other : g.All<ObjCard>()) other->depth += 1;
         c->depth = 1;
         // Put down, it is sent where it lies on the table, and forgets where it came from
@@ -365,7 +365,7 @@ void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
 
     ObjDeck* intoDeck = g.Find<ObjDeck>(Target);
     // On a client a deck dropped on a card waits for the host, and so do the cards with it.
-    const bool waitForHost = g.NetType == 3 && g.Find<ObjCard>(Target);
+    const bool waitForHost = g.NetType == NetRole::Client && g.Find<ObjCard>(Target);
     std::vector<std::pair<ObjCard*, int>> laid;
     for (ObjCard* c : g.All<ObjCard>()) {
         if (!c->Alive()) continue;

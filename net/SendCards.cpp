@@ -9,6 +9,7 @@
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ void ScrSendCard(Game& g, ObjCard& self, int64_t ClientId, int Code, int DestHan
     ScrNetFinish(g, num);
     // A card put into the hand it came from: that hand's cards follow the move, with the
     // card's origin, so they are not sent before it.
-    const bool intoSource = Code == 3 && sourceHand && sourceHand->HandNumber == DestHand;
+    const bool intoSource =
+        Code == CardIntoHand && sourceHand && sourceHand->HandNumber == DestHand;
     if (sourceHand && !intoSource) ScrSendHandCards(g, *sourceHand, AllClients);
     if (sourceDeck) ScrSendDeckCards(g, *sourceDeck, AllClients);
 }

@@ -16,12 +16,12 @@ void Hand(Game& g, const Move& m) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, MoveFlip>) {
                 if (ObjDeck* d = g.Find<ObjDeck>(v.Target)) {
-                    if (g.NetType == 3) ScrSendDeckFlip(g, *d);
+                    if (g.NetType == NetRole::Client) ScrSendDeckFlip(g, *d);
                     ScrSendDeck(g, *d, AllClients, 0);
                 } else if (ObjCard* c = g.Find<ObjCard>(v.Target)) {
                     ScrSendCard(g, *c, AllClients, CardLaid, 0, rt::None);
                 } else if (ObjHand* h = g.Find<ObjHand>(v.Target)) {
-                    if (g.NetType == 3)
+                    if (g.NetType == NetRole::Client)
                         ScrSendHandFlip(g, *h);
                     else
                         ScrSendHand(g, *h, AllClients);
@@ -29,7 +29,7 @@ void Hand(Game& g, const Move& m) {
             } else if constexpr (std::is_same_v<T, MoveOrder>) {
                 rt::Instance* t = g.Find<rt::Instance>(v.Target);
                 if (!t) return;
-                if (g.NetType == 3) {
+                if (g.NetType == NetRole::Client) {
                     if (v.Sort < 0)
                         ScrSendShuffle(g, *t);
                     else
@@ -53,7 +53,7 @@ void Hand(Game& g, const Move& m) {
             } else if constexpr (std::is_same_v<T, MoveHandCards>) {
                 if (ObjHand* h = g.Find<ObjHand>(v.Hand)) ScrSendHandCards(g, *h, AllClients);
             } else if constexpr (std::is_same_v<T, MoveSeats>) {
-                if (g.NetType == 3 && !v.Name.empty())
+                if (g.NetType == NetRole::Client && !v.Name.empty())
                     ScrSendHandCreate(g, v.Pin, v.Name);
                 else
                     ScrSendEverything(g, AllClients);
@@ -61,7 +61,7 @@ void Hand(Game& g, const Move& m) {
                 ScrSendEverything(g, AllClients);
             } else if constexpr (std::is_same_v<T, MoveLayout>) {
                 // The host lays out a layout; the clients get the table it makes.
-                if (g.NetType == 2) ScrSendEverything(g, AllClients);
+                if (g.NetType == NetRole::Host) ScrSendEverything(g, AllClients);
             }
         },
         m);

@@ -192,13 +192,13 @@ TEST_F(LayoutFiles, ADamagedFileIsRefusedWholeKeptAsItIsAndNamedInANotice) {
 
 TEST_F(LayoutFiles, ALoadIsOneMoveThatAHostHandsOnAsTheWholeTable) {
     ASSERT_TRUE(ScrSaveSetup(g(), "Hosted"));
-    g().NetType = 2;
+    g().NetType = NetRole::Host;
     const size_t sent = g().MovesSent.size();
     EXPECT_EQ(ScrLoadSetup(g(), "Hosted"), LayoutLoad::Loaded);
     ASSERT_EQ(g().MovesSent.size(), sent + 1);
     EXPECT_EQ(g().MovesSent.back(), "to all: layout of 2 cards and 2 decks");
     EXPECT_TRUE(g().TableSaveDue) << "the next release writes the new table";
-    g().NetType = 0;
+    g().NetType = NetRole::Alone;
 }
 
 TEST_F(LayoutFiles, ASaveThatCannotBeWrittenSaysSoAndNotThatItSaved) {

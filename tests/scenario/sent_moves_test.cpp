@@ -18,7 +18,7 @@
 
 namespace {
 
-class SentMoves : public ZoomedEmptyTable, public ::testing::WithParamInterface<int> {
+class SentMoves : public ZoomedEmptyTable, public ::testing::WithParamInterface<NetRole> {
   protected:
     // The moves handed to the network, each as its kind (the text before its first id).
     std::vector<std::string> Kinds() {
@@ -41,8 +41,8 @@ class SentMoves : public ZoomedEmptyTable, public ::testing::WithParamInterface<
 };
 
 TEST_P(SentMoves, AShortGameByTouchIsHandedOnAsMoves) {
-    const int role = GetParam();
-    const bool client = role == 3;
+    const NetRole role = GetParam();
+    const bool client = role == NetRole::Client;
     ObjHand& hand = ScrAddHand(g(), static_cast<int64_t>(g().Setting("TempId")), "Me");
     const rt::InstId handId = hand.id;
     const std::vector<double> cards{30, 3, 51, 16};
@@ -105,9 +105,11 @@ TEST_F(SentMoves, ADeviceAloneHandsTheNetworkNothing) {
     EXPECT_TRUE(g().MovesSent.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(ClientAndHost, SentMoves, ::testing::Values(3, 2),
-                         [](const ::testing::TestParamInfo<int>& i) {
-                             return i.param == 3 ? std::string("Client") : std::string("Host");
+INSTANTIATE_TEST_SUITE_P(ClientAndHost, SentMoves,
+                         ::testing::Values(NetRole::Client, NetRole::Host),
+                         [](const ::testing::TestParamInfo<NetRole>& i) {
+                             return i.param == NetRole::Client ? std::string("Client")
+                                                               : std::string("Host");
                          });
 
 }  // namespace
