@@ -220,9 +220,6 @@ struct Game : rt::Runtime {
         double until = 0;
     };
     std::map<std::string, PinTry> PinTries;
-    // Every move this device handed to the network, one line each ("to host: ..." or "to all:
-    // ..."), in order: what the replication sends, and what a test reads.
-    std::vector<std::string> MovesSent;
     // The join menu is open, with its connect-now button: discovery casts go out.
     bool JoinMenuOpen = false;
     // Host: when each joiner's request last came (by player id): a question answered long

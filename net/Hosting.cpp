@@ -350,6 +350,12 @@ void ScrNetJoinButton(Game& g) {
     ScrUdpServTimer(g, NetTimer::JoinStep, 1);
 }
 
+void ScrNetJoinInvited(Game& g, const std::string& hostName) {
+    g.HostName = hostName;
+    g.HostId = 0;
+    ScrUdpServTimer(g, NetTimer::JoinStep, 1);
+}
+
 void ScrNetConnectNow(Game& g) {
     if (!ScrNetConnectNowEnabled(g)) return;
     g.HostId = 0;

@@ -95,6 +95,9 @@ void ScrDisconnectHost(Game& g);
 void ScrNetHostButton(Game& g);
 // The join button: opens the join flow; while a client, joins again.
 void ScrNetJoinButton(Game& g);
+// An invitation to the host of this name was followed: the join flow opens with that host
+// filled in (the player's own name is asked first when there is none).
+void ScrNetJoinInvited(Game& g, const std::string& hostName);
 // The join menu's connect-now button: joins the host named by HostName.
 void ScrNetConnectNow(Game& g);
 // Back while the waiting card is shown: cancels the wait. False when no wait is shown.

@@ -3,12 +3,14 @@
 
 #include "game/View.h"
 #include "net/Messages.h"
+#include "net/MoveMessages.h"
 #include "net/RcvCards.h"
 #include "net/SendCards.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 
 namespace {
 
@@ -16,13 +18,12 @@ namespace {
 // PrevDeck.
 constexpr size_t HandCardFields = 5;
 
-// Removes a hand and its cards from this device; the host's table decides where cards go.
+// Removes a hand's cards from this device; the host's table decides where cards go. Each
+// card leaves the list as it goes: the list is read before.
 void RemoveCards(Game& g, ObjHand& h) {
-    // Each card leaves the list as it goes: the list is read before.
     const std::vector<rt::InstId> cards = h.CardList.Items();
     for (rt::InstId id : cards)
         if (ObjHandCard* c = g.Find<ObjHandCard>(id)) g.Destroy(*c);
-    h.CardList.Clear();
 }
 
 void RemoveHand(Game& g, ObjHand& h) {
@@ -35,6 +36,36 @@ struct Record {
     int64_t PrevCard, PrevDeck;
 };
 
+// A card laid on the table for the moment, under where a hand card's move starts on the
+// screen; the move into the hand takes it at once.
+ObjCard* StartCard(Game& g, const ObjHand& hand, const Record& rec, const ObjDeck* d,
+                   const ObjHand* from) {
+    double sx = hand.x, sy = hand.y, sa = hand.angle;
+    if (d) {
+        const auto p = ScrGetWinPos(g, d->x, d->y);
+        sx = p[0];
+        sy = p[1];
+        sa = d->angle + g.TableView.angle;
+    } else if (from) {
+        const ObjHandCard* at = g.Find<ObjHandCard>(from->CardList.Get(rec.PrevListI, rt::None));
+        const rt::Instance& start =
+            at ? static_cast<const rt::Instance&>(*at) : static_cast<const rt::Instance&>(*from);
+        sx = start.x;
+        sy = start.y;
+        sa = start.angle;
+    }
+    const auto t = ScrGetViewPos(g, sx, sy);
+    MoveCard made;
+    made.Code = CardTaken;
+    made.X = t[0];
+    made.Y = t[1];
+    made.Angle = sa - g.TableView.angle;
+    made.Facing = hand.Facing;
+    made.WasImgNum = rec.ImgNum;
+    made.Depth = 1;
+    return g.Find<ObjCard>(ScrMadeBy(ScrMoveOnTable(g, made)));
+}
+
 }  // namespace
 
 void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t) {
@@ -42,10 +73,7 @@ void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t) {
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
     const int number = in.Int("HandNumber");
-    const bool remove = in.Int("Remove") == 1, facing = in.Int("Facing") == 1;
-    const std::string& name = in.Text("HandName");
-    const auto control = static_cast<uint32_t>(in.Num("ControlId"));
-    const int pin = in.Int("Pin");
+    const bool remove = in.Int("Remove") == 1;
     ObjHand* h = ScrFindHand(g, number);
     if (!h) {
         // A new seat comes in from above the screen.
@@ -55,12 +83,11 @@ void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t) {
     if (remove) {
         RemoveHand(g, *h);
     } else {
-        h->HandName = name;
-        h->Facing = facing ? 1 : 0;
-        h->ControlId = control;
-        h->Pin = pin < -1 || pin > 9999 ? -1 : pin;
+        // Its seat (name, controller, PIN) and its face, as the host has them.
+        Move move;
+        if (ScrReadMove(g, in, move)) ScrMoveOnTable(g, move);
         if (h->Pin == -1 && h->HandNumber != g.MyHand &&
-            static_cast<double>(control) == g.Setting("TempId"))
+            static_cast<double>(h->ControlId) == g.Setting("TempId"))
             ScrAskHandPin(g, *h, "Must be 4 digits");
     }
     ScrHandsArrange(g);
@@ -86,43 +113,29 @@ void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t) {
     for (const Record& rec : records) {
         ObjHand* hand = g.Find<ObjHand>(handId);
         if (!hand) return;
-        ObjHandCard& c = g.Create<ObjHandCard>(hand->x, hand->y);
-        c.ImgNum = rec.ImgNum;
-        c.angle = hand->angle;
-        c.MyHand = hand->id;
-        c.Facing = hand->Facing;
-        hand->CardList.Add(c.id);
-        // The card's move starts where it came from: the table card it replaces, else the
-        // deck it was taken from, else its place in the hand it came from.
+        // Each card goes into the hand (at its end, so the host's order is kept) from where
+        // it came: the table card it replaces, else a card laid for the moment where it
+        // starts: on the deck it was taken from, else at its place in the hand it came
+        // from, else at the hand itself (without a move).
         ObjCard* t = rec.PrevCard != rt::None ? ScrFindCardNet(g, rec.PrevCard) : nullptr;
         const ObjDeck* d = rec.PrevDeck != rt::None ? ScrFindDeckNet(g, rec.PrevDeck) : nullptr;
         const ObjHand* from = ScrFindHand(g, rec.PrevHand);
-        if (t) {
-            c.x = t->x;
-            c.y = t->y;
-            c.angle = t->angle;
-            if (t->State != CardState::Carried) {
-                const auto p = ScrGetWinPos(g, t->x, t->y);
-                c.x = p[0];
-                c.y = p[1];
-                c.angle = t->angle + g.TableView.angle;
+        const bool flies = t || d || from;
+        if (!t) t = StartCard(g, *hand, rec, d, from);
+        if (!t) continue;
+        t->ImgNum = rec.ImgNum;
+        MoveCard into = ScrCardMove(*t, CardIntoHand);
+        into.IntoHand = hand->id;
+        into.DestHand = hand->HandNumber;
+        into.IntoIndex = hand->CardList.Size();
+        ScrMoveOnTable(g, into);
+        if (ObjHand* held = g.Find<ObjHand>(handId))
+            if (ObjHandCard* c =
+                    g.Find<ObjHandCard>(held->CardList.Get(into.IntoIndex, rt::None))) {
+                c->State = CardState::Idle;
+                c->blend = rt::White;
+                c->Created = flies ? 1 : 0;
             }
-            g.Destroy(*t);
-        } else if (d) {
-            const auto p = ScrGetWinPos(g, d->x, d->y);
-            c.x = p[0];
-            c.y = p[1];
-            c.angle = d->angle + g.TableView.angle;
-        } else if (from) {
-            const ObjHandCard* at =
-                g.Find<ObjHandCard>(from->CardList.Get(rec.PrevListI, rt::None));
-            const rt::Instance& start = at && at != &c ? static_cast<const rt::Instance&>(*at)
-                                                       : static_cast<const rt::Instance&>(*from);
-            c.x = start.x;
-            c.y = start.y;
-            c.angle = start.angle;
-        }
-        if (t || d || from) c.Created = 1;
     }
     if (ObjHand* hand = g.Find<ObjHand>(handId)) hand->alarm[HandTimerLayout] = 1;
     g.TableRedraw = true;

@@ -383,6 +383,7 @@ void ScrNetSendToServer(Game& g) {
 }
 
 void ScrNetBroadcast(Game& g) {
+    if (!g.P.HasBroadcast()) return;  // nothing would reach the devices nearby
     for (int i = 0; i < 5; ++i) ScrNetSend(g, g.Config.broadcastAddr, g.Config.portBase + i);
 }
 

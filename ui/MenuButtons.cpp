@@ -176,6 +176,7 @@ void ScrMenuCreate(Game& g) {
         case NetRole::Host:
             if (!online) ScrMenuAdd<ObjButtonHost>(g);
             ScrMenuAdd<ObjButtonSendMsg>(g);
+            ScrMenuAdd<ObjButtonInvite>(g);
             ScrMenuAdd<ObjButtonDeck>(g);
             ScrMenuAdd<ObjButtonHand>(g);
             ScrMenuAdd<ObjButtonClear>(g);
@@ -259,15 +260,19 @@ void ObjButtonHost::Create(Game& g) {
     if (Renew) sprite = g.SpriteIndex("SprButtonRenew");
 }
 
-namespace {
-
-// A device that cannot play over a network (a browser, for now) says so at the host and join
-// buttons, and stays as it is.
 bool ScrNetworkGamesHere(Game& g) {
     if (g.P.HasDatagramNetworking()) return true;
     ScrMenuClose(g);
-    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0, NoNetworkGamesText);
+    const bool unusable = g.P.WhyNoNetwork() == rt::Platform::NoNetworkWhy::SetUpUnusable;
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
+             unusable ? NetworkSetUpUnusableText : NoNetworkGamesText);
     return false;
+}
+
+namespace {
+
+void Tell(Game& g, const std::string& text) {
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0, text);
 }
 
 }  // namespace
@@ -277,6 +282,22 @@ void ObjButtonHost::Action(Game& g) {
     if (!ScrNetworkGamesHere(g)) return;
     ScrNetHostButton(g);
     ScrMenuClose(g);
+}
+
+void ObjButtonInvite::Action(Game& g) {
+    Pop(g);
+    ScrMenuClose(g);
+    const std::string name = g.SettingText("MyName");
+    const std::string address = g.P.JoinAddress(name);
+    if (address.empty()) return Tell(g, InviteByNameText + name);
+    switch (g.P.ShareInvitation("Join my card table: " + name, address)) {
+        case rt::Platform::Shared::Sheet:
+            return;  // the system's sheet shows it
+        case rt::Platform::Shared::Copied:
+            return Tell(g, InviteCopiedText + address);
+        case rt::Platform::Shared::Nothing:
+            return Tell(g, InviteAddressText + address);
+    }
 }
 
 void ObjButtonJoin::Create(Game& g) {
@@ -298,7 +319,7 @@ void ObjButtonClear::Action(Game& g) {
     // Nothing of a cleared table comes back: the player says yes first. The answer runs in
     // the network controller's context, which outlives the menu.
     ScrPopupScript(g, ClearScript, [](Game& gg, rt::Instance&, const rt::Value&) {
-        ScrApplyMove(gg, MoveClear{});
+        ScrApplyMove(gg, ScrClearMove(gg));
     });
     ScrPopUp(g, PopupKind::Question, ScrPopupKind<ObjUdpServ>(g, "ObjUdpServ"),
              rt::Value(ClearScript), NoScript, rt::Value(-1), ClearQuestion);
@@ -587,9 +608,10 @@ void ScrMenuJoinCreate(Game& g) {
         ScrMenuAddAt<ObjButtonConnectNow>(g, W / 2, H - s);
         ScrMenuAddAt<ObjButtonName>(g, W / 2, s);
     }
-    // The discovery casts look for hosts on the local network while it is open.
+    // The discovery casts look for hosts on the local network while it is open; where no
+    // broadcast reaches them, the menu says why only the host name is offered.
     g.JoinMenuOpen = true;
-    ScrUdpServTimer(g, NetTimer::Discovery, 1);
+    if (g.P.HasBroadcast()) ScrUdpServTimer(g, NetTimer::Discovery, 1);
 }
 
 void ObjButtonName::Create(Game& g) {
@@ -625,6 +647,22 @@ void ObjButtonHostName::DrawTop(Game& g) {
 
 void ObjButtonConnectNow::Step(Game& g) {
     blend = ScrNetConnectNowEnabled(g) ? rt::White : Greyed;
+}
+
+void ObjButtonConnectNow::DrawTop(Game& g) {
+    ObjMenuParent::DrawTop(g);
+    if (g.P.HasBroadcast() || !Shown()) return;
+    // On a card of its own between the buttons, as a notice is, so that it reads over the
+    // dimmed table.
+    const double w = DrawnW(g), h = DrawnH(g), cx = g.WinW / 2.0, cy = g.WinH / 2.0;
+    if (const int card = g.SpriteIndex("SprNotify"); card >= 0)
+        g.DrawSpriteStretched(card, 0, cx - w / 2, cy - 1.1 * h, w, 2.2 * h, rt::White, alpha);
+    const std::vector<std::string> lines = ScrTextSplitLines(NoNearbyGamesText);
+    const double lineH = 0.3 * h, step = 1.3 * lineH;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double y = cy + (static_cast<double>(i) - (lines.size() - 1) / 2.0) * step;
+        ScrTextDraw(g, lines[i], lineH, 0.9 * w, 0, cx, y, alpha);
+    }
 }
 
 void ObjButtonConnectNow::Destroy(Game& g) {
