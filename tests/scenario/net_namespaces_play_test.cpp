@@ -7,7 +7,7 @@
 // state, the test reads where the deck, the loose cards and the hands lie on that device's
 // screen, and hands the app its next touches (cards drawn from the deck, moved, laid back on
 // the deck, flipped from their icon, put into the player's own hand and taken out again).
-// After a quiet while the four dumps must show one table, with cards in at least two hands
+// After a quiet while the four dumps must show one table, with cards in at least three hands
 // and on the table.
 //
 // Making namespaces needs root; elsewhere the test says so and is skipped.
@@ -299,24 +299,37 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
     ASSERT_TRUE(unlock.Place(dir + "/host.unlock"));
 
     // The play: each device's dump of a step is read as soon as it is there, and the touches
-    // aimed from it go where its script follows.
+    // aimed from it go where its script follows. The apps' frames drift apart (a slow frame
+    // is not made up), so every device is watched at once: waiting for one device's dump
+    // would hold back the touches of the devices ahead of it. A step placed once the device
+    // has dumped its next one comes too late: its script follows the next file by then.
     std::vector<AimedPlay> plays;
     plays.emplace_back(at, "Ann", 21, true);
     for (size_t i = 0; i < players.size(); ++i) plays.emplace_back(at, players[i], 22 + i);
-    int aimed = 0;
+    int aimed = 0, late = 0;
     for (long k = 0; k < Steps; ++k) {
         const long f = PlayFrom + k * Step;
-        for (size_t d = 0; d < apps.size(); ++d) {
-            const std::string base = dir + "/" + apps[d].first;
-            const std::string dump = AwaitFile(base + ".dump." + std::to_string(f), 30);
-            if (dump.empty()) continue;
-            Script next;
-            plays[d].Next(dump, k >= Steps - 8, k >= Steps - 2, next);
-            ASSERT_TRUE(next.Place(base + ".step." + std::to_string(f)));
-            ++aimed;
+        std::vector<bool> placed(apps.size(), false);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (size_t left = apps.size(); left > 0 && std::chrono::steady_clock::now() < until;) {
+            for (size_t d = 0; d < apps.size(); ++d) {
+                const std::string base = dir + "/" + apps[d].first;
+                if (placed[d] || !std::filesystem::exists(base + ".dump." + std::to_string(f)))
+                    continue;
+                placed[d] = true;
+                --left;
+                Script next;
+                plays[d].Next(ReadText(base + ".dump." + std::to_string(f)), k >= Steps - 8,
+                              k >= Steps - 2, next);
+                ASSERT_TRUE(next.Place(base + ".step." + std::to_string(f)));
+                ++aimed;
+                if (std::filesystem::exists(base + ".dump." + std::to_string(f + Step))) ++late;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     EXPECT_EQ(aimed, Steps * static_cast<long>(apps.size())) << "some steps never dumped";
+    std::printf("  %d of %d steps placed too late to be played\n", late, aimed);
 
     int exits = 0;
     const double limit = EndFrame / 60.0 + 60;
@@ -344,8 +357,8 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
     for (const std::string& l : want) ++kinds[l.substr(0, l.find(' '))];
     std::printf("  the host's table: %d loose cards, %d decks, %d hands; %s\n", kinds["card"],
                 kinds["deck"], kinds["hand"], want.back().c_str());
-    // The play did happen: cards left the deck and lie loose on the table, and the host's
-    // player and at least one other hold cards.
+    // The play did happen: cards left the deck and lie loose on the table, and at least
+    // three players hold cards.
     EXPECT_GT(kinds["card"], 0);
     EXPECT_EQ(kinds["hand"], 4);
     int holding = 0;
@@ -355,7 +368,7 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
             hands += "\n  " + l;
             if (l.find(" cards=0") == std::string::npos) ++holding;
         }
-    EXPECT_GE(holding, 2) << hands;
+    EXPECT_GE(holding, 3) << hands << "\n  (" << late << " steps came too late to be played)";
     for (const std::string& p : players) {
         SCOPED_TRACE(p);
         EXPECT_EQ(NetTableOf(ReadText(dir + "/" + p + ".dump")), want);

@@ -11,9 +11,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -146,18 +151,32 @@ TEST(NetNamespaces, AJoinByNameGoesThroughTwoHomeRouters) {
             net.Player(), AppCommand(dir, "Bo", served, EndFrame, 12, HomesNet::HomeBroadcast()),
             dir + "/Bo.log");
 
-        // Each move aims at what its device's dump shows just before it.
+        // Each move aims at what its device's dump shows just before it, and is placed as
+        // soon as that dump is there: the two apps' frames drift apart, and a move held back
+        // until the other app's dump would play late, into the player's next touches.
         const double wait = EndFrame / 60.0 + 30;
-        for (const auto& [who, frame, move] :
-             {std::tuple{"host", HostMove, "move"}, std::tuple{"Bo", PlayerMove, "move"},
-              std::tuple{"Bo", PlayerMoveAgain, "again"}}) {
-            const std::string dump =
-                AwaitFile(dir + "/" + who + ".dump." + std::to_string(frame), wait);
-            Script s;
-            EXPECT_TRUE(DragFrom(dump, frame == PlayerMoveAgain ? "ObjCard " : "ObjDeck ", s))
-                << who << " has nothing to move at frame " << frame << ":\n"
-                << dump;
-            EXPECT_TRUE(s.Place(dir + "/" + who + "." + move));
+        const std::tuple<const char*, long, const char*> moves[] = {
+            {"host", HostMove, "move"},
+            {"Bo", PlayerMove, "move"},
+            {"Bo", PlayerMoveAgain, "again"}};
+        bool placed[std::size(moves)] = {};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
+        for (size_t left = std::size(moves);
+             left > 0 && std::chrono::steady_clock::now() < until;) {
+            for (size_t i = 0; i < std::size(moves); ++i) {
+                const auto& [who, frame, move] = moves[i];
+                const std::string path = dir + "/" + who + ".dump." + std::to_string(frame);
+                if (placed[i] || !std::filesystem::exists(path)) continue;
+                placed[i] = true;
+                --left;
+                const std::string dump = ReadText(path);
+                Script s;
+                EXPECT_TRUE(DragFrom(dump, frame == PlayerMoveAgain ? "ObjCard " : "ObjDeck ", s))
+                    << who << " has nothing to move at frame " << frame << ":\n"
+                    << dump;
+                EXPECT_TRUE(s.Place(dir + "/" + who + "." + move));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const std::string routers = net.Connections();
         EXPECT_EQ(WaitFor(hostPid, wait), 0) << ReadText(dir + "/host.log");
