@@ -371,7 +371,7 @@ TEST(NetNamespaces, FourAppsPlayingThroughLossyLinksEndWithOneTable) {
     EXPECT_GE(holding, 3) << hands << "\n  (" << late << " steps came too late to be played)";
     for (const std::string& p : players) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(NetTableOf(ReadText(dir + "/" + p + ".dump")), want);
+        EXPECT_TRUE(SameNetTable(NetTableOf(ReadText(dir + "/" + p + ".dump")), want));
     }
     if (HasFailure())
         std::printf("the apps' files are kept in %s\n", dir.c_str());

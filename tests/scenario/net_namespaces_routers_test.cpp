@@ -200,7 +200,7 @@ TEST(NetNamespaces, AJoinByNameGoesThroughTwoHomeRouters) {
         const std::string hostEnd = ReadText(dir + "/host.dump");
         const std::string playerEnd = ReadText(dir + "/Bo.dump");
         EXPECT_GE(LinesOf(hostEnd, "ObjCard ").size(), 2u) << hostEnd;
-        EXPECT_EQ(NetTableOf(playerEnd), NetTableOf(hostEnd));
+        EXPECT_TRUE(SameNetTable(NetTableOf(playerEnd), NetTableOf(hostEnd)));
         EXPECT_NE(ReadText(dir + "/host.dump." + std::to_string(Read + 60))
                       .find("Message from#Bo#hello Ann"),
                   std::string::npos);

@@ -159,7 +159,7 @@ TEST(NetNamespaces, AWatcherSeesNoHandMovesNothingSendsAMessageAndIsHandedASeat)
         const std::string end = ReadText(dir + "/" + w + ".dump");
         EXPECT_EQ(FieldOf(LineNamed(end, "ObjHand ", "Cy"), "seat"), "2") << end;
         EXPECT_EQ(LineNamed(end, "ObjHand ", "Bo"), "");
-        EXPECT_EQ(NetTableOf(end), NetTableOf(hostEnd));
+        EXPECT_TRUE(SameNetTable(NetTableOf(end), NetTableOf(hostEnd)));
     }
     EXPECT_EQ(HandCardsOf(ReadText(dir + "/Cy.dump")), held);
 

@@ -554,3 +554,46 @@ std::vector<std::string> NetTableOf(const std::string& dump) {
     out.push_back(numbers);
     return out;
 }
+
+namespace {
+
+// A line's text with its place taken out, and the place (" at X,Y").
+bool SplitPlace(const std::string& line, std::string& rest, long& x, long& y) {
+    const size_t at = line.find(" at ");
+    if (at == std::string::npos) {
+        rest = line;
+        return false;
+    }
+    const size_t end = line.find(' ', at + 4);
+    const std::string place = line.substr(at + 4, end == std::string::npos ? end : end - at - 4);
+    const size_t comma = place.find(',');
+    if (comma == std::string::npos) {
+        rest = line;
+        return false;
+    }
+    x = std::stol(place.substr(0, comma));
+    y = std::stol(place.substr(comma + 1));
+    rest = line.substr(0, at) + (end == std::string::npos ? "" : line.substr(end));
+    return true;
+}
+
+}  // namespace
+
+::testing::AssertionResult SameNetTable(const std::vector<std::string>& got,
+                                        const std::vector<std::string>& want) {
+    auto all = [](const std::vector<std::string>& v) {
+        std::string out;
+        for (const std::string& l : v) out += "\n  " + l;
+        return out;
+    };
+    bool same = got.size() == want.size();
+    for (size_t i = 0; same && i < got.size(); ++i) {
+        std::string a, b;
+        long ax = 0, ay = 0, bx = 0, by = 0;
+        const bool pa = SplitPlace(got[i], a, ax, ay), pb = SplitPlace(want[i], b, bx, by);
+        same = a == b && pa == pb && std::labs(ax - bx) <= 1 && std::labs(ay - by) <= 1;
+    }
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the table:" << all(got) << "\nthe host's:" << all(want);
+}

@@ -3,6 +3,8 @@
 // namespace that leads nowhere, the programs run in them, and the scripts of touches that
 // drive them through the menus. Making namespaces needs root.
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 #include <sstream>
@@ -197,3 +199,8 @@ class DumpScreen {
 // everything that is not the table (menus, the badge, player rows with each device's own
 // message counters).
 std::vector<std::string> NetTableOf(const std::string& dump);
+// Two NetTableOf lists agree: every line the same, but for places, which may differ by one
+// unit (a device that laid a card keeps the half unit that the wire rounds away, so a place
+// on a half can read one unit apart after rounding).
+::testing::AssertionResult SameNetTable(const std::vector<std::string>& got,
+                                        const std::vector<std::string>& want);
