@@ -65,6 +65,9 @@ struct GameConfig {
     std::string shareImage = "https://tavlio.app/share.png";
 };
 
+// This device's players' moves, kept to be undone (table/Undo.h).
+struct UndoHistory;
+
 struct Game : rt::Runtime {
     Game(rt::Platform& platform, const GameConfig& config);
 
@@ -204,6 +207,12 @@ struct Game : rt::Runtime {
     // Every move this device handed to the network, one line each ("to host: ..." or "to all:
     // ..."), in order: what the replication sends, and what a test reads.
     std::vector<std::string> MovesSent;
+    // ---- undo ----
+    // The moves this device's players made, to be undone and redone; made at the first move.
+    std::shared_ptr<UndoHistory> History;
+    // Host: while a client's numbered message is taken, that client's player id and the
+    // message's number (TakingFrom -1 otherwise): what the message moves is the client's move.
+    int64_t TakingFrom = -1, TakingNum = 0;
     // The join menu is open, with its connect-now button: discovery casts go out.
     bool JoinMenuOpen = false;
     // Host: when each joiner's request last came (by player id): a question answered long

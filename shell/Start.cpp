@@ -21,6 +21,7 @@
 #include "ui/Popup.h"
 #include "ui/Text.h"
 #include "ui/Tutorial.h"
+#include "ui/UndoChip.h"
 
 namespace {
 
@@ -274,6 +275,7 @@ void ObjGame::Step(Game& g) {
 
     if (g.P.KeyPressed(rt::KeyMenu)) ScrPressMenu(g);
     if (g.P.KeyPressed(rt::KeyBack)) ScrPressBack(g);
+    ScrUndoStep(g);
 
     const bool down = g.P.Pointer(0).down || g.P.Pointer(1).down;
     if (calmFrames_ > 0) {

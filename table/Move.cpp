@@ -8,6 +8,7 @@
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Undo.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ MoveCard ScrCardMove(const ObjCard& card, int Code) {
 }
 
 void ScrApplyMove(Game& g, const Move& made) {
+    const int64_t sentBefore = g.MsgNumSend;
     Move m = made;
     // A client cannot put a card into a hand: it asks the host, and the card waits.
     if (MoveCard* c = std::get_if<MoveCard>(&m); c && IsClient(g) && c->Code == CardIntoHand) {
@@ -229,6 +231,7 @@ void ScrApplyMove(Game& g, const Move& made) {
     g.TableSaveDue = true;
     ScrSendMove(g, m, ScrMoveRoute(g));
     Remove(g, m);
+    ScrUndoRecord(g, m, sentBefore);
 }
 
 std::string ScrMoveText(const Move& m) {

@@ -23,6 +23,7 @@
 #include "ui/Popup.h"
 #include "ui/Text.h"
 #include "ui/Tutorial.h"
+#include "ui/UndoChip.h"
 
 namespace {
 
@@ -187,11 +188,13 @@ void ScrMenuCreate(Game& g) {
             handView();
             ScrMenuAdd<ObjButtonResize>(g);
             ScrMenuAddLayoutButtons(g);
+            ScrMenuAddUndo(g);
             break;
         case NetRole::Client:
             ScrMenuAdd<ObjButtonSendMsg>(g);
             ScrMenuAdd<ObjButtonHand>(g);
             if (!online) ScrMenuAdd<ObjButtonJoin>(g);
+            ScrMenuAddUndo(g);
             break;
         default:
             ScrMenuAdd<ObjButtonDeck>(g);
@@ -203,6 +206,7 @@ void ScrMenuCreate(Game& g) {
             handView();
             ScrMenuAdd<ObjButtonResize>(g);
             ScrMenuAddLayoutButtons(g);
+            ScrMenuAddUndo(g);
             break;
     }
 }
