@@ -125,6 +125,8 @@ struct Instance {
     virtual void Describe(std::string& /*out*/) const {}
 
     bool Alive() const { return !dead_; }
+    // Its place in the creation order (what Runtime::CreateAs takes to make it again).
+    uint64_t CreationOrder() const { return order_; }
 
     // An instance with nothing to do in a pass for a while leaves it, and joins it again
     // when it has (a card drawn on the screen layer only while it is carried).

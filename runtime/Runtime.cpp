@@ -56,6 +56,29 @@ void Runtime::Adopt(std::unique_ptr<Instance> inst, double x, double y) {
     Changed();
 }
 
+void Runtime::AdoptAs(std::unique_ptr<Instance> inst, InstId id, uint64_t order, double x,
+                      double y) {
+    if (id == None || id >= nextId_ || Find<Instance>(id)) {
+        if (id != None && id >= nextId_) nextId_ = id;
+        Adopt(std::move(inst), x, y);
+        return;
+    }
+    // Back in its place: the list stays in creation order, and a dead namesake still waiting
+    // for the end of the frame is no longer the one the id finds.
+    Instance* raw = inst.get();
+    Adopt(std::move(inst), x, y);
+    --nextId_;
+    raw->id = id;
+    byId_.erase(nextId_);
+    byId_[id] = raw;
+    if (order >= raw->order_) return;
+    raw->order_ = order;
+    auto at = std::upper_bound(
+        instances_.begin(), instances_.end() - 1, order,
+        [](uint64_t o, const std::unique_ptr<Instance>& p) { return o < p->order_; });
+    std::rotate(at, instances_.end() - 1, instances_.end());
+}
+
 void Instance::LeavePass(Pass p) {
     if (!(passes_ & p)) return;
     passes_ = static_cast<uint8_t>(passes_ & ~p);

@@ -92,6 +92,29 @@ class Runtime {
         ref.Create(game_);
         return ref;
     }
+    // Makes an instance of kind T as the one it was: with its id and its place in the
+    // creation order, so that a thing taken away and brought back (a move undone) is itself
+    // again, not a newcomer at the end. An id not given out yet is taken as the next id and
+    // the instance goes last, as does one whose order is NewOrder (an id set aside); an id
+    // that a live instance holds gets a fresh one.
+    template <class T, class... Args>
+    T& CreateAs(InstId id, uint64_t order, double x, double y, Args&&... args) {
+        auto inst = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *inst;
+        AdoptAs(std::move(inst), id, order, x, y);
+        ref.Create(game_);
+        return ref;
+    }
+    // The id the next instance made gets.
+    InstId NextId() const { return nextId_; }
+    // Sets aside n ids for instances made later with CreateAs (and an order past every
+    // other, NewOrder, so that each goes last when it is made); returns the first.
+    InstId ReserveIds(int n) {
+        const InstId first = nextId_;
+        nextId_ += n;
+        return first;
+    }
+    static constexpr uint64_t NewOrder = ~0ull;
     // Runs Destroy at once; the instance leaves every iteration at once and is freed at
     // the end of the frame.
     void Destroy(InstId id);
@@ -216,6 +239,7 @@ class Runtime {
 
   private:
     void Adopt(std::unique_ptr<Instance> inst, double x, double y);
+    void AdoptAs(std::unique_ptr<Instance> inst, InstId id, uint64_t order, double x, double y);
     // The sprite's texture, decoded the first time it is drawn (a start-up decodes nothing
     // it does not show); -1 if the image cannot be read.
     TexId SpriteTexture(Sprite& s);

@@ -304,17 +304,47 @@ ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& C
     return d;
 }
 
-void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards,
-                 const std::vector<SavedItem>& Decks) {
-    for (const SavedItem& s : Cards) {
-        ObjCard& c = g.Create<ObjCard>(ScrFieldValue(ObjCardFields, s, "CardX").num,
-                                       ScrFieldValue(ObjCardFields, s, "CardY").num);
+namespace {
+
+template <class T>
+T& MakeAs(Game& g, const ThingId& who, double x, double y) {
+    T& t = g.CreateAs<T>(who.Id, who.Order, x, y);
+    if (who.Id == rt::None || t.id != who.Id) return t;
+    // One brought back is who it was on the wire; a new one is named as it is made.
+    if (who.Order != rt::Runtime::NewOrder) t.NetId = who.NetId;
+    t.Valid = who.Valid;
+    return t;
+}
+
+ThingId Nth(const std::vector<ThingId>& ids, size_t k) {
+    return k < ids.size() ? ids[k] : ThingId{};
+}
+
+}  // namespace
+
+ObjCard& ScrMakeCardAs(Game& g, const ThingId& Who, double x, double y) {
+    return MakeAs<ObjCard>(g, Who, x, y);
+}
+
+ObjDeck& ScrMakeDeckAs(Game& g, const ThingId& Who, double x, double y) {
+    return MakeAs<ObjDeck>(g, Who, x, y);
+}
+
+void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards, const std::vector<SavedItem>& Decks,
+                 const std::vector<ThingId>& CardIds, const std::vector<ThingId>& DeckIds) {
+    for (size_t k = 0; k < Cards.size(); ++k) {
+        const SavedItem& s = Cards[k];
+        ObjCard& c =
+            MakeAs<ObjCard>(g, Nth(CardIds, k), ScrFieldValue(ObjCardFields, s, "CardX").num,
+                            ScrFieldValue(ObjCardFields, s, "CardY").num);
         ScrSetFields(c, ObjCardFields, s);
     }
-    for (const SavedItem& s : Decks) {
-        ObjDeck& d = ScrCreateDeck(g, ScrFieldValue(ObjDeckFields, s, "DeckX").num,
-                                   ScrFieldValue(ObjDeckFields, s, "DeckY").num,
-                                   ScrFieldValue(ObjDeckFields, s, "DeckList").list);
+    for (size_t k = 0; k < Decks.size(); ++k) {
+        const SavedItem& s = Decks[k];
+        ObjDeck& d =
+            MakeAs<ObjDeck>(g, Nth(DeckIds, k), ScrFieldValue(ObjDeckFields, s, "DeckX").num,
+                            ScrFieldValue(ObjDeckFields, s, "DeckY").num);
+        d.CardList = rt::DsNumList(ScrFieldValue(ObjDeckFields, s, "DeckList").list);
         ScrSetFields(d, ObjDeckFields, s);
     }
     g.TableRedraw = true;

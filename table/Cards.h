@@ -223,12 +223,31 @@ const Game::CardSprites& ScrCardSprites(Game& g);
 void ScrDrawCard(Game& g, int ImgNum, bool FaceUp, double x, double y, double xscale, double yscale,
                  double angle, rt::Colour tint, double alpha);
 
+// Who a thing is, so that a move undone can make it again as itself: its id, its place in
+// the creation order, and its name on the wire.
+// Order NewOrder: one not made yet, whose id was set aside (it goes last when made).
+struct ThingId {
+    rt::InstId Id = rt::None;
+    uint64_t Order = rt::Runtime::NewOrder;
+    int64_t NetId = 0;
+    int Valid = 1;
+    bool operator==(const ThingId&) const = default;
+};
+
+// A loose card or a deck made at (x, y) as the one Who was (its id, creation place, NetId),
+// or a new one when Who is nobody.
+ObjCard& ScrMakeCardAs(Game& g, const ThingId& Who, double x, double y);
+ObjDeck& ScrMakeDeckAs(Game& g, const ThingId& Who, double x, double y);
+
 // Creates a deck at (x, y) holding the given card numbers, index 0 = bottom.
 ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& Cards);
 
 // Lays saved loose cards and decks (items of ObjCardFields and ObjDeckFields) on the table,
 // in their order: the restore of a saved table and the load of a layout both lay them so.
-void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards, const std::vector<SavedItem>& Decks);
+// CardIds and DeckIds, when given, say who each one was (a table brought back).
+void ScrLayCards(Game& g, const std::vector<SavedItem>& Cards, const std::vector<SavedItem>& Decks,
+                 const std::vector<ThingId>& CardIds = {},
+                 const std::vector<ThingId>& DeckIds = {});
 
 // Sorts card numbers by rank, suits in order within a rank, the jokers 52 then 53 last.
 void ScrSortCardsByNumber(Game& g, rt::DsNumList& List);

@@ -44,21 +44,6 @@ void ScrDeal(Game& g, ObjDeck& self, int AskFirst) {
                  rt::Value(0), DealShortText);
         return;
     }
-    for (ObjHand* hand : order) {
-        if (self.Size() == 0) break;
-        const int index = self.Size() - 1;
-        ObjCard& c = g.Create<ObjCard>(self.x, self.y);
-        c.ImgNum = self.Top();
-        self.CardList.Delete(index);
-        c.angle = self.angle;
-        c.Facing = self.Facing;
-        c.MyDeck = self.id;
-        c.ListIndex = index;
-        c.Valid = 1;
-        ScrCard2Hand(g, c, *hand);
-        ScrHandLayout(g, *hand);
-        ScrGuiDrawEnable(g, 2);
-        ScrApplyMove(g, MoveHandCards{hand->id});
-    }
+    ScrApplyMove(g, ScrDealMove(g, self));
     g.TableRedraw = true;
 }

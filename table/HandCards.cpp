@@ -201,7 +201,8 @@ void ScrCard2Hand(Game& g, ObjCard& self, ObjHand& Hand) {
     ScrApplyMove(g, m);
 }
 
-void ScrHandCardFromTable(Game& g, const ObjCard& self, ObjHand& Hand) {
+void ScrHandCardFromTable(Game& g, const ObjCard& self, ObjHand& Hand, const ThingId& As,
+                          int Index) {
     // A carried card is held in screen pixels already; one at rest lies in table units.
     double sx = self.x, sy = self.y, sa = self.angle;
     if (self.State != CardState::Carried) {
@@ -210,14 +211,14 @@ void ScrHandCardFromTable(Game& g, const ObjCard& self, ObjHand& Hand) {
         sy = p[1];
         sa = self.angle + g.TableView.angle;
     }
-    ObjHandCard& c = g.Create<ObjHandCard>(sx, sy);
+    ObjHandCard& c = g.CreateAs<ObjHandCard>(As.Id, As.Order, sx, sy);
     c.ImgNum = self.ImgNum;
     c.angle = sa;
     c.MyHand = Hand.id;
     c.Facing = Hand.Facing;
     c.State = CardState::Selected;
     c.blend = g.SelectCol;
-    Hand.CardList.Insert(0, c.id);
+    Hand.CardList.Insert(std::clamp(Index, 0, Hand.CardList.Size()), c.id);
     if (const ObjHand* from = g.Find<ObjHand>(self.MyHand)) {
         c.PrevHand = from->HandNumber;
         c.PrevListI = self.ListIndex;
