@@ -204,9 +204,6 @@ struct Game : rt::Runtime {
         double until = 0;
     };
     std::map<std::string, PinTry> PinTries;
-    // Every move this device handed to the network, one line each ("to host: ..." or "to all:
-    // ..."), in order: what the replication sends, and what a test reads.
-    std::vector<std::string> MovesSent;
     // ---- undo ----
     // The moves this device's players made, to be undone and redone; made at the first move.
     std::shared_ptr<UndoHistory> History;

@@ -71,7 +71,5 @@ void Hand(Game& g, const Move& m) {
 
 void ScrSendMove(Game& g, const Move& m, MoveRoute To) {
     if (To == MoveRoute::Nobody) return;
-    g.MovesSent.push_back(std::string(To == MoveRoute::Host ? "to host: " : "to all: ") +
-                          ScrMoveText(m));
     Hand(g, m);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The one place a move made on this device leaves it: recorded in order, then handed to the
-// sends of the replication (which do nothing until it exists).
+// The one place a move made on this device leaves it: written as the messages the peers
+// read, to the host from a client, to every client from a host.
 
 #include "game/Game.h"
 #include "table/Move.h"

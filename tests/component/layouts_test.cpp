@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "game/Dump.h"
+#include "net/Transport.h"
 #include "runtime/MapFile.h"
 #include "storage/Layouts.h"
 #include "storage/Presets.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
+#include "tests/support/NetPeer.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Popup.h"
@@ -192,12 +194,24 @@ TEST_F(LayoutFiles, ADamagedFileIsRefusedWholeKeptAsItIsAndNamedInANotice) {
 
 TEST_F(LayoutFiles, ALoadIsOneMoveThatAHostHandsOnAsTheWholeTable) {
     ASSERT_TRUE(ScrSaveSetup(g(), "Hosted"));
-    g().NetType = 2;
-    const size_t sent = g().MovesSent.size();
+    NetPeer peer;
+    peer.JoinAsClient(g());
     EXPECT_EQ(ScrLoadSetup(g(), "Hosted"), LayoutLoad::Loaded);
-    ASSERT_EQ(g().MovesSent.size(), sent + 1);
-    EXPECT_EQ(g().MovesSent.back(), "to all: layout of 2 cards and 2 decks");
     EXPECT_TRUE(g().TableSaveDue) << "the next release writes the new table";
+    std::vector<NetMsg> got;
+    for (int i = 0; i < 3; ++i) {
+        d.Frames(1);
+        for (NetMsg& m : peer.TakeMessages()) got.push_back(std::move(m));
+    }
+    // The client's table is cleared by the first player record and laid out anew from what
+    // follows: the layout's two decks and two loose cards.
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().code, NetCode::PlayerFirst);
+    EXPECT_EQ(NetOfCode(got, NetCode::Deck).size(), 2u);
+    EXPECT_EQ(NetOfCode(got, NetCode::DeckCards).size(), 2u);
+    const std::vector<NetMsg> cards = NetOfCode(got, NetCode::Card);
+    ASSERT_EQ(cards.size(), 2u);
+    for (const NetMsg& c : cards) EXPECT_EQ(c.Int("Code"), 0);
     g().NetType = 0;
 }
 

@@ -126,13 +126,13 @@ class MenuNetJoined : public MenuNet {
 
 }  // namespace
 
-TEST_F(MenuNet, TheHostsMenuOffersTheLockPairAndEachPressToggles) {
-    TestDevice& host = Player("Ann", 1);
-    HostByMenu(host);
-    MenuDriver& m = M(host);
-    Game& g = host.G();
+TEST_F(MenuNetJoined, TheHostsMenuOffersTheLockPairAndEachPressTogglesEveryTable) {
+    MenuDriver& m = M(*ann);
+    Game& g = ann->G();
     // The table starts locked for the players without the dealer right.
     ASSERT_EQ(g.Setting("TableLock"), 1);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(bo->G().Setting("TableLock"), 1);
     m.OpenMenu();
     EXPECT_EQ(m.Labels(), (std::vector<std::string>{
                               "SprButtonHost", "SprButtonSendMsg", "SprButtonDeck", "SprButtonHand",
@@ -149,15 +149,14 @@ TEST_F(MenuNet, TheHostsMenuOffersTheLockPairAndEachPressToggles) {
         if (!ScrMenuIsOpen(g)) m.OpenMenu();
         EXPECT_EQ(g.First<ObjButtonLockTable>() != nullptr, s.offersLock);
         EXPECT_EQ(g.First<ObjButtonUnlockTable>() != nullptr, !s.offersLock);
-        const size_t sent = g.MovesSent.size();
         if (s.offersLock)
             m.Tap<ObjButtonLockTable>();
         else
             m.Tap<ObjButtonUnlockTable>();
         EXPECT_FALSE(ScrMenuIsOpen(g));
         EXPECT_EQ(g.Setting("TableLock"), s.after);
-        ASSERT_GT(g.MovesSent.size(), sent);
-        EXPECT_EQ(g.MovesSent.back(), "to all: seats") << "the clients get the whole table";
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(bo->G().Setting("TableLock"), s.after) << "the clients get the whole table";
     }
 }
 

@@ -1,18 +1,21 @@
-// A short game played by touch on a device that is a client and on one that hosts: every
-// change the player makes is one move, and what the network is handed shows it. The client
+// A short game played by touch on a device that is a client and on one that hosts, with a
+// bare peer on the other side that reads every datagram as the peers' messages: the client
 // sends each move to the host and leaves what the host decides (a sort, a card into a hand)
-// to the host's answer; the host applies each move and sends it on to every client.
+// to the host's answer; the host applies each move and sends its result on to every client.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "input/Icons.h"
+#include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "tests/support/NetPeer.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 
@@ -20,94 +23,169 @@ namespace {
 
 class SentMoves : public ZoomedEmptyTable, public ::testing::WithParamInterface<int> {
   protected:
-    // The moves handed to the network, each as its kind (the text before its first id).
-    std::vector<std::string> Kinds() {
-        std::vector<std::string> out;
-        for (const std::string& line : g().MovesSent) {
-            const size_t digit = line.find_first_of("-0123456789");
-            std::string kind = line.substr(0, digit);
-            // A card's move keeps its code: laid, gone or asked into a hand, into a hand.
-            if (const size_t code = line.find(" code "); code != std::string::npos)
-                kind += line.substr(code + 1, 6);
-            out.push_back(kind);
+    // What the peer has received since the last look, after a few frames for it to arrive.
+    std::vector<NetMsg> Received() {
+        std::vector<NetMsg> got;
+        for (int i = 0; i < 3; ++i) {
+            d.Frames(1);
+            for (NetMsg& m : peer.TakeMessages()) got.push_back(std::move(m));
         }
-        return out;
+        return got;
     }
     template <class T>
     T* Icon() {
         return g().First<T>();
     }
     void TapOn(const rt::Instance& i) { d.Tap(static_cast<float>(i.x), static_cast<float>(i.y)); }
+
+    NetPeer peer;
 };
 
-TEST_P(SentMoves, AShortGameByTouchIsHandedOnAsMoves) {
-    const int role = GetParam();
-    const bool client = role == 3;
+using Codes = std::vector<int>;
+
+TEST_P(SentMoves, AShortGameByTouchReachesThePeerAsItsMessages) {
+    const bool client = GetParam() == NetRole::Client;
     ObjHand& hand = ScrAddHand(g(), static_cast<int64_t>(g().Setting("TempId")), "Me");
     const rt::InstId handId = hand.id;
     const std::vector<double> cards{30, 3, 51, 16};
     ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), cards);
     const rt::InstId deckId = deck.id;
+    const int64_t deckNet = deck.NetId;
     d.Frames(40);
-    // The device takes its role with the table already agreed (as after a join).
-    g().NetType = role;
-    g().MovesSent.clear();
-
-    // Turn the deck over.
-    d.TapTable(deck.x, deck.y);
-    ASSERT_NE(Icon<ObjIconFlip>(), nullptr);
-    TapOn(*Icon<ObjIconFlip>());
-    EXPECT_EQ(g().Find<ObjDeck>(deckId)->Facing, 1) << "turned over on every device";
-
-    // Sort it by suit: press the sort icon, slide onto the suit choice, lift.
-    d.TapTable(deck.x, deck.y);
-    if (!Icon<ObjIconSort>()) d.TapTable(deck.x, deck.y);
-    ASSERT_NE(Icon<ObjIconSort>(), nullptr);
-    const ObjIconSort& sort = *Icon<ObjIconSort>();
-    d.Press(static_cast<float>(sort.x), static_cast<float>(sort.y));
-    ASSERT_NE(Icon<ObjIconSuit>(), nullptr);
-    d.MoveTo(static_cast<float>(Icon<ObjIconSuit>()->x), static_cast<float>(Icon<ObjIconSuit>()->y),
-             6);
-    d.Release();
+    // The device takes its side with the table already agreed (as after a join).
+    if (client)
+        peer.ServeAsHost(g());
+    else
+        peer.JoinAsClient(g());
     std::vector<double> bySuit = cards;
     std::sort(bySuit.begin(), bySuit.end());
-    EXPECT_EQ(g().Find<ObjDeck>(deckId)->CardList.Items(), client ? cards : bySuit)
-        << "a client's sort waits for the host";
-    d.TapTable(Cx() + 150, Cy() + 250);  // lets go of the deck
-    d.Frames(30);
 
-    // Pull the top card onto the table, then carry it into the hand.
-    d.DragTable(deck.x, deck.y, Cx() + 100, Cy() - 80);
-    d.Hold(0.6);
-    ASSERT_EQ(g().Count<ObjCard>(), 1);
-    const ObjCard& pulled = *g().First<ObjCard>();
-    const auto at = d.OnScreen(pulled.x, pulled.y);
-    d.Drag(at[0], at[1], static_cast<float>(hand.x), static_cast<float>(hand.y), 12);
-    d.Hold(0.6);
-    EXPECT_EQ(g().Find<ObjHand>(handId)->CardList.Size(), client ? 0 : 1)
-        << "a client's card waits for the host to put it into the hand";
-    EXPECT_EQ(g().Count<ObjCard>(), client ? 1 : 0);
-    EXPECT_EQ(g().Find<ObjDeck>(deckId)->Size(), 3);
-
-    const std::string to = client ? "to host: " : "to all: ";
-    const std::vector<std::string> want = {to + "flip ", to + "sort by suit ", to + "card code 0",
-                                           to + (client ? "card code 1" : "card code 3"),
-                                           to + "hand cards "};
-    EXPECT_EQ(Kinds(), want);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Codes onClient, onHost;
+        // What the messages say, beyond their codes.
+        std::function<void(const std::vector<NetMsg>&)> check;
+    };
+    const std::vector<Step> steps = {
+        {"turn the deck over",
+         [&] {
+             d.TapTable(deck.x, deck.y);
+             ASSERT_NE(Icon<ObjIconFlip>(), nullptr);
+             TapOn(*Icon<ObjIconFlip>());
+             EXPECT_EQ(g().Find<ObjDeck>(deckId)->Facing, 1) << "turned over on every device";
+         },
+         {NetCode::Flip, NetCode::Deck},
+         {NetCode::Deck, NetCode::DeckCards},
+         [&](const std::vector<NetMsg>& got) {
+             for (const NetMsg& m : NetOfCode(got, NetCode::Deck)) {
+                 EXPECT_EQ(m.Num("NetId"), static_cast<double>(deckNet));
+                 EXPECT_EQ(m.Int("Facing"), 1);
+             }
+             for (const NetMsg& m : NetOfCode(got, NetCode::Flip)) {
+                 EXPECT_EQ(m.Int("IsDeck"), 1);
+                 EXPECT_EQ(m.Num("Target"), static_cast<double>(deckNet));
+             }
+         }},
+        {"sort it by suit: press the sort icon, slide onto the suit choice, lift",
+         [&] {
+             d.TapTable(deck.x, deck.y);
+             if (!Icon<ObjIconSort>()) d.TapTable(deck.x, deck.y);
+             ASSERT_NE(Icon<ObjIconSort>(), nullptr);
+             const ObjIconSort& sort = *Icon<ObjIconSort>();
+             d.Press(static_cast<float>(sort.x), static_cast<float>(sort.y));
+             ASSERT_NE(Icon<ObjIconSuit>(), nullptr);
+             d.MoveTo(static_cast<float>(Icon<ObjIconSuit>()->x),
+                      static_cast<float>(Icon<ObjIconSuit>()->y), 6);
+             d.Release();
+             EXPECT_EQ(g().Find<ObjDeck>(deckId)->CardList.Items(), client ? cards : bySuit)
+                 << "a client's sort waits for the host";
+         },
+         {NetCode::Sort},
+         {NetCode::Deck, NetCode::DeckCards, NetCode::Shuffle},
+         [&](const std::vector<NetMsg>& got) {
+             for (const NetMsg& m : NetOfCode(got, NetCode::Sort)) {
+                 EXPECT_EQ(m.Int("BySuit"), 1);
+                 EXPECT_EQ(m.Num("Target"), static_cast<double>(deckNet));
+             }
+             for (const NetMsg& m : NetOfCode(got, NetCode::DeckCards))
+                 EXPECT_EQ(m.List("Cards"), bySuit) << "the clients get the sorted deck";
+         }},
+        {"let go of the deck", [&] { d.TapTable(Cx() + 150, Cy() + 250); }, {}, {}, nullptr},
+        {"pull the top card onto the table",
+         [&] {
+             d.Frames(30);
+             d.DragTable(deck.x, deck.y, Cx() + 100, Cy() - 80);
+             d.Hold(0.6);
+             ASSERT_EQ(g().Count<ObjCard>(), 1);
+         },
+         {NetCode::Card},
+         {NetCode::Card, NetCode::DeckCards},
+         [&](const std::vector<NetMsg>& got) {
+             const std::vector<NetMsg> card = NetOfCode(got, NetCode::Card);
+             ASSERT_EQ(card.size(), 1u);
+             EXPECT_EQ(card[0].Int("Code"), 0);
+             EXPECT_EQ(card[0].Num("SourceDeck"), static_cast<double>(deckNet));
+             EXPECT_NEAR(card[0].Num("X"), Cx() + 100, 2);
+             EXPECT_NEAR(card[0].Num("Y"), Cy() - 80, 2);
+             if (client) {
+                 EXPECT_EQ(card[0].Int("ListIndex"), 3) << "the top of four";
+             }
+             for (const NetMsg& m : NetOfCode(got, NetCode::DeckCards))
+                 EXPECT_EQ(m.List("Cards").size(), 3u);
+         }},
+        {"carry it into the hand",
+         [&] {
+             const ObjCard& pulled = *g().First<ObjCard>();
+             const auto at = d.OnScreen(pulled.x, pulled.y);
+             d.Drag(at[0], at[1], static_cast<float>(hand.x), static_cast<float>(hand.y), 12);
+             d.Hold(0.6);
+             EXPECT_EQ(g().Find<ObjHand>(handId)->CardList.Size(), client ? 0 : 1)
+                 << "a client's card waits for the host to put it into the hand";
+             EXPECT_EQ(g().Count<ObjCard>(), client ? 1 : 0);
+             EXPECT_EQ(g().Find<ObjDeck>(deckId)->Size(), 3);
+         },
+         {NetCode::Card},
+         {NetCode::Card, NetCode::HandCards},
+         [&](const std::vector<NetMsg>& got) {
+             const std::vector<NetMsg> card = NetOfCode(got, NetCode::Card);
+             ASSERT_EQ(card.size(), 1u);
+             EXPECT_EQ(card[0].Int("Code"), client ? 1 : 3);
+             EXPECT_EQ(card[0].Int("DestHand"), hand.HandNumber);
+             for (const NetMsg& m : NetOfCode(got, NetCode::HandCards))
+                 EXPECT_EQ(m.List("Cards").size(), 5u) << "one card's record";
+         }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        const std::vector<NetMsg> got = Received();
+        EXPECT_EQ(NetCodes(got), client ? s.onClient : s.onHost);
+        if (s.check) s.check(got);
+    }
+    EXPECT_EQ(peer.Unreadable(), 0) << "every datagram is one the peers read";
 }
 
-TEST_F(SentMoves, ADeviceAloneHandsTheNetworkNothing) {
+TEST_F(SentMoves, ADeviceAloneSendsNothingToPeersItOnceHad) {
+    // The device was a host of the peer and its client at once (its rows and its host's
+    // address are still there), and is alone now.
+    peer.JoinAsClient(g());
+    peer.ServeAsHost(g());
+    g().NetType = NetRole::Alone;
     ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2, 3});
     d.Frames(1);
     d.DragTable(deck.x, deck.y, Cx() + 100, Cy());
     d.Hold(0.6);
     EXPECT_EQ(g().Count<ObjCard>(), 1);
-    EXPECT_TRUE(g().MovesSent.empty());
+    d.Frames(3);
+    EXPECT_TRUE(peer.Take().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(ClientAndHost, SentMoves, ::testing::Values(3, 2),
+INSTANTIATE_TEST_SUITE_P(ClientAndHost, SentMoves,
+                         ::testing::Values(int{NetRole::Client}, int{NetRole::Host}),
                          [](const ::testing::TestParamInfo<int>& i) {
-                             return i.param == 3 ? std::string("Client") : std::string("Host");
+                             return i.param == NetRole::Client ? std::string("Client")
+                                                               : std::string("Host");
                          });
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "tests/support/NetPeer.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 #include "game/Game.h"
+#include "net/PlayerTable.h"
 #include "net/Transport.h"
 
 NetPeer::NetPeer(const std::string& addr) {
@@ -24,6 +26,74 @@ std::vector<rt::Datagram> NetPeer::Take(uint8_t code) {
     std::vector<rt::Datagram> out;
     for (rt::Datagram& d : Take())
         if (!d.data.empty() && d.data[0] == code) out.push_back(std::move(d));
+    return out;
+}
+
+int NetAddClientRow(Game& host, int64_t id, const std::string& Name, const std::string& addr,
+                    int port) {
+    const int row = host.PGrid.AddRow();
+    for (int c = 0; c < 9; ++c) host.PGrid.Set(c, row, 0);
+    host.PGrid.Set(PCol::Id, row, static_cast<double>(id));
+    host.PGrid.Set(PCol::Name, row, Name);
+    host.PGrid.Set(PCol::Addr, row, addr);
+    host.PGrid.Set(PCol::Port, row, port);
+    host.PGrid.Set(PCol::Deal, row, 1);
+    host.PGrid.Set(PCol::ClientMsgNum, row, 1);
+    host.PGrid.Set(PCol::Ping, row, host.P.Now());
+    return row;
+}
+
+void NetPeer::JoinAsClient(Game& host, int64_t id, const std::string& Name) {
+    if (host.UdpServ < 0) ScrUdpSetup(host);
+    host.SeverState = 1;
+    host.NetType = NetRole::Host;
+    NetAddClientRow(host, id, Name, "127.0.0.1", Port());
+    reads_ = Toward::Client;
+}
+
+void NetPeer::ServeAsHost(Game& client) {
+    if (client.UdpServ < 0) ScrUdpSetup(client);
+    client.SeverState = 1;
+    client.NetType = NetRole::Client;
+    client.HostAddress = "127.0.0.1";
+    client.HostPort = Port();
+    client.MsgNumRcv = client.MsgMax = 1;
+    client.MsgNumSend = 1;
+    reads_ = Toward::Host;
+}
+
+std::vector<NetMsg> NetPeer::TakeMessages() {
+    std::vector<NetMsg> out;
+    for (const rt::Datagram& d : Take()) {
+        NetMsg m;
+        if (!ScrNetRead(d.data.data(), d.data.size(), reads_, m)) {
+            ++unreadable_;
+            continue;
+        }
+        if (!m.layout->numbered) continue;
+        if (std::find(seen_.begin(), seen_.end(), d.data) != seen_.end()) continue;
+        seen_.push_back(d.data);
+        out.push_back(std::move(m));
+    }
+    // A step-over carries its own number among its fields.
+    auto number = [](const NetMsg& m) {
+        return m.code == NetCode::StepOver ? static_cast<uint32_t>(m.Num("Own")) : m.num;
+    };
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const NetMsg& a, const NetMsg& b) { return number(a) < number(b); });
+    return out;
+}
+
+std::vector<int> NetCodes(const std::vector<NetMsg>& msgs) {
+    std::vector<int> out;
+    for (const NetMsg& m : msgs) out.push_back(m.code);
+    return out;
+}
+
+std::vector<NetMsg> NetOfCode(const std::vector<NetMsg>& msgs, uint8_t code) {
+    std::vector<NetMsg> out;
+    for (const NetMsg& m : msgs)
+        if (m.code == code) out.push_back(m);
     return out;
 }
 

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "net/Messages.h"
 #include "runtime/Udp.h"
 #include "runtime/Wire.h"
+
+struct Game;
 
 class NetPeer {
   public:
@@ -22,9 +25,32 @@ class NetPeer {
     // What has arrived of this code (the rest is dropped).
     std::vector<rt::Datagram> Take(uint8_t code);
 
+    // The peer takes a side in the device's game, as after its join: a connected client of a
+    // hosting device (a row of its player table, with this id and name), or the host of a
+    // device that becomes its client. The device's socket is opened if it is not.
+    void JoinAsClient(Game& host, int64_t id = 7, const std::string& Name = "Peer");
+    void ServeAsHost(Game& client);
+    // The numbered messages that have arrived so far, each once (a sender repeats its last
+    // one) in the order they were numbered, read by the descriptions of what the side this
+    // peer plays reads. Datagrams of no description are counted in Unreadable().
+    std::vector<NetMsg> TakeMessages();
+    int Unreadable() const { return unreadable_; }
+
   private:
     rt::UdpSocket socket_;
+    Toward reads_ = Toward::Client;
+    std::vector<std::vector<uint8_t>> seen_;
+    int unreadable_ = 0;
 };
+
+// The codes of messages, in order.
+std::vector<int> NetCodes(const std::vector<NetMsg>& msgs);
+// The messages of one code.
+std::vector<NetMsg> NetOfCode(const std::vector<NetMsg>& msgs, uint8_t code);
+
+// A host's row for a connected client, as after its acceptance; returns the row.
+int NetAddClientRow(Game& host, int64_t id, const std::string& Name, const std::string& addr,
+                    int port);
 
 // Bytes of a message: a code and then u32 numbers.
 std::vector<uint8_t> NetBytes(uint8_t code, std::initializer_list<uint32_t> numbers);

@@ -19,20 +19,6 @@ TestDeviceOptions Small() {
     return o;
 }
 
-// A host row for a connected client, as after its acceptance.
-int AddRow(Game& host, int64_t id, const std::string& name, const std::string& addr, int port) {
-    const int row = host.PGrid.AddRow();
-    for (int c = 0; c < 9; ++c) host.PGrid.Set(c, row, 0);
-    host.PGrid.Set(PCol::Id, row, static_cast<double>(id));
-    host.PGrid.Set(PCol::Name, row, name);
-    host.PGrid.Set(PCol::Addr, row, addr);
-    host.PGrid.Set(PCol::Port, row, port);
-    host.PGrid.Set(PCol::Deal, row, 1);
-    host.PGrid.Set(PCol::ClientMsgNum, row, 1);
-    host.PGrid.Set(PCol::Ping, row, host.P.Now());
-    return row;
-}
-
 }  // namespace
 
 NetRig::NetRig(int count, int lossPercent, uint64_t seed) {
@@ -68,7 +54,8 @@ NetRig::NetRig(int count, int lossPercent, uint64_t seed) {
             g.HostPort = relays.back()->NearPort();
             port = relays.back()->FarPort();
         }
-        AddRow(h, static_cast<int64_t>(id), "P" + std::to_string(i + 1), "127.0.0.1", port);
+        NetAddClientRow(h, static_cast<int64_t>(id), "P" + std::to_string(i + 1), "127.0.0.1",
+                        port);
         ScrUdpServTimer(g, NetTimer::InOrder, Game::Frames(0.2));
         ScrUdpServTimer(g, NetTimer::KeepAlive, Game::Frames(2));
         ScrUdpServTimer(g, NetTimer::Watch, Game::Frames(30));
@@ -111,7 +98,7 @@ bool NetRig::Settle(double seconds) {
 
 int NetRig::AddPeer(const NetPeer& peer, const std::string& addr, int64_t id,
                     const std::string& Name) {
-    return AddRow(H(), id, Name, addr, peer.Port());
+    return NetAddClientRow(H(), id, Name, addr, peer.Port());
 }
 
 int64_t NetRig::DrawCard() {
