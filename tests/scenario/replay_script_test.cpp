@@ -268,7 +268,7 @@ TEST(ReplayScript, MalformedLinesSayWhereAndWhat) {
         {"5 down 0 10 # no y\n", "line 1", "x y"},
         {"5 resize 0 100\n", "line 1", "width and a height"},
         {"-1 key back\n", "line 1", "frame number"},
-        {"5 key home\n", "line 1", "menu, back, return or backspace"},
+        {"5 key home\n", "line 1", "menu, back, undo, redo, return or backspace"},
         {"5 text Ann\n", "line 1", "double quotes"},
         {"5 text \"Ann\n", "line 1", "double quotes"},     // never closed
         {"5 text \"A\\n\"\n", "line 1", "double quotes"},  // an escape of nothing known
