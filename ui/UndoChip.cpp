@@ -122,8 +122,18 @@ void ObjUndoChip::Create(Game& g) {
     x = at[0];
     y = at[1];
     alarm[ChipTimerGo] = Game::Frames(UndoChipSeconds);
-    ScrSetTween(g, *this, NoSprBg, rt::EaseKind::QuartIn, Game::Frames(ChipSlideSeconds),
-                {{TweenProp::Y, ButtonSlideFrom, y}});
+    // It slides down from above the screen as the menu button does (a tween of its own place,
+    // not a proxy: what a move's proxies show stays theirs alone).
+    const rt::InstId self = id;
+    g.Tween.Play(
+        self,
+        [&g, self](double v) {
+            ObjUndoChip* c = g.Find<ObjUndoChip>(self);
+            if (!c) return false;
+            c->y = v;
+            return true;
+        },
+        ButtonSlideFrom, y, Game::Frames(ChipSlideSeconds), rt::EaseKind::QuartIn);
     ScrGuiDrawEnable(g, 1);
 }
 
@@ -132,7 +142,7 @@ void ObjUndoChip::Alarm(Game& g, int n) {
 }
 
 void ObjUndoChip::Destroy(Game& g) {
-    ScrDestroyMyTweens(g, *this);
+    g.Tween.StopOwner(id);
     if (g.MouseSelect == id) g.MouseSelect = rt::None;
     ScrGuiDrawEnable(g, 1);
 }
@@ -142,6 +152,7 @@ void ObjUndoChip::DrawTop(Game& g) {
 }
 
 void ObjUndoChip::Reorient(Game& g, int w, int h) {
+    g.Tween.StopOwner(id);
     const auto at = ScrUndoChipPlace(g, w, h);
     x = at[0];
     y = at[1];
