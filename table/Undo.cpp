@@ -1,8 +1,8 @@
 #include "table/Undo.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 
@@ -59,7 +59,9 @@ void AddSubjects(const Move& m, std::vector<rt::InstId>& out) {
 struct Digest {
     uint64_t h = 1469598103934665603ull;
     void Add(double v) {
-        const uint64_t bits = std::bit_cast<uint64_t>(v == 0 ? 0.0 : v);
+        const double x = v == 0 ? 0.0 : v;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
         for (int i = 0; i < 8; ++i) {
             h ^= (bits >> (8 * i)) & 0xff;
             h *= 1099511628211ull;
