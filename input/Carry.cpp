@@ -10,6 +10,7 @@
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "table/TableLayer.h"
 
 namespace {
@@ -49,19 +50,17 @@ void ScrGetCardsFromDeck(Game& g, ObjDeck& self, std::array<double, 2> MousePos,
     double offset = 0;
     const int count = self.SelectSize * self.Valid;
     for (int i = 0; i < count && self.SelectStart >= 0 && self.SelectStart < self.Size(); ++i) {
-        ObjCard& c = g.Create<ObjCard>(self.x, self.y);
+        // Each card leaves the deck at the window's start, the next one taking its place.
+        const Move taken =
+            ScrApplyMove(g, ScrTakeFromDeckMoves(g, self, self.SelectStart, 1).at(0));
+        ObjCard* c = g.Find<ObjCard>(std::get<MoveCard>(taken).Self.Id);
+        if (!c) break;
         if (i == 0) {
-            g.MouseSelect = c.id;
-            ScrSelectGuiSurface(g, c);
+            g.MouseSelect = c->id;
+            ScrSelectGuiSurface(g, *c);
         }
-        c.ImgNum = static_cast<int>(self.CardList.Get(self.SelectStart));
-        self.CardList.Delete(self.SelectStart);
-        c.angle = self.angle;
-        c.Facing = self.Facing;
-        c.MyDeck = self.id;
-        c.ListIndex = self.SelectStart;
-        c.Valid = validToBe;
-        ScrSelectCardMove(g, c, offset);
+        c->Valid = validToBe;
+        ScrSelectCardMove(g, *c, offset);
         offset += 5;
     }
     self.Valid = validToBe;

@@ -8,6 +8,7 @@
 #include "game/Talk.h"
 #include "game/View.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "table/TableLayer.h"
 
 namespace {
@@ -138,7 +139,6 @@ void ObjDeck::Create(Game& g) {
 }
 
 void ObjDeck::Destroy(Game& g) {
-    CardList.Clear();
     g.TableRedraw = true;
 }
 
@@ -299,9 +299,13 @@ void ObjShuffle::Reorient(Game& g, int w, int h) {
 // ---- scripts ----
 
 ObjDeck& ScrCreateDeck(Game& g, double x, double y, const std::vector<double>& Cards) {
-    ObjDeck& d = g.Create<ObjDeck>(x, y);
-    for (double c : Cards) d.CardList.Add(c);
-    return d;
+    MoveDeck m;
+    m.Remove = -1;
+    m.X = x;
+    m.Y = y;
+    m.List = Cards;
+    const Move made = ScrMoveOnTable(g, m);
+    return *g.Find<ObjDeck>(std::get<MoveDeck>(made).Deck);
 }
 
 namespace {

@@ -201,49 +201,27 @@ void ScrCard2Hand(Game& g, ObjCard& self, ObjHand& Hand) {
     ScrApplyMove(g, m);
 }
 
-void ScrHandCardFromTable(Game& g, const ObjCard& self, ObjHand& Hand, const ThingId& As,
-                          int Index) {
-    // A carried card is held in screen pixels already; one at rest lies in table units.
-    double sx = self.x, sy = self.y, sa = self.angle;
-    if (self.State != CardState::Carried) {
-        const auto p = ScrGetWinPos(g, self.x, self.y);
-        sx = p[0];
-        sy = p[1];
-        sa = self.angle + g.TableView.angle;
-    }
-    ObjHandCard& c = g.CreateAs<ObjHandCard>(As.Id, As.Order, sx, sy);
-    c.ImgNum = self.ImgNum;
-    c.angle = sa;
-    c.MyHand = Hand.id;
-    c.Facing = Hand.Facing;
-    c.State = CardState::Selected;
-    c.blend = g.SelectCol;
-    Hand.CardList.Insert(std::clamp(Index, 0, Hand.CardList.Size()), c.id);
-    if (const ObjHand* from = g.Find<ObjHand>(self.MyHand)) {
-        c.PrevHand = from->HandNumber;
-        c.PrevListI = self.ListIndex;
-    }
-    if (const ObjDeck* deck = g.Find<ObjDeck>(self.MyDeck)) c.PrevDeck = deck->NetId;
-    c.PrevCard = self.NetId;
-    c.Created = 1;
-}
-
 ObjCard* ScrHandCardToTable(Game& g, ObjHandCard& self, ObjHand& hand, int State) {
     const int index = hand.CardList.FindIndex(self.id);
     if (index < 0) return nullptr;
-    for (ObjCard* c : g.All<ObjCard>()) c->depth += 1;
+    // It lands on top of every other card, where the hand showed it.
     const auto t = ScrGetViewPos(g, self.x, self.y);
-    ObjCard& card = g.Create<ObjCard>(t[0], t[1]);
-    card.ImgNum = self.ImgNum;
-    card.Facing = self.Facing;
-    card.angle = self.angle - g.TableView.angle;
-    card.State = State;
-    card.MyHand = hand.id;
-    card.ListIndex = index;
-    card.depth = 1;
-    g.Destroy(self);
-    g.TableRedraw = true;
-    return &card;
+    MoveCard m;
+    m.Code = CardTaken;
+    m.FromHand = hand.id;
+    m.FromIndex = index;
+    m.HandCard.Id = self.id;
+    m.WasImgNum = self.ImgNum;
+    m.X = t[0];
+    m.Y = t[1];
+    m.Angle = self.angle - g.TableView.angle;
+    m.Depth = 1;
+    m.Raise = 1;
+    m.Facing = self.Facing;
+    const Move taken = ScrApplyMove(g, m);
+    ObjCard* card = g.Find<ObjCard>(std::get<MoveCard>(taken).Self.Id);
+    if (card) card->State = State;
+    return card;
 }
 
 void ScrResetCardOrigin(ObjHandCard& c) {

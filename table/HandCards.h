@@ -44,11 +44,6 @@ void ScrSortHandCardsBySuit(Game& g, rt::DsListOf<rt::InstId>& List);
 // Moves the table card into hand Hand (a client only asks the host); the caller lays out the
 // hand and sends its cards.
 void ScrCard2Hand(Game& g, ObjCard& self, ObjHand& Hand);
-// The hand card that the table card becomes at index Index of Hand (as As, when it was
-// somebody), from its screen pose and with its origins; the table card itself is left to the
-// move that made it.
-void ScrHandCardFromTable(Game& g, const ObjCard& self, ObjHand& Hand, const ThingId& As = {},
-                          int Index = 0);
 // Turns a card of the given hand into a table card in State, at the table point under it;
 // returns the new card, or nullptr when the card is not in the hand's list. A card to be
 // carried is lifted by the carry (ScrHandCard2Table, input/Carry.h).

@@ -347,7 +347,6 @@ void ObjHand::Destroy(Game& g) {
         c->visible = true;
         ScrHandCardToTable(g, *c, *this, CardState::Idle);
     }
-    CardList.Clear();
     g.Destroy(MyNameObj);
     ScrGuiDrawEnable(g, 1);
     g.TableRedraw = true;

@@ -71,6 +71,26 @@ ObjHandCard& MakeHandCard(Game& g, ObjHand& hand, int ImgNum, const ThingId& who
     return c;
 }
 
+// The hand card that a table card becomes in the hand, from the card's screen pose and with
+// its origins, which the peers are told with the hand's cards.
+void HandCardFromTable(Game& g, const ObjCard& self, ObjHand& hand, const ThingId& who, int index) {
+    // A carried card is held in screen pixels already; one at rest lies in table units.
+    double sx = self.x, sy = self.y, sa = self.angle;
+    if (self.State != CardState::Carried) {
+        const auto p = ScrGetWinPos(g, self.x, self.y);
+        sx = p[0];
+        sy = p[1];
+        sa = self.angle + g.TableView.angle;
+    }
+    ObjHandCard& c = MakeHandCard(g, hand, self.ImgNum, who, index, sx, sy, sa);
+    if (const ObjHand* from = g.Find<ObjHand>(self.MyHand)) {
+        c.PrevHand = from->HandNumber;
+        c.PrevListI = self.ListIndex;
+    }
+    if (const ObjDeck* deck = g.Find<ObjDeck>(self.MyDeck)) c.PrevDeck = deck->NetId;
+    c.PrevCard = self.NetId;
+}
+
 // Each kind of move changes the table; `client` holds back what the host decides. False
 // when the move leaves it to the host (the send still goes).
 bool Change(Game& g, MoveFlip& m, bool client) {
@@ -131,13 +151,15 @@ bool Taken(Game& g, MoveCard& m) {
         made->MyDeck = d->id;
         made->ListIndex = m.FromIndex;
         g.TableRedraw = true;
-    } else if (ObjHand* h = g.Find<ObjHand>(m.FromHand)) {
+    } else if (m.FromHand != rt::None) {
+        // The hand may be going itself (a seat removed gives its cards to the table).
         ObjHandCard* hc = g.Find<ObjHandCard>(m.HandCard.Id);
         if (!hc) return false;
         m.HandCard = IdOf(*hc);
-        m.FromIndex = h->CardList.FindIndex(hc->id);
+        if (const ObjHand* h = g.Find<ObjHand>(m.FromHand))
+            m.FromIndex = h->CardList.FindIndex(hc->id);
         made = &ScrMakeCardAs(g, m.Self, m.X, m.Y);
-        made->MyHand = h->id;
+        made->MyHand = m.FromHand;
         made->ListIndex = m.FromIndex;
         g.Destroy(*hc);
     } else {
@@ -184,7 +206,7 @@ bool Change(Game& g, MoveCard& m, bool client) {
                 // The new hand card takes its place in the fan by the next frame, unless the
                 // one who gave it lays the hand out before.
                 h->alarm[HandTimerLayout] = 1;
-                ScrHandCardFromTable(g, *c, *h, m.HandCard, m.IntoIndex);
+                HandCardFromTable(g, *c, *h, m.HandCard, m.IntoIndex);
                 if (const ObjHandCard* hc =
                         g.Find<ObjHandCard>(h->CardList.Get(m.IntoIndex, rt::None)))
                     m.HandCard = IdOf(*hc);
@@ -739,8 +761,11 @@ Move ScrApplyMove(Game& g, const Move& made) {
     if (client) AsMade(m);
     if (!client) Decide(g, m);
     std::visit([&g, client](auto& v) { Change(g, v, client); }, m);
-    g.TableSaveDue = true;
-    if (!Untold(m)) ScrSendMove(g, m, ScrMoveRoute(g));
+    // A card picked up is saved and told once it is put down.
+    if (!Untold(m)) {
+        g.TableSaveDue = true;
+        ScrSendMove(g, m, ScrMoveRoute(g));
+    }
     Remove(g, m, client);
     ScrUndoRecord(g, m, sentBefore);
     return m;
@@ -749,7 +774,6 @@ Move ScrApplyMove(Game& g, const Move& made) {
 Move ScrMoveOnTable(Game& g, const Move& made) {
     Move m = made;
     ApplyHere(g, m, false);
-    g.TableSaveDue = true;
     return m;
 }
 
