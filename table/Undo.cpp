@@ -161,10 +161,20 @@ std::vector<Move> Inverses(const std::vector<Move>& moves) {
     return out;
 }
 
-// Applies the moves as an undo or a redo: they are not new moves of the player.
+// Applies the moves as an undo or a redo: they are not new moves of the player. A host then
+// tells its clients every deck and hand the moves touched as it lies now: a card put back
+// into a deck or a hand reaches them as the player's own drop does, with the list it joined.
 void ApplyAll(Game& g, UndoHistory& h, const std::vector<Move>& moves) {
     h.Applying = true;
     for (const Move& m : moves) ScrApplyMove(g, m);
+    if (g.NetType == 2) {
+        std::vector<rt::InstId> subjects;
+        for (const Move& m : moves) AddSubjects(m, subjects);
+        for (rt::InstId id : subjects) {
+            if (const ObjDeck* d = g.Find<ObjDeck>(id)) ScrApplyMove(g, ScrDeckMove(*d, 0));
+            if (g.Find<ObjHand>(id)) ScrApplyMove(g, MoveHandCards{id});
+        }
+    }
     h.Applying = false;
 }
 
