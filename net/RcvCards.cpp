@@ -7,6 +7,7 @@
 #include "input/Deselect.h"
 #include "input/Icons.h"
 #include "net/Messages.h"
+#include "net/MoveMessages.h"
 #include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
@@ -56,11 +57,30 @@ void AnimateFrom(Game& g, ObjCardDeckParent& o, ScreenAt from) {
                  {TweenProp::Angle, from.angle, to.angle}});
 }
 
-// The card every other one lies under.
-void BringToTop(Game& g, ObjCard& c) {
-    for (ObjCard* other : g.All<ObjCard>())
-        if (other != &c) other->depth += 1;
-    c.depth = 1;
+// The newest card or deck made on this device (the one a move has just made).
+template <class T>
+T* Newest(Game& g, rt::InstId after) {
+    T* out = nullptr;
+    for (T* t : g.All<T>())
+        if (t->id > after && (!out || t->id > out->id)) out = t;
+    return out;
+}
+template <class T>
+rt::InstId NewestId(Game& g) {
+    const T* t = Newest<T>(g, rt::None);
+    return t ? t->id : rt::None;
+}
+
+// A move read at a client is the host's decision: applied to the table, nothing goes back.
+// Every card it lays flies there from where it was seen.
+void TakeAtClient(Game& g, const Move& m, ScreenAt from) {
+    if (const MoveMany* many = std::get_if<MoveMany>(&m)) {
+        for (const Move& part : many->Moves) TakeAtClient(g, part, from);
+        return;
+    }
+    ScrMoveOnTable(g, m);
+    if (const MoveCard* c = std::get_if<MoveCard>(&m); c && c->Code == CardLaid)
+        if (ObjCard* card = g.Find<ObjCard>(c->Card)) AnimateFrom(g, *card, from);
 }
 
 // ---- the card message ----
@@ -78,8 +98,7 @@ struct CardMsg {
     int ListIndex = -1;  // a client's only
 };
 
-bool ReadCard(const Game& g, const uint8_t* buf, size_t size, CardMsg& m) {
-    NetMsg in;
+bool ReadCard(const Game& g, const uint8_t* buf, size_t size, NetMsg& in, CardMsg& m) {
     if (!ScrNetReadHere(g, buf, size, in)) return false;
     // A client's card carries its place in the list it came from; the host's does not.
     const bool withIndex = IsHost(g);
@@ -114,16 +133,21 @@ ObjCard* MakeFromSource(Game& g, const CardMsg& m) {
     if (!d || m.ListIndex < 0 || m.ListIndex >= d->Size() ||
         static_cast<int>(d->CardList.Get(m.ListIndex)) != m.ImgNum)
         return nullptr;
-    d->CardList.Delete(m.ListIndex);
-    ObjCard& c = g.Create<ObjCard>(d->x, d->y);
-    c.ImgNum = m.ImgNum;
-    c.angle = d->angle;
-    c.Facing = d->Facing;
-    c.MyDeck = d->id;
-    c.ListIndex = m.ListIndex;
-    BringToTop(g, c);
-    g.TableRedraw = true;
-    return &c;
+    // Taken off the deck at that place, onto the table on top, as the deck lies.
+    MoveCard taken;
+    taken.Code = CardTaken;
+    taken.FromDeck = d->id;
+    taken.FromIndex = m.ListIndex;
+    taken.X = d->x;
+    taken.Y = d->y;
+    taken.Angle = d->angle;
+    taken.Facing = d->Facing;
+    taken.Depth = 1;
+    taken.Raise = 1;
+    taken.WasImgNum = m.ImgNum;
+    const rt::InstId before = NewestId<ObjCard>(g);
+    ScrApplyMove(g, taken);
+    return Newest<ObjCard>(g, before);
 }
 
 bool IsDeletion(const CardMsg& m) {
@@ -158,7 +182,7 @@ bool MayTake(Game& g, const CardMsg& m, int64_t Sender) {
     return into && into->Locked == 0;
 }
 
-void HostCard(Game& g, const CardMsg& m, int64_t Sender) {
+void HostCard(Game& g, const NetMsg& in, const CardMsg& m, int64_t Sender) {
     ObjCard* c = ScrFindCardNet(g, m.NetId);
     const bool onTable = c != nullptr;
     // A card the sender may not make stays where it was: the answer (no card) and the
@@ -173,7 +197,7 @@ void HostCard(Game& g, const CardMsg& m, int64_t Sender) {
     }
     if (c->State == CardState::Carried) {
         // The host's player holds it and keeps it; it only turns as the client turned it.
-        c->Facing = m.Facing;
+        if (c->Facing != m.Facing) ScrMoveOnTable(g, MoveFlip{c->id, c->Facing, m.Facing});
         c->angle = m.angle + g.TableView.angle;
         return;
     }
@@ -185,73 +209,85 @@ void HostCard(Game& g, const CardMsg& m, int64_t Sender) {
         return;
     }
     const ScreenAt from = OnScreen(g, *c);
-    c->Facing = m.Facing;
     if (m.DestHand != 0) {
         ObjHand* h = ScrFindHand(g, m.DestHand);
         if (!h) {
             ScrSendCard(g, *c, AllClients, CardLaid, 0, rt::None);
             return;
         }
-        ScrCard2Hand(g, *c, *h);
-        ScrHandLayout(g, *h);
-        ScrApplyMove(g, MoveHandCards{h->id});
+        // Turned as the client turned it, into the hand: the hand's cards follow.
+        if (c->Facing != m.Facing) ScrMoveOnTable(g, MoveFlip{c->id, c->Facing, m.Facing});
+        Move into;
+        if (!ScrReadMove(g, in, into)) return;
+        const rt::InstId hand = h->id;
+        ScrApplyMove(g, into);
+        if (ObjHand* held = g.Find<ObjHand>(hand)) {
+            ScrHandLayout(g, *held);
+            ScrApplyMove(g, MoveHandCards{hand});
+        }
         return;
     }
-    c->x = m.x;
-    c->y = m.y;
-    c->angle = m.angle;
+    // Where the client put it down, turned as it turned it; the release lays it there (or
+    // into the deck it was dropped on) and tells every client.
+    MoveCard placed = ScrCardLaidMove(*c, m.x, m.y, m.angle, c->depth);
+    placed.Facing = m.Facing;
+    ScrMoveOnTable(g, placed);
     const ObjDeck* into = m.DestDeck > 0 ? ScrFindDeckNet(g, m.DestDeck) : nullptr;
     const rt::InstId id = c->id;
     ScrReleaseForPeer(g, id, into ? into->id : rt::None);
     if (ObjCard* laid = g.Find<ObjCard>(id); laid && !into) AnimateFrom(g, *laid, from);
 }
 
-void ClientCard(Game& g, const CardMsg& m) {
+void ClientCard(Game& g, const NetMsg& in, const CardMsg& m) {
     ObjCard* c = ScrFindCardNet(g, m.NetId);
-    bool created = false;
-    if (!c && (m.Code == CardLaid || m.Code == CardIntoDeck)) {
-        c = &g.Create<ObjCard>(m.x, m.y);
-        c->angle = m.angle;
-        created = true;
-    }
-    if (!c) return;
-    if (m.Code == CardGone) {
-        g.Destroy(*c);
-        return;
-    }
-    const bool carried = c->State == CardState::Carried;
-    if (carried && m.Code != CardIntoDeck) return;  // its own player holds it
-    c->Valid = 1;
-    c->NetId = m.NetId;
-    c->ImgNum = m.ImgNum;
-    c->Facing = m.Facing;
-    ScreenAt from = OnScreen(g, *c);
-    if (created) {
+    Move move;
+    ScreenAt from{};
+    if (!c) {
+        // Made where it is to lie, flying in from the hand or the deck it came from.
+        if (!ScrReadMove(g, in, move)) return;
+        const rt::InstId before = NewestId<ObjCard>(g);
+        ScrMoveOnTable(g, move);
+        c = Newest<ObjCard>(g, before);
+        if (!c) return;
+        c->NetId = m.NetId;
+        c->Valid = 1;
+        from = OnScreen(g, *c);
         if (const ObjHand* h = ScrFindHand(g, m.SourceHand))
             from = {h->x, h->y, h->angle};
         else if (const ObjDeck* d = ScrFindDeckNet(g, m.SourceDeck))
             from = OnScreen(g, *d);
+        if (m.Code != CardIntoDeck) {
+            AnimateFrom(g, *c, from);
+            return;
+        }
+    } else {
+        if (c->State == CardState::Carried && m.Code != CardIntoDeck && m.Code != CardGone)
+            return;  // its own player holds it
+        from = OnScreen(g, *c);
     }
-    // The hand's cards follow and take this card's place.
-    if (ScrFindHand(g, m.DestHand)) return;
-    c->x = m.x;
-    c->y = m.y;
-    c->angle = m.angle;
-    if (const ObjDeck* d = ScrFindDeckNet(g, m.DestDeck)) {
-        c->x = d->x;
-        c->y = d->y;
-        c->angle = d->angle;
-    }
-    if (carried) {
+    c->Valid = 1;
+    c->ImgNum = m.ImgNum;
+    if (c->State == CardState::Carried) {
         c->State = CardState::Idle;
         c->blend = rt::White;
         c->xscale = c->yscale = 1;
     }
-    BringToTop(g, *c);
-    AnimateFrom(g, *c, from);
+    // A card gone into a hand waits for the hand's cards, which take its place.
+    if (!ScrReadMove(g, in, move)) return;
+    if (const MoveCard* into = std::get_if<MoveCard>(&move); into && into->Code == CardIntoDeck) {
+        // It flies onto the deck, and is in it.
+        const rt::InstId deck = into->IntoDeck;
+        if (const ObjDeck* d = g.Find<ObjDeck>(deck)) {
+            MoveCard onto = ScrCardLaidMove(*c, d->x, d->y, d->angle, 1);
+            onto.Raise = 1;
+            TakeAtClient(g, onto, from);
+        }
+        MoveCard in = ScrCardMove(*c, CardIntoDeck);
+        in.IntoDeck = deck;
+        move = in;
+    }
+    TakeAtClient(g, move, from);
     g.TableRedraw = true;
-    // The deck's cards follow with this one among them.
-    if (m.Code == CardIntoDeck) g.Destroy(*c);
 }
 
 // ---- the deck message ----
@@ -264,8 +300,7 @@ struct DeckMsg {
     int64_t DroppedOn = rt::None;
 };
 
-bool ReadDeck(const Game& g, const uint8_t* buf, size_t size, DeckMsg& m) {
-    NetMsg in;
+bool ReadDeck(const Game& g, const uint8_t* buf, size_t size, NetMsg& in, DeckMsg& m) {
     if (!ScrNetReadHere(g, buf, size, in)) return false;
     m = {static_cast<int64_t>(in.Num("NetId")),
          in.Int("Remove"),
@@ -278,61 +313,60 @@ bool ReadDeck(const Game& g, const uint8_t* buf, size_t size, DeckMsg& m) {
     return true;
 }
 
-ObjCardDeckParent* FindNet(Game& g, int64_t NetId) {
-    if (NetId == rt::None) return nullptr;
-    if (ObjCard* c = ScrFindCardNet(g, NetId)) return c;
-    return ScrFindDeckNet(g, NetId);
-}
-
-void HostDeck(Game& g, const DeckMsg& m, int64_t Sender) {
+void HostDeck(Game& g, const NetMsg& in, const DeckMsg& m, int64_t Sender) {
     ObjDeck* d = ScrFindDeckNet(g, m.NetId);
     if (!d || d->State == CardState::Carried) return;
     if (m.Remove == 0 && LockedOut(g, Sender)) {
         ScrSendDeck(g, *d, AllClients, 0);  // it comes back
         return;
     }
+    Move move;
+    if (!ScrReadMove(g, in, move)) return;
     if (m.Remove == 1) {
         if (ScrMayDelete(g, Sender))
-            ScrApplyMove(g, MoveDeck{d->id, 1, rt::None, d->CardList.Items()});
+            ScrApplyMove(g, move);
         else
             ScrSendDeck(g, *d, AllClients, 0);  // it comes back
         return;
     }
+    // Put where the client put it; its face and its lock stay the host's: only the host
+    // locks decks, and a client turns one over by asking (29).
     const ScreenAt from = OnScreen(g, *d);
-    d->x = m.x;
-    d->y = m.y;
-    d->angle = m.angle;
-    // Its face and its lock stay the host's: only the host locks decks, and a client turns
-    // one over by asking (29).
-    AnimateFrom(g, *d, from);
-    const ObjCardDeckParent* on = FindNet(g, m.DroppedOn);
-    if (on && on != d) {
-        ScrReleaseForPeer(g, d->id, on->id);
+    MoveDeck placed = std::get<MoveDeck>(move);
+    const rt::InstId on = placed.DroppedOn;
+    if (on != rt::None && on != d->id) {
+        // Dropped on a card or deck: the release merges the two and tells every client.
+        placed.DroppedOn = rt::None;
+        ScrMoveOnTable(g, placed);
+        AnimateFrom(g, *d, from);
+        ScrReleaseForPeer(g, d->id, on);
         return;
     }
-    ScrApplyMove(g, MoveDeck{d->id, 0, rt::None, d->CardList.Items()});
+    placed.DroppedOn = rt::None;
+    const rt::InstId id = d->id;
+    ScrApplyMove(g, placed);
+    if (ObjDeck* moved = g.Find<ObjDeck>(id)) AnimateFrom(g, *moved, from);
 }
 
-void ClientDeck(Game& g, const DeckMsg& m) {
+void ClientDeck(Game& g, const NetMsg& in, const DeckMsg& m) {
     ObjDeck* d = ScrFindDeckNet(g, m.NetId);
-    // A new deck is made where it is to lie, so it does not fly there.
-    if (!d && m.Remove == 0) d = &g.Create<ObjDeck>(m.x, m.y);
-    if (!d) return;
-    // A deck the host has removed is gone, also from the hands of a player carrying it:
-    // nothing would ever bring the two tables together again otherwise.
-    if (m.Remove == 1) {
-        g.Destroy(*d);
+    Move move;
+    if (!d) {
+        // A new deck is made where it is to lie, so it does not fly there.
+        if (!ScrReadMove(g, in, move)) return;
+        const rt::InstId before = NewestId<ObjDeck>(g);
+        ScrMoveOnTable(g, move);
+        if (ObjDeck* made = Newest<ObjDeck>(g, before)) made->NetId = m.NetId;
+        g.TableRedraw = true;
         return;
     }
-    if (d->State == CardState::Carried) return;
+    // A deck the host has removed is gone, also from the hands of a player carrying it:
+    // nothing would ever bring the two tables together again otherwise.
+    if (m.Remove != 1 && d->State == CardState::Carried) return;
     const ScreenAt from = OnScreen(g, *d);
-    d->NetId = m.NetId;
-    d->x = m.x;
-    d->y = m.y;
-    d->angle = m.angle;
-    d->Facing = m.Facing;
-    d->Locked = m.Locked;
-    AnimateFrom(g, *d, from);
+    const rt::InstId id = d->id;
+    if (ScrReadMove(g, in, move)) ScrMoveOnTable(g, move);
+    if (ObjDeck* moved = g.Find<ObjDeck>(id)) AnimateFrom(g, *moved, from);
     g.TableRedraw = true;
 }
 
@@ -354,14 +388,6 @@ bool MayReorder(Game& g, rt::Instance& t, int64_t Sender) {
     if (!h || Controls(h, Sender)) return true;
     ScrSendHand(g, *h, AllClients);
     return false;
-}
-
-std::vector<double> OrderOf(Game& g, rt::Instance& t) {
-    std::vector<double> was;
-    if (const ObjDeck* d = g.Find<ObjDeck>(t.id)) return d->CardList.Items();
-    if (const ObjHand* h = g.Find<ObjHand>(t.id))
-        for (rt::InstId id : h->CardList.Items()) was.push_back(static_cast<double>(id));
-    return was;
 }
 
 }  // namespace
@@ -438,12 +464,13 @@ void ScrReleaseForPeer(Game& g, rt::InstId Thing, rt::InstId Target) {
 }
 
 void ScrRcvCard(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    NetMsg in;
     CardMsg m;
-    if (!ReadCard(g, Buffer, Size, m)) return;
+    if (!ReadCard(g, Buffer, Size, in, m)) return;
     if (IsHost(g))
-        HostCard(g, m, Sender);
+        HostCard(g, in, m, Sender);
     else
-        ClientCard(g, m);
+        ClientCard(g, in, m);
     Refresh(g);
 }
 
@@ -455,20 +482,22 @@ void ScrRcvCardRcvd(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender)
     const auto host = static_cast<int64_t>(in.Num("Host"));
     ObjCard* c = ScrFindCardNet(g, static_cast<int64_t>(in.Num("Mine")));
     if (!c) return;
+    // No card at the host: the client's goes.
     if (host == rt::None)
-        g.Destroy(*c);
+        ScrMoveOnTable(g, ScrCardMove(*c, CardGone));
     else
         c->NetId = host;
     Refresh(g);
 }
 
 void ScrRcvDeck(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
+    NetMsg in;
     DeckMsg m;
-    if (!ReadDeck(g, Buffer, Size, m)) return;
+    if (!ReadDeck(g, Buffer, Size, in, m)) return;
     if (IsHost(g))
-        HostDeck(g, m, Sender);
+        HostDeck(g, in, m, Sender);
     else
-        ClientDeck(g, m);
+        ClientDeck(g, in, m);
     Refresh(g);
 }
 
@@ -479,10 +508,9 @@ void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
     ObjDeck* d = ScrFindDeckNet(g, static_cast<int64_t>(in.Num("NetId")));
     if (!d) return;
-    const std::vector<double>& cards = in.List("Cards");
     d->Valid = 1;
-    if (in.Int("Part") == 1) d->CardList.Clear();
-    for (double n : cards) d->CardList.Add(n);
+    Move move;
+    if (ScrReadMove(g, in, move)) ScrMoveOnTable(g, move);
     g.TableRedraw = true;
     Refresh(g);
 }
@@ -492,8 +520,9 @@ void ScrRcvShuffle(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) 
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
     rt::Instance* t = FindTarget(g, in.Int("IsDeck") == 1, static_cast<int64_t>(in.Num("Target")));
     if (!t) return;
+    Move move;
     if (IsHost(g)) {
-        if (MayReorder(g, *t, Sender)) ScrApplyMove(g, MoveOrder{t->id, -1, OrderOf(g, *t)});
+        if (MayReorder(g, *t, Sender) && ScrReadMove(g, in, move)) ScrApplyMove(g, move);
     } else if (ObjDeck* d = g.Find<ObjDeck>(t->id)) {
         d->alarm[DeckTimerShuffle] = 1;
     }
@@ -506,8 +535,8 @@ void ScrRcvSort(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
     rt::Instance* t = FindTarget(g, in.Int("IsDeck") == 1, static_cast<int64_t>(in.Num("Target")));
     if (!t) return;
-    if (MayReorder(g, *t, Sender))
-        ScrApplyMove(g, MoveOrder{t->id, in.Int("BySuit"), OrderOf(g, *t)});
+    Move move;
+    if (MayReorder(g, *t, Sender) && ScrReadMove(g, in, move)) ScrApplyMove(g, move);
     Refresh(g);
 }
 
@@ -515,14 +544,9 @@ void ScrRcvFlip(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     if (!IsHost(g)) return;
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
-    const auto target = static_cast<int64_t>(in.Num("Target"));
-    if (in.Int("IsDeck") == 1) {
-        if (ObjDeck* d = ScrFindDeckNet(g, target); d && MayReorder(g, *d, Sender))
-            ScrApplyMove(g, MoveFlip{d->id, d->Facing});
-    } else if (ObjHand* h = ScrFindHand(g, static_cast<int>(target));
-               h && MayReorder(g, *h, Sender)) {
-        ScrApplyMove(g, MoveFlip{h->id, h->Facing});
-    }
+    rt::Instance* t = FindTarget(g, in.Int("IsDeck") == 1, static_cast<int64_t>(in.Num("Target")));
+    Move move;
+    if (t && MayReorder(g, *t, Sender) && ScrReadMove(g, in, move)) ScrApplyMove(g, move);
     Refresh(g);
 }
 

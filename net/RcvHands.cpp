@@ -4,12 +4,14 @@
 #include "game/View.h"
 #include "input/Icons.h"
 #include "net/Messages.h"
+#include "net/MoveMessages.h"
 #include "net/RcvCards.h"
 #include "net/SendCards.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 
 namespace {
 
@@ -17,13 +19,12 @@ namespace {
 // PrevDeck.
 constexpr size_t HandCardFields = 5;
 
-// Removes a hand and its cards from this device; the host's table decides where cards go.
+// Removes a hand's cards from this device; the host's table decides where cards go. Each
+// card leaves the list as it goes: the list is read before.
 void RemoveCards(Game& g, ObjHand& h) {
-    // Each card leaves the list as it goes: the list is read before.
     const std::vector<rt::InstId> cards = h.CardList.Items();
     for (rt::InstId id : cards)
         if (ObjHandCard* c = g.Find<ObjHandCard>(id)) g.Destroy(*c);
-    h.CardList.Clear();
 }
 
 void RemoveHand(Game& g, ObjHand& h) {
@@ -44,10 +45,7 @@ void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
     const int number = in.Int("HandNumber");
-    const bool remove = in.Int("Remove") == 1, facing = in.Int("Facing") == 1;
-    const std::string& name = in.Text("HandName");
-    const auto control = static_cast<uint32_t>(in.Num("ControlId"));
-    const int pin = in.Int("Pin");
+    const bool remove = in.Int("Remove") == 1;
     ObjHand* h = ScrFindHand(g, number);
     if (!h) {
         // A new seat comes in from above the screen.
@@ -57,12 +55,11 @@ void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     if (remove) {
         RemoveHand(g, *h);
     } else {
-        h->HandName = name;
-        h->Facing = facing ? 1 : 0;
-        h->ControlId = control;
-        h->Pin = pin < -1 || pin > 9999 ? -1 : pin;
+        // Its seat (name, controller, PIN) and its face, as the host has them.
+        Move move;
+        if (ScrReadMove(g, in, move)) ScrMoveOnTable(g, move);
         if (h->Pin == -1 && h->HandNumber != g.MyHand &&
-            static_cast<double>(control) == g.Setting("TempId"))
+            static_cast<double>(h->ControlId) == g.Setting("TempId"))
             ScrAskHandPin(g, *h, "Must be 4 digits");
     }
     ScrHandsArrange(g);

@@ -41,10 +41,8 @@ void ScrSendDeckCards(Game& g, ObjDeck& self, int64_t ClientId);
 // client alone, and a step-over of that message number to the others.
 void ScrSendCardRcvd(Game& g, int64_t ClientId, int64_t ClientCard, int64_t HostCard,
                      int SourceHand, int64_t SourceDeck);
-// A client asks the host to shuffle this deck or hand; the host tells the peers to play the
-// deck's shuffle animation.
-void ScrSendShuffle(Game& g, rt::Instance& self);
-// A client asks the host to sort this deck or hand (BySuit 1) or by number (0).
-void ScrSendSort(Game& g, rt::Instance& self, int BySuit);
-// A client asks the host to turn this deck over.
-void ScrSendDeckFlip(Game& g, ObjDeck& self);
+// A client's own record of where its waiting cards were taken from follows the list the
+// host will change when it takes this one: cards taken from the same hand further along
+// move one place down, cards taken from the destination hand one place up. Cards taken from
+// decks keep their places: the host takes one deck card at a time, each at its own index.
+void ScrAdjustListIndexes(Game& g, const ObjCard& self, int DestHand);

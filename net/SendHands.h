@@ -18,5 +18,3 @@ constexpr int HiddenPin = 0;
 // A hand's state (its number, name, facing, controller and PIN), then its cards. The PIN
 // itself goes only to the controller's device.
 void ScrSendHand(Game& g, ObjHand& self, int64_t ClientId);
-// A client asks the host to turn this hand over.
-void ScrSendHandFlip(Game& g, ObjHand& self);

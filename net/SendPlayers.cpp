@@ -7,6 +7,7 @@
 
 #include "game/Talk.h"
 #include "net/Messages.h"
+#include "net/MoveMessages.h"
 #include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
@@ -45,41 +46,38 @@ void SeatsChanged(Game& g) {
 void ScrSendEverything(Game& g, int64_t ClientId) {
     (void)ClientId;
     if (!IsHost(g)) return;
-    ScrSendPlayerData(g);
-    ScrSendGlobalSettings(g);
-    for (ObjHand* h : g.All<ObjHand>()) ScrSendHand(g, *h, AllClients);
-    for (ObjDeck* d : g.All<ObjDeck>()) ScrSendDeck(g, *d, AllClients, 0);
-    // Every receiver puts each arriving card on top: the lowest goes first.
-    std::vector<ObjCard*> cards = g.All<ObjCard>();
-    std::stable_sort(cards.begin(), cards.end(),
-                     [](const ObjCard* a, const ObjCard* b) { return a->depth > b->depth; });
-    for (ObjCard* c : cards) ScrSendCard(g, *c, AllClients, CardLaid, 0, rt::None);
+    ScrSendMessages(g, ScrEverythingMessages(g));
+    g.SaveSettings();
 }
 
-void ScrSendPlayerData(Game& g) {
-    if (!IsHost(g)) return;
-    bool first = true;
+std::vector<WireMsg> ScrPlayerMessages(const Game& g) {
+    std::vector<WireMsg> out;
     for (int row = 0; row < g.PGrid.Height(); ++row) {
         const double hand = g.PGrid.Get(PCol::Hand, row).Number();
         const double id = g.PGrid.Get(PCol::Id, row).Number();
         if (hand < 0 || id == 0) continue;
-        const uint8_t code = first ? NetCode::PlayerFirst : NetCode::PlayerNext;
-        const int64_t num = ScrNetBegin(g, code);
-        ScrNetPut(
-            g, code,
-            {hand, id, Cut(g.PGrid.Get(PCol::Name, row).Text(), MostNameLen),
-             g.PGrid.Get(PCol::Deal, row).Number() != 0, g.PGrid.Get(PCol::Score, row).Number()});
-        ScrNetFinish(g, num);
-        first = false;
+        const uint8_t code = out.empty() ? NetCode::PlayerFirst : NetCode::PlayerNext;
+        out.push_back(
+            {code,
+             {hand, id, Cut(g.PGrid.Get(PCol::Name, row).Text(), MostNameLen),
+              g.PGrid.Get(PCol::Deal, row).Number() != 0, g.PGrid.Get(PCol::Score, row).Number()}});
     }
+    return out;
+}
+
+void ScrSendPlayerData(Game& g) {
+    if (!IsHost(g)) return;
+    ScrSendMessages(g, ScrPlayerMessages(g));
+}
+
+WireMsg ScrTableSettingsMessage(Game& g) {
+    return {NetCode::TableSettings,
+            {g.Setting("TableLock") != 0, g.Setting("HandView") != 0, g.TableW, g.TableH}};
 }
 
 void ScrSendGlobalSettings(Game& g) {
     if (!IsHost(g)) return;
-    const int64_t num = ScrNetBegin(g, NetCode::TableSettings);
-    ScrNetPut(g, NetCode::TableSettings,
-              {g.Setting("TableLock") != 0, g.Setting("HandView") != 0, g.TableW, g.TableH});
-    ScrNetFinish(g, num);
+    ScrSendMessages(g, {ScrTableSettingsMessage(g)});
     g.SaveSettings();
 }
 
@@ -120,6 +118,10 @@ void ScrSendHandCreate(Game& g, int Pin, const std::string& Name) {
     const int64_t num = ScrNetBegin(g, NetCode::Hand);
     ScrNetPut(g, NetCode::Hand, {Pin, Cut(Name, MostNameLen)});
     ScrNetFinish(g, num);
+    ScrHandRequestSent(g);
+}
+
+void ScrHandRequestSent(Game& g) {
     ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, "Sending hand#data to host", 500 * g.GuiScale,
               150 * g.GuiScale, 0, -1, Game::Frames(1.5));
 }

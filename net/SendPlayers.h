@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "game/Game.h"
+
+struct WireMsg;
 
 // The whole table, to every client: the player records, the table settings, every hand,
 // every deck and every card from the bottom of the stack up. Host only; every client gets
@@ -17,6 +21,9 @@ void ScrSendEverything(Game& g, int64_t ClientId);
 void ScrSendPlayerData(Game& g);
 // "TableLock", "HandView" and the table's size (26); the host's settings file is saved.
 void ScrSendGlobalSettings(Game& g);
+// The messages of the two above.
+std::vector<WireMsg> ScrPlayerMessages(const Game& g);
+WireMsg ScrTableSettingsMessage(Game& g);
 
 // Notification kinds.
 constexpr int NotifyJoined = 0;
@@ -36,6 +43,8 @@ std::string ScrTextMsgShown(const std::string& Text);
 // A client asks the host for a hand of this player with this PIN (-1 none) and name; ""
 // asks for this device's own player's hand.
 void ScrSendHandCreate(Game& g, int Pin, const std::string& Name);
+// The notice that a hand request went to the host.
+void ScrHandRequestSent(Game& g);
 
 // The argument that the hand question carries to its answers: the requester's id as 10
 // digits, the PIN as 4 characters padded with spaces in front ("  -1" for none), then the
