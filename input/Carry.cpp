@@ -21,6 +21,9 @@ constexpr double DegToRad = std::numbers::pi / 180;
 
 void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset) {
     const auto pos = ScrGetWinPos(g, self.x, self.y);
+    self.PickX = self.x;
+    self.PickY = self.y;
+    self.PickAngle = self.angle;
     self.State = CardState::Carried;
     self.JoinPass(rt::PassScreen);
     self.blend = g.SelectCol;

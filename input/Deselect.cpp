@@ -140,6 +140,14 @@ void ScrDeselectTween(Game& g, ObjCardDeckParent& self, std::array<double, 2> Co
 
 namespace {
 
+// A carried deck's move with the place it was picked up from as the place it replaced.
+MoveDeck PickedUp(MoveDeck m, const ObjDeck& d) {
+    m.WasX = d.PickX;
+    m.WasY = d.PickY;
+    m.WasAngle = d.PickAngle;
+    return m;
+}
+
 // Pressed decks become selected as a whole, the marked one is the drop target (returned),
 // carried ones land; every deck's angle goes onto the grid.
 rt::InstId SettleDecks(Game& g) {
@@ -262,6 +270,7 @@ bool PutDeckDown(Game& g, ObjDeck& d, rt::InstId& Target, std::array<double, 2> 
     d.State = CardState::Idle;
     Untint(d);
     rt::InstId pending = rt::None;
+    std::vector<double> cards = d.CardList.Items();
     if (ObjCard* onCard = g.Find<ObjCard>(Target)) {
         d.x = onCard->x;
         d.y = onCard->y;
@@ -270,7 +279,7 @@ bool PutDeckDown(Game& g, ObjDeck& d, rt::InstId& Target, std::array<double, 2> 
             pending = onCard->id;
         } else {
             // The card becomes the bottom of the pile; cards dropped along go on top.
-            d.CardList.Insert(0, onCard->ImgNum);
+            cards.insert(cards.begin(), onCard->ImgNum);
             Target = d.id;
             ScrApplyMove(g, ScrCardMove(*onCard, CardGone));
         }
@@ -278,14 +287,14 @@ bool PutDeckDown(Game& g, ObjDeck& d, rt::InstId& Target, std::array<double, 2> 
         if (client) {
             pending = onDeck->id;
         } else {
-            const std::vector<double> was = onDeck->CardList.Items();
-            for (double n : d.CardList) onDeck->CardList.Add(n);
-            ScrApplyMove(g, MoveDeck{onDeck->id, 0, rt::None, was});
+            std::vector<double> merged = onDeck->CardList.Items();
+            merged.insert(merged.end(), cards.begin(), cards.end());
+            ScrApplyMove(g, ScrDeckMoveTo(*onDeck, onDeck->x, onDeck->y, onDeck->angle, merged));
             d.x = onDeck->x;
             d.y = onDeck->y;
             d.angle = onDeck->angle;
             ScrDeselectTween(g, d, from);
-            ScrApplyMove(g, MoveDeck{d.id, 1, rt::None, d.CardList.Items()});
+            ScrApplyMove(g, PickedUp(ScrDeckMove(d, 1), d));
             return false;
         }
     }
@@ -295,7 +304,9 @@ bool PutDeckDown(Game& g, ObjDeck& d, rt::InstId& Target, std::array<double, 2> 
         NudgeClear(g, d, *near, DeckClearScale, CardsAndDecks(g));
     }
     // On a client the host merges it into the pending target.
-    ScrApplyMove(g, MoveDeck{d.id, 0, pending, d.CardList.Items()});
+    MoveDeck m = PickedUp(ScrDeckMoveTo(d, d.x, d.y, d.angle, cards), d);
+    m.DroppedOn = pending;
+    ScrApplyMove(g, m);
     g.TableRedraw = true;
     return true;
 }
@@ -315,6 +326,9 @@ bool PutCardDown(Game& g, ObjCard& c, ObjDeck* intoDeck, bool waitForHost,
         const std::vector<double> was = intoDeck->CardList.Items();
         MoveCard m = ScrCardMove(c, CardIntoDeck);
         m.IntoDeck = intoDeck->id;
+        m.WasX = c.PickX;
+        m.WasY = c.PickY;
+        m.WasAngle = c.PickAngle;
         ScrApplyMove(g, m);
         ScrApplyMove(g, MoveDeck{intoDeck->id, 0, rt::None, was});
         return false;
@@ -339,15 +353,16 @@ void LayOnTop(Game& g, std::vector<std::pair<ObjCard*, int>>& laid) {
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     for (auto& [c, depth] : laid) {
         (void)depth;
-        for (ObjCard* other : g.All<ObjCard>()) other->depth += 1;
-        c->depth = 1;
-        // Put down, it is sent where it lies on the table, and forgets where it came from
-        // once that has been sent.
+        // Put down on top of every other card, it is sent where it lies on the table, and
+        // forgets where it came from once that has been sent.
         c->State = CardState::Idle;
         Untint(*c);
-        ScrApplyMove(g, ScrCardMove(*c, CardLaid));
-        c->ListIndex = -1;
-        c->MyDeck = c->MyHand = rt::None;
+        MoveCard m = ScrCardLaidMove(*c, c->x, c->y, c->angle, 1);
+        m.WasX = c->PickX;
+        m.WasY = c->PickY;
+        m.WasAngle = c->PickAngle;
+        m.Raise = 1;
+        ScrApplyMove(g, m);
     }
     if (!laid.empty()) g.TableRedraw = true;
 }

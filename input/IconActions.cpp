@@ -25,14 +25,13 @@ void FlipOne(Game& g, rt::InstId target) {
 
 // Mixes up (Sort -1) or sorts the target deck or hand.
 void Order(Game& g, rt::InstId target, int Sort) {
-    std::vector<double> was;
-    if (const ObjDeck* d = g.Find<ObjDeck>(target))
-        was = d->CardList.Items();
-    else if (const ObjHand* h = g.Find<ObjHand>(target))
-        for (rt::InstId id : h->CardList.Items()) was.push_back(static_cast<double>(id));
-    else
-        return;
-    ScrApplyMove(g, MoveOrder{target, Sort, was});
+    if (!g.Find<ObjDeck>(target) && !g.Find<ObjHand>(target)) return;
+    ScrApplyMove(g, ScrOrderMove(g, target, Sort));
+}
+
+void Lock(Game& g, rt::InstId deck, int Locked) {
+    if (const ObjDeck* d = g.Find<ObjDeck>(deck))
+        ScrApplyMove(g, MoveLock{deck, Locked, d->Locked});
 }
 
 // The icon becomes one of kind T in its place, for the same target.
@@ -79,13 +78,13 @@ void ObjIconNumber::Action(Game& g) {
 
 void ObjIconLocked::Action(Game& g) {
     if (!g.Find<ObjDeck>(MyObj)) return;
-    ScrApplyMove(g, MoveLock{MyObj, 0});
+    Lock(g, MyObj, 0);
     TurnInto<ObjIconUnlocked>(g, *this);
 }
 
 void ObjIconUnlocked::Action(Game& g) {
     if (!g.Find<ObjDeck>(MyObj)) return;
-    ScrApplyMove(g, MoveLock{MyObj, 1});
+    Lock(g, MyObj, 1);
     TurnInto<ObjIconLocked>(g, *this);
 }
 
@@ -95,8 +94,7 @@ void ObjIconPin::Action(Game& g) {
 }
 
 void ObjIconFillDeck::Action(Game& g) {
-    if (const ObjDeck* d = g.Find<ObjDeck>(MyObj))
-        ScrApplyMove(g, MoveFill{MyObj, d->CardList.Items()});
+    if (const ObjDeck* d = g.Find<ObjDeck>(MyObj)) ScrApplyMove(g, ScrFillMove(g, *d));
 }
 
 void ObjIconJokersOn::Action(Game& g) {

@@ -319,7 +319,7 @@ void ResizerRelease(Game& g, ObjIconResizer& r) {
     const auto corner = ScrGetWinPos(g, g.TableW, g.TableH);
     r.x = corner[0];
     r.y = corner[1];
-    ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
+    ScrApplyMove(g, ScrTableSizeMove(g, r.WasW, r.WasH));
 }
 
 }  // namespace
@@ -332,6 +332,8 @@ bool ObjIconResizer::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
     g.InitY = p.y;
     InitX = x;
     InitY = y;
+    WasW = g.TableW;
+    WasH = g.TableH;
     g.TableRedraw = true;
     g.P.PlaySound("SndSelect");
     return true;

@@ -102,6 +102,7 @@ struct ObjIconDeal : ObjIconParent {
 struct ObjIconResizer : Tweenable {
     bool InTableImage() const override { return false; }
     double InitX = 0, InitY = 0;  // its position when the press began
+    double WasW = 0, WasH = 0;    // the table's size then
 
     void Create(Game& g) override;
     void Destroy(Game& g) override;

@@ -67,6 +67,8 @@ struct ObjCardDeckParent : ObjCardHandParent {
     // host confirms. Valid: 1 = agrees with the host.
     int64_t NetId = 0;
     int Valid = 1;
+    // Where it lay on the table when it was last picked up: what its drop replaced.
+    double PickX = 0, PickY = 0, PickAngle = 0;
 
     // Sets InitX/InitY, NetId and Valid for the device's role.
     void Create(Game& g) override;
@@ -231,6 +233,8 @@ struct ThingId {
     uint64_t Order = rt::Runtime::NewOrder;
     int64_t NetId = 0;
     int Valid = 1;
+    // Where it lay on the table when it was last picked up: what its drop replaced.
+    double PickX = 0, PickY = 0, PickAngle = 0;
     bool operator==(const ThingId&) const = default;
 };
 

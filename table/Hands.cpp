@@ -231,10 +231,9 @@ void ObjHand::Alarm(Game& g, int n) {
                 ScrAskHandPin(g, *this, "Must be 4 digits");
                 break;
             }
-            Pin = pin;
-            ScrTellNoPin(g, g.ReturnText, HandName);
             // A client asks the host for the seat; the host has it and asks on.
-            ScrApplyMove(g, MoveSeats{Pin, HandName, g.TableW, g.TableH});
+            ScrApplyMove(g, ScrPinMove(g, *this, pin));
+            ScrTellNoPin(g, g.ReturnText, HandName);
             if (g.NetType == 3) break;
             // The controller's other seats without a PIN are asked next, one at a time: each
             // answer asks for the next one, so two questions never stand on the screen at once.

@@ -254,15 +254,18 @@ bool Change(Game& g, MoveSeats& m, bool) {
         g.TableW = m.TableW;
         g.TableH = m.TableH;
     }
+    bool renumbered = false;
     for (const SeatValue& s : m.Seats) {
         ObjHand* h = g.Find<ObjHand>(s.Hand);
         if (!h) continue;
+        renumbered = renumbered || h->HandNumber != s.HandNumber;
         h->HandNumber = s.HandNumber;
         h->HandName = s.HandName;
         h->Pin = s.Pin;
         h->ControlId = s.ControlId;
     }
-    if (!m.Seats.empty()) ScrHandsArrange(g);
+    // Seats that changed places go to their new edges.
+    if (renumbered) ScrHandsArrange(g);
     return true;
 }
 
@@ -737,6 +740,18 @@ MoveSeats ScrTableSizeMove(const Game& g, double WasW, double WasH) {
     m.Sized = true;
     m.TableW = g.TableW;
     m.TableH = g.TableH;
+    return m;
+}
+
+MoveSeats ScrPinMove(const Game& g, const ObjHand& hand, int Pin) {
+    MoveSeats m;
+    m.Pin = Pin;
+    m.Name = hand.HandName;
+    m.WasTableW = g.TableW;
+    m.WasTableH = g.TableH;
+    m.WasSeats = m.Seats = ScrSeatValues(g);
+    for (SeatValue& s : m.Seats)
+        if (s.Hand == hand.id) s.Pin = Pin;
     return m;
 }
 

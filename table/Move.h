@@ -241,6 +241,8 @@ MoveLayout ScrLayoutMove(const Game& g, std::vector<SavedItem> Cards, std::vecto
                          double TableW, double TableH, double ViewW, double ViewH);
 // The table's new size as a seats move, with the size it had (WasW x WasH).
 MoveSeats ScrTableSizeMove(const Game& g, double WasW, double WasH);
+// The hand's seat given a PIN (a client asks the host for it with the seat's name).
+MoveSeats ScrPinMove(const Game& g, const ObjHand& hand, int Pin);
 // The seats as they are now (each hand's number, name, PIN and controller).
 std::vector<SeatValue> ScrSeatValues(const Game& g);
 

@@ -302,7 +302,7 @@ void ObjButtonClear::Action(Game& g) {
     // Nothing of a cleared table comes back: the player says yes first. The answer runs in
     // the network controller's context, which outlives the menu.
     ScrPopupScript(g, ClearScript, [](Game& gg, rt::Instance&, const rt::Value&) {
-        ScrApplyMove(gg, MoveClear{});
+        ScrApplyMove(gg, ScrClearMove(gg));
     });
     ScrPopUp(g, PopupKind::Question, ScrPopupKind<ObjUdpServ>(g, "ObjUdpServ"),
              rt::Value(ClearScript), NoScript, rt::Value(-1), ClearQuestion);
