@@ -14,11 +14,6 @@ void SendAsk(Game& g, const UndoHistory::Ask& a) {
     ScrNetSend(g, g.HostAddress, g.HostPort);
 }
 
-void Tell(Game& g, const std::string& text) {
-    const double s = g.GuiScale;
-    ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, text, 500 * s, 150 * s, 0, -1, Game::Frames(3));
-}
-
 void RcvAnswer(Game& g, const uint8_t* buf, size_t size, int64_t) {
     if (g.NetType != NetRole::Client) return;
     NetMsg m;
@@ -29,10 +24,16 @@ void RcvAnswer(Game& g, const uint8_t* buf, size_t size, int64_t) {
     const bool refused = m.Int("Refused") == 1;
     ScrUndoAnswered(g, m.Int("Redo") == 1, static_cast<int64_t>(m.Num("First")),
                     static_cast<int64_t>(m.Num("Last")), refused);
-    if (refused && !m.Text("Text").empty()) Tell(g, m.Text("Text"));
+    if (refused) ScrUndoNotice(g, m.Text("Text"));
 }
 
 }  // namespace
+
+void ScrUndoNotice(Game& g, const std::string& Text) {
+    if (Text.empty()) return;
+    const double s = g.GuiScale;
+    ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, Text, 500 * s, 150 * s, 0, -1, Game::Frames(3));
+}
 
 bool ScrAskUndo(Game& g, bool Redo, std::string& Notice) {
     UndoHistory& h = ScrUndoHistory(g);

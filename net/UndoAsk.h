@@ -26,6 +26,9 @@ bool ScrAskUndo(Game& g, bool Redo, std::string& Notice);
 // up and returns the notice's words (else "").
 std::string ScrUndoAskStep(Game& g);
 
+// The notice that tells the player what came of an undo (nothing for an empty text).
+void ScrUndoNotice(Game& g, const std::string& Text);
+
 // Host: a client's request, read whole (net/Transport.cpp dispatches it).
 void ScrRcvUndoAsk(Game& g, const NetMsg& m, const std::string& addr, int port);
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "game/Hit.h"
-#include "game/Talk.h"
-#include "game/Tween.h"
 #include "game/View.h"
 #include "input/Icons.h"
 #include "net/Transport.h"
@@ -62,12 +60,6 @@ Box HandBox(Game& g, const ObjHand& hand) {
     return b;
 }
 
-void Tell(Game& g, const std::string& text) {
-    if (text.empty()) return;
-    const double s = g.GuiScale;
-    ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, text, 500 * s, 150 * s, 0, -1, Game::Frames(3));
-}
-
 bool Carrying(const Game& g) {
     for (const ObjCardHandParent* c : g.All<ObjCardHandParent>())
         if (c->State == CardState::Carried) return true;
@@ -85,7 +77,9 @@ void ChipsGo(Game& g) {
 std::array<double, 2> ScrUndoChipPlace(Game& g, double w, double h) {
     const double cw = ChipW(g), ch = ChipH(g);
     // Below the menu button first, then down the right edge, then down the left edge.
-    const double top = ChipMargin + 40 * ChipScale * g.GuiScale + ChipMargin + ch / 2;
+    const int menu = g.SpriteIndex("SprOptions"), msg = g.SpriteIndex("SprMsg");
+    const double menuH = (menu >= 0 ? g.SpriteH(menu) : 40) * ChipScale * g.GuiScale;
+    const double top = ChipMargin + menuH + ChipMargin + ch / 2;
     std::vector<std::array<double, 2>> places;
     for (double y = top; y + ch / 2 <= h - ChipMargin; y += ch + ChipMargin)
         places.push_back({w - ChipMargin - cw / 2, y});
@@ -98,8 +92,10 @@ std::array<double, 2> ScrUndoChipPlace(Game& g, double w, double h) {
         hands.push_back(HandBox(g, *hand));
         if (hand->HandNumber == g.MyHand) mine.push_back(hands.back());
     }
-    // The badge in the bottom-left corner.
-    const Box badge{0, h - ChipMargin - 40 * 2 * g.GuiScale, ChipMargin + 48 * 2 * g.GuiScale, h};
+    // The message badge in the bottom-left corner, at twice the screen scale.
+    const double badgeW = (msg >= 0 ? g.SpriteW(msg) : 48) * 2 * g.GuiScale;
+    const double badgeH = (msg >= 0 ? g.SpriteH(msg) : 40) * 2 * g.GuiScale;
+    const Box badge{0, h - ChipMargin - badgeH, ChipMargin + badgeW, h};
     auto clearOf = [&](const std::array<double, 2>& p, const std::vector<Box>& boxes) {
         const Box b = Around(p[0], p[1], cw + ChipMargin, ch + ChipMargin);
         if (Meet(b, badge)) return false;
@@ -191,11 +187,11 @@ void ScrPressUndo(Game& g, bool Redo) {
     ChipsGo(g);
     std::string notice;
     if (g.NetType == NetRole::Client) {
-        if (!ScrAskUndo(g, Redo, notice)) Tell(g, notice);
+        if (!ScrAskUndo(g, Redo, notice)) ScrUndoNotice(g, notice);
         return;
     }
     if (ScrUndoOwn(g, Redo, notice) != UndoOutcome::Done) {
-        Tell(g, notice);
+        ScrUndoNotice(g, notice);
         return;
     }
     // The selection's icons stand by what it is now.
@@ -206,7 +202,7 @@ void ScrUndoStep(Game& g) {
     if (g.Room() != RoomTable) return;
     if (g.P.KeyPressed(rt::KeyUndo)) ScrPressUndo(g, false);
     if (g.P.KeyPressed(rt::KeyRedo)) ScrPressUndo(g, true);
-    Tell(g, ScrUndoAskStep(g));
+    ScrUndoNotice(g, ScrUndoAskStep(g));
     if (ScrMenuIsOpen(g)) {
         ChipsGo(g);
         return;
