@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/BenchTables.h"
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/Transport.h"
 #include "tests/support/NetPeer.h"
 #include "tests/support/TestDevice.h"

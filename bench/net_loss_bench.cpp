@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "table/Cards.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "game/Text.h"
 #include "tests/support/TestDevice.h"
-#include "ui/Text.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 #include "game/Game.h"
+#include "game/PlayerTable.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "platform/HeadlessPlatform.h"
 #include "runtime/MapFile.h"
 #include "shell/Start.h"

@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "game/Game.h"
+#include "game/PlayerTable.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/Transport.h"
 #include "platform/HeadlessPlatform.h"
 #include "shell/Start.h"

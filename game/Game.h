@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Calls.h"
 #include "runtime/DsList.h"
 #include "runtime/DsMap.h"
 #include "runtime/FileWriter.h"
@@ -294,6 +295,8 @@ struct Game : rt::Runtime {
     // a datagram), so that quitting right after a change never loses it. Set by the shell,
     // which knows the autosave; empty: nothing is written at the end of a step.
     std::function<void(Game&)> KeepChanges;
+    // What the lower layers ask of the higher ones (game/Calls.h), set by the shell at boot.
+    UpCalls Up;
 
     // The size of the table room in table units (its larger side sets the view sizing).
     static constexpr double TableRoomW = 4000, TableRoomH = 4000;

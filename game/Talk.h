@@ -1,8 +1,8 @@
 #pragma once
 // Talking to the user, as a service every layer may call: a drifting notice, a yes/no
 // question, and asking for a text (a name or a PIN). The screen kinds that show them live
-// in ui/ (ui/Popup.h, ui/Input.h); the table model asks through these calls alone, so it
-// needs nothing of ui/.
+// in ui/ (ui/Popup.h, ui/Input.h), which the shell hands these calls to (game/Calls.h);
+// the layers below ui/ ask through them alone, so they need nothing of ui/.
 
 #include <functional>
 #include <string>
@@ -11,17 +11,19 @@
 #include "runtime/Instance.h"
 #include "runtime/Value.h"
 
-struct ObjNotify;
-
 // ---- notices ----
 
 // A notice box of Width x Height pixels centred on (X, Y), moved in just enough to lie
 // wholly inside the window, drifting (SpeedX, SpeedY) pixels a frame (and stopping at the
 // window's edge), for LifeTime frames.
-ObjNotify& ScrNotify(Game& g, double X, double Y, const std::string& Text, double Width,
-                     double Height, double SpeedX, double SpeedY, int LifeTime);
+void ScrNotify(Game& g, double X, double Y, const std::string& Text, double Width, double Height,
+               double SpeedX, double SpeedY, int LifeTime);
 // Whether a notice whose first line is FirstLine is on the screen (or waiting its turn).
 bool ScrNoticeShown(Game& g, const std::string& FirstLine);
+// Whether any notice is on the screen (or waiting its turn).
+bool ScrNoticeOpen(const Game& g);
+// A hint arrow at (x, y) in window pixels; they come in pairs, pointing at what to drag.
+void ScrHintArrow(Game& g, double x, double y);
 
 // ---- pop-ups ----
 //
@@ -46,6 +48,11 @@ enum class PopupKind { Question, Popup };
 // Creates a pop-up above the screen; it slides in once every older pop-up is answered.
 void ScrPopUp(Game& g, PopupKind kind, const rt::Value& MyObj, const rt::Value& ScrYes,
               const rt::Value& ScrNo, const rt::Value& MyArg, const std::string& Text);
+// Queues a message or question behind the badge, for the player to open when he likes.
+void ScrMsgQueue(Game& g, const rt::Value& MyObj, const rt::Value& ScrYes, const rt::Value& ScrNo,
+                 const rt::Value& MyArg, const std::string& Text);
+// Whether a pop-up is on the screen (or waiting its turn).
+bool ScrPopupOpen(const Game& g);
 
 // ---- asking for a text ----
 //
@@ -58,6 +65,8 @@ void ScrPopUp(Game& g, PopupKind kind, const rt::Value& MyObj, const rt::Value& 
 void ScrGetInput(Game& g, rt::Instance& caller, const std::string& DefText, int MyObjAlarm,
                  int MaxLen, int Numeric, const std::string& Instructions,
                  const std::string& Prefill = "");
+// Whether the text input is open.
+bool ScrTextInputOpen(const Game& g);
 
 // The PIN rule: an empty answer counts as "0000"; otherwise it must be exactly 4 digits.
 // Returns false (ask again) when the answer breaks the rule; else Pin is 0..9999.

@@ -60,3 +60,25 @@ void ScrSetTableSize(Game& g, double TableW, double TableH, double ViewW, double
     g.ViewExtra = (std::hypot(g.TableW, g.TableH) - g.MaxTable) / 2;
     g.Orient = -1;
 }
+
+double ScrCarriedAngle(const Game& g, double TableAngle) {
+    return TableAngle + g.TableView.angle;
+}
+
+ScreenPose::ScreenPose(Game& g, rt::Instance& o) : ScreenPose(g, o, ScrGetWinPos(g, o.x, o.y)) {}
+
+ScreenPose::ScreenPose(Game& g, rt::Instance& o, std::array<double, 2> At)
+    : obj_(o), x_(o.x), y_(o.y), xs_(o.xscale), ys_(o.yscale), a_(o.angle) {
+    o.x = At[0];
+    o.y = At[1];
+    o.xscale = o.yscale = g.WinW / g.TableView.w;
+    o.angle = ScrCarriedAngle(g, a_);
+}
+
+ScreenPose::~ScreenPose() {
+    obj_.x = x_;
+    obj_.y = y_;
+    obj_.xscale = xs_;
+    obj_.yscale = ys_;
+    obj_.angle = a_;
+}

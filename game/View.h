@@ -5,6 +5,7 @@
 #include <array>
 
 #include "game/Game.h"
+#include "runtime/Instance.h"
 
 // Table units to screen pixels through the table view (ViewNum 0), without gesture offsets.
 std::array<double, 2> ScrGetWinPos(const Game& g, double X, double Y, int ViewNum = 0);
@@ -19,3 +20,22 @@ void ScrGuiDrawEnable(Game& g, int Mode);
 // afresh: centred on the table, not turned, the device's orientation applied again at the
 // next frame. A view far closer than the pinch can zoom is widened about its centre.
 void ScrSetTableSize(Game& g, double TableW, double TableH, double ViewW, double ViewH);
+
+// The angle a carried thing shows in the window for a table angle.
+double ScrCarriedAngle(const Game& g, double TableAngle);
+// A thing on the table takes the look it would have carried, for as long as this lives
+// (to start an animation in window pixels, or to place icons by it): at its window place,
+// or at the window point At, at the window's scale, turned with the view. Its table look comes back
+// after.
+class ScreenPose {
+  public:
+    ScreenPose(Game& g, rt::Instance& o);
+    ScreenPose(Game& g, rt::Instance& o, std::array<double, 2> At);
+    ~ScreenPose();
+    ScreenPose(const ScreenPose&) = delete;
+    ScreenPose& operator=(const ScreenPose&) = delete;
+
+  private:
+    rt::Instance& obj_;
+    double x_, y_, xs_, ys_, a_;
+};

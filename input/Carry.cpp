@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/PlayerTable.h"
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Pointer.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
@@ -87,28 +87,6 @@ void ScrSelectGuiSurface(Game& g, rt::Instance& self) {
 CarriedOnTable ScrCarriedOnTable(const Game& g, const rt::Instance& self) {
     const auto t = ScrGetViewPos(g, self.x, self.y);
     return {t[0], t[1], self.angle - g.TableView.angle};
-}
-
-double ScrCarriedAngle(const Game& g, double TableAngle) {
-    return TableAngle + g.TableView.angle;
-}
-
-ScreenPose::ScreenPose(Game& g, rt::Instance& o) : ScreenPose(g, o, ScrGetWinPos(g, o.x, o.y)) {}
-
-ScreenPose::ScreenPose(Game& g, rt::Instance& o, std::array<double, 2> At)
-    : obj_(o), x_(o.x), y_(o.y), xs_(o.xscale), ys_(o.yscale), a_(o.angle) {
-    o.x = At[0];
-    o.y = At[1];
-    o.xscale = o.yscale = g.WinW / g.TableView.w;
-    o.angle = ScrCarriedAngle(g, a_);
-}
-
-ScreenPose::~ScreenPose() {
-    obj_.x = x_;
-    obj_.y = y_;
-    obj_.xscale = xs_;
-    obj_.yscale = ys_;
-    obj_.angle = a_;
 }
 
 void ScrCarryLand(Game& g, ObjCardDeckParent& self) {

@@ -27,24 +27,6 @@ struct CarriedOnTable {
     double x = 0, y = 0, angle = 0;
 };
 CarriedOnTable ScrCarriedOnTable(const Game& g, const rt::Instance& self);
-// The angle a carried thing shows in the window for a table angle.
-double ScrCarriedAngle(const Game& g, double TableAngle);
-// A thing on the table takes the look it would have carried, for as long as this lives
-// (to start an animation in window pixels, or to place icons by it): at its window place,
-// or at the window point At, at the window's scale, turned with the view. Its table look comes back
-// after.
-class ScreenPose {
-  public:
-    ScreenPose(Game& g, rt::Instance& o);
-    ScreenPose(Game& g, rt::Instance& o, std::array<double, 2> At);
-    ~ScreenPose();
-    ScreenPose(const ScreenPose&) = delete;
-    ScreenPose& operator=(const ScreenPose&) = delete;
-
-  private:
-    rt::Instance& obj_;
-    double x_, y_, xs_, ys_, a_;
-};
 // Runs for the card or deck that starts being carried: hands the carried things to the
 // screen layer (the layer's end becomes the pointer's object) and brings the trash target
 // for a player who may delete.

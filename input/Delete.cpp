@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/Dump.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "input/Carry.h"
 #include "input/Deselect.h"
@@ -11,7 +12,6 @@
 #include "table/Cards.h"
 #include "table/Deal.h"
 #include "table/Move.h"
-#include "ui/Popup.h"
 
 namespace {
 

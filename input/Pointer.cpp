@@ -7,66 +7,9 @@
 #include "input/Release.h"
 #include "input/Select.h"
 #include "input/TwoFinger.h"
-#include "ui/Buttons.h"
-#include "ui/Input.h"
-#include "ui/Menus.h"
-#include "ui/Popup.h"
-#include "ui/Tutorial.h"
-
-// ---- the releases of what only reacts on release ----
-// An overlay is dismissed, a pop-up answered, the badge opens its newest message, the back
-// button goes back; then the release ends as every release does, so that what an answer
-// changed (a deal, a deletion, cards put back) is settled, the icons follow the new
-// selection and the table is saved.
-
-bool ObjTutorial::Release(Game& g, const rt::PointerAt&, int&) {
-    g.MouseSelect = rt::None;
-    ScrTutorialRelease(g, id);
-    return true;
-}
-
-bool ObjPopupParent::Release(Game& g, const rt::PointerAt& p, int&) {
-    g.MouseSelect = rt::None;
-    ScrPopupRelease(g, *this, p.x, p.y);
-    return true;
-}
-
-bool ObjMsg::Release(Game& g, const rt::PointerAt& p, int&) {
-    g.MouseSelect = rt::None;
-    ScrMsgBadgeRelease(g, *this, p.x, p.y);
-    return true;
-}
-
-bool ObjOptions::Release(Game& g, const rt::PointerAt& p, int&) {
-    g.MouseSelect = rt::None;
-    if (ScrInstanceContains(g, *this, p.x, p.y, 1, 0)) ScrPressMenu(g);
-    return true;
-}
-
-bool ObjBack::Release(Game& g, const rt::PointerAt& p, int&) {
-    g.MouseSelect = rt::None;
-    State = BackAtRest;
-    if (ScrInstanceContains(g, *this, p.x, p.y, 1, 0)) ScrPressBack(g);
-    return true;
-}
-
-namespace {
-
-// While the text input is open only the back button can be touched: its press and release
-// cancel the input. Every other pointer event is ignored.
-void InputOpenEvent(Game& g, int Code, std::array<double, 2> pos, double x, double y) {
-    if (Code == PointerPress) {
-        ObjBack* back = ScrInsPos<ObjBack>(g, x, y, 1, rt::None, 0);
-        if (!back) return;
-        g.MouseSelect = back->id;
-        back->State = BackPressed;
-    } else if ((Code == PointerLift || Code == PointerLiftBothDown) &&
-               g.Find<ObjBack>(g.MouseSelect)) {
-        ScrMouseRelease(g, pos, x, y);
-    }
-}
-
-}  // namespace
+#include "table/Cards.h"
+#include "table/Hands.h"
+#include "table/TableLayer.h"
 
 void ScrMouseEvent(Game& g, int Code) {
     g.MouseEventCode = Code;
@@ -74,10 +17,7 @@ void ScrMouseEvent(Game& g, int Code) {
     const rt::PointerState p1 = g.P.Pointer(1);
     const std::array<double, 2> pos = ScrGetViewPos(g, p0.x, p0.y);
     const std::array<double, 2> pos2 = ScrGetViewPos(g, p1.x, p1.y);
-    if (g.First<ObjInput>()) {
-        InputOpenEvent(g, Code, pos, p0.x, p0.y);
-        return;
-    }
+    if (g.Up.TypingEvent(g, Code, pos[0], pos[1], p0.x, p0.y)) return;
     constexpr int Down = PointerWentDown, Stays = PointerStaysDown, Lifts = PointerWentUp,
                   Up = PointerIsUp;
     switch (Code) {
@@ -111,4 +51,55 @@ void ScrMouseEvent(Game& g, int Code) {
         default:
             break;  // nothing down, and the second finger alone does nothing
     }
+}
+
+// ---- the pointer's events on the table's kinds ----
+
+bool ScrPressOn(Game& g, rt::Instance& sel, const rt::PointerAt& p, rt::InstId& Kept) {
+    if (auto* c = dynamic_cast<ObjCardDeckParent*>(&sel)) return c->OnPress(g, p, Kept);
+    if (auto* c = dynamic_cast<ObjHandCard*>(&sel)) return c->OnPress(g, p, Kept);
+    if (auto* h = dynamic_cast<ObjHand*>(&sel)) return h->OnPress(g, p, Kept);
+    if (auto* t = dynamic_cast<ObjTable*>(&sel)) return t->OnPress(g, p, Kept);
+    return sel.Press(g, p, Kept);
+}
+
+void ScrHoldOn(Game& g, rt::Instance& sel, const rt::PointerAt& p) {
+    if (auto* c = dynamic_cast<ObjCard*>(&sel)) return c->OnHold(g, p);
+    if (auto* d = dynamic_cast<ObjDeck*>(&sel)) return d->OnHold(g, p);
+    if (auto* c = dynamic_cast<ObjHandCard*>(&sel)) return c->OnHold(g, p);
+    if (auto* h = dynamic_cast<ObjHand*>(&sel)) return h->OnHold(g, p);
+    if (auto* t = dynamic_cast<ObjTable*>(&sel)) return t->OnHold(g, p);
+    if (auto* e = dynamic_cast<ObjGuiLayerEnd*>(&sel)) return e->OnHold(g, p);
+    sel.Hold(g, p);
+}
+
+bool ScrReleaseOn(Game& g, rt::Instance& sel, const rt::PointerAt& p, int& HandleHand) {
+    if (auto* c = dynamic_cast<ObjCard*>(&sel)) return c->OnRelease(g, p, HandleHand);
+    if (auto* d = dynamic_cast<ObjDeck*>(&sel)) return d->OnRelease(g, p, HandleHand);
+    if (auto* c = dynamic_cast<ObjHandCard*>(&sel)) return c->OnRelease(g, p, HandleHand);
+    if (auto* h = dynamic_cast<ObjHand*>(&sel)) return h->OnRelease(g, p, HandleHand);
+    if (auto* t = dynamic_cast<ObjTable*>(&sel)) return t->OnRelease(g, p, HandleHand);
+    if (auto* e = dynamic_cast<ObjGuiLayerEnd*>(&sel)) return e->OnRelease(g, p, HandleHand);
+    return sel.Release(g, p, HandleHand);
+}
+
+void ScrPress2On(Game& g, rt::Instance& sel, const rt::TwoPointers& p) {
+    if (auto* c = dynamic_cast<ObjCardDeckParent*>(&sel)) return c->OnPress2(g, p);
+    if (auto* t = dynamic_cast<ObjTable*>(&sel)) return t->OnPress2(g, p);
+    if (auto* e = dynamic_cast<ObjGuiLayerEnd*>(&sel)) return e->OnPress2(g, p);
+    sel.Press2(g, p);
+}
+
+void ScrHold2On(Game& g, rt::Instance& sel, const rt::TwoPointers& p) {
+    if (auto* c = dynamic_cast<ObjCardDeckParent*>(&sel)) return c->OnHold2(g, p);
+    if (auto* t = dynamic_cast<ObjTable*>(&sel)) return t->OnHold2(g, p);
+    if (auto* e = dynamic_cast<ObjGuiLayerEnd*>(&sel)) return e->OnHold2(g, p);
+    sel.Hold2(g, p);
+}
+
+void ScrRelease2On(Game& g, rt::Instance& sel, const rt::TwoPointers& p) {
+    if (auto* c = dynamic_cast<ObjCardDeckParent*>(&sel)) return c->OnRelease2(g, p);
+    if (auto* t = dynamic_cast<ObjTable*>(&sel)) return t->OnRelease2(g, p);
+    if (auto* e = dynamic_cast<ObjGuiLayerEnd*>(&sel)) return e->OnRelease2(g, p);
+    sel.Release2(g, p);
 }

@@ -3,6 +3,7 @@
 // holds, drops and gestures.
 
 #include "game/Game.h"
+#include "runtime/Instance.h"
 
 // What a pointer did since the last frame.
 constexpr int PointerWentDown = 2, PointerStaysDown = 1, PointerWentUp = -1, PointerIsUp = 0;
@@ -19,3 +20,13 @@ constexpr int PointerLiftBothDown = PointerCode(PointerWentUp, PointerWentDown);
 // The code is kept for the frame (the title's tap-to-continue reads it). Pointer 0 alone
 // presses, holds and releases; the second finger alone does nothing.
 void ScrMouseEvent(Game& g, int Code);
+
+// The pointer's events on what holds the gesture. The table's kinds answer through their
+// On... handlers, which the input layer defines (so the table model links nothing of it);
+// every other kind through its own virtual events.
+bool ScrPressOn(Game& g, rt::Instance& sel, const rt::PointerAt& p, rt::InstId& Kept);
+void ScrHoldOn(Game& g, rt::Instance& sel, const rt::PointerAt& p);
+bool ScrReleaseOn(Game& g, rt::Instance& sel, const rt::PointerAt& p, int& HandleHand);
+void ScrPress2On(Game& g, rt::Instance& sel, const rt::TwoPointers& p);
+void ScrHold2On(Game& g, rt::Instance& sel, const rt::TwoPointers& p);
+void ScrRelease2On(Game& g, rt::Instance& sel, const rt::TwoPointers& p);

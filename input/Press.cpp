@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/Talk.h"
 #include "game/View.h"
 #include "input/Carry.h"
 #include "input/Icons.h"
@@ -12,10 +13,8 @@
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/NameLabel.h"
 #include "table/TableLayer.h"
-#include "ui/Buttons.h"
-#include "ui/Input.h"
-#include "ui/Popup.h"
 
 namespace {
 
@@ -60,21 +59,19 @@ bool AnyHandOffScreen(const Game& g) {
 
 // The one-time hint that the row of hands scrolls, shown with two arrows.
 void SwipeHint(Game& g, bool handCard) {
-    if (g.HandInfo != 1 || g.First<ObjPopupParent>() || g.First<ObjNotify>() ||
-        !AnyHandOffScreen(g))
-        return;
+    if (g.HandInfo != 1 || ScrPopupOpen(g) || ScrNoticeOpen(g) || !AnyHandOffScreen(g)) return;
     g.HandInfo = 0;
     const double W = g.WinW, H = g.WinH, s = g.GuiScale;
     if (handCard) {
         ScrNotify(g, W / 2, 0.15 * H, "View other hands#by dragging any#hand sideways.", 500 * s,
                   200 * s, 0, 0.5, Game::Frames(4));
-        g.Create<ObjArrow>(W / 2 - 50 * s, 100 * s);
-        g.Create<ObjArrow>(W / 2 + 50 * s, 100 * s);
+        ScrHintArrow(g, W / 2 - 50 * s, 100 * s);
+        ScrHintArrow(g, W / 2 + 50 * s, 100 * s);
     } else {
         ScrNotify(g, W / 2, 0.85 * H, "View other hands#by dragging any#hand sideways.", 500 * s,
                   200 * s, 0, -0.5, Game::Frames(7));
-        g.Create<ObjArrow>(W / 2 - 50 * s, H - 100 * s);
-        g.Create<ObjArrow>(W / 2 + 50 * s, H - 100 * s);
+        ScrHintArrow(g, W / 2 - 50 * s, H - 100 * s);
+        ScrHintArrow(g, W / 2 + 50 * s, H - 100 * s);
     }
 }
 
@@ -309,7 +306,7 @@ int ScrSelectCardLong(Game& g, std::array<double, 2> MousePos, double MouseRawX,
 
 // ---- each kind's press and hold ----
 
-bool ObjTable::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
+bool ObjTable::OnPress(Game& g, const rt::PointerAt& p, rt::InstId&) {
     NamesFadeIn(g);
     if (State == TableAtRest) {
         g.InitX = p.x;
@@ -322,15 +319,15 @@ bool ObjTable::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
     return true;
 }
 
-void ObjTable::Hold(Game& g, const rt::PointerAt& p) {
+void ObjTable::OnHold(Game& g, const rt::PointerAt& p) {
     HoldTable(g, *this, p.table, p.x, p.y);
 }
 
-void ObjGuiLayerEnd::Hold(Game& g, const rt::PointerAt& p) {
+void ObjGuiLayerEnd::OnHold(Game& g, const rt::PointerAt& p) {
     if (State == LayerCarrying) HoldCarry(g, *this, p.x, p.y);
 }
 
-bool ObjCardDeckParent::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
+bool ObjCardDeckParent::OnPress(Game& g, const rt::PointerAt& p, rt::InstId&) {
     NamesFadeIn(g);
     g.InitX = p.x;
     g.InitY = p.y;
@@ -350,15 +347,15 @@ bool FollowIfCarried(Game& g, const ObjCardDeckParent& c, const rt::PointerAt& p
 
 }  // namespace
 
-void ObjCard::Hold(Game& g, const rt::PointerAt& p) {
+void ObjCard::OnHold(Game& g, const rt::PointerAt& p) {
     if (!FollowIfCarried(g, *this, p)) HoldCard(g, *this, p.table, p.x, p.y);
 }
 
-void ObjDeck::Hold(Game& g, const rt::PointerAt& p) {
+void ObjDeck::OnHold(Game& g, const rt::PointerAt& p) {
     if (!FollowIfCarried(g, *this, p)) HoldDeck(g, *this, p.table, p.x, p.y);
 }
 
-bool ObjHand::Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
+bool ObjHand::OnPress(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
     TableIdle(g);
     g.InitX = p.x;
     g.InitY = p.y;
@@ -374,11 +371,11 @@ bool ObjHand::Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
     return true;
 }
 
-void ObjHand::Hold(Game& g, const rt::PointerAt& p) {
+void ObjHand::OnHold(Game& g, const rt::PointerAt& p) {
     if (BeyondDrag(g, p.x, p.y)) ScrHandSwipe(g, *this, p.x, p.y);
 }
 
-bool ObjHandCard::Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
+bool ObjHandCard::OnPress(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
     TableIdle(g);
     g.InitX = p.x;
     g.InitY = p.y;
@@ -394,16 +391,8 @@ bool ObjHandCard::Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) {
     return true;
 }
 
-void ObjHandCard::Hold(Game& g, const rt::PointerAt& p) {
+void ObjHandCard::OnHold(Game& g, const rt::PointerAt& p) {
     HoldHandCard(g, *this, p.table, p.x, p.y);
-}
-
-bool ObjBack::Press(Game& g, const rt::PointerAt& p, rt::InstId&) {
-    // It acts on its own release and looks pressed till then.
-    State = BackPressed;
-    g.InitX = p.x;
-    g.InitY = p.y;
-    return true;
 }
 
 void ScrMousePress(Game& g, std::array<double, 2> MousePos, double MouseRawX, double MouseRawY) {
@@ -411,7 +400,7 @@ void ScrMousePress(Game& g, std::array<double, 2> MousePos, double MouseRawX, do
     rt::InstId kept = rt::None;
     rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect);
     const rt::PointerAt at{MousePos, MouseRawX, MouseRawY};
-    if (!sel || !sel->Press(g, at, kept)) {
+    if (!sel || !ScrPressOn(g, *sel, at, kept)) {
         // Buttons and menus act on their own release.
         g.InitX = MouseRawX;
         g.InitY = MouseRawY;
@@ -421,5 +410,5 @@ void ScrMousePress(Game& g, std::array<double, 2> MousePos, double MouseRawX, do
 
 void ScrMouseHold(Game& g, std::array<double, 2> MousePos, double MouseRawX, double MouseRawY) {
     if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
-        sel->Hold(g, rt::PointerAt{MousePos, MouseRawX, MouseRawY});
+        ScrHoldOn(g, *sel, rt::PointerAt{MousePos, MouseRawX, MouseRawY});
 }

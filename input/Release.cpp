@@ -4,19 +4,19 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/Talk.h"
 #include "game/View.h"
 #include "input/Carry.h"
 #include "input/Delete.h"
 #include "input/Deselect.h"
 #include "input/Icons.h"
+#include "input/Pointer.h"
 #include "input/Press.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
-#include "ui/Menus.h"
-#include "ui/Popup.h"
 
 namespace {
 
@@ -217,32 +217,32 @@ void ScrCommitPan(Game& g, double RawX, double RawY) {
 
 // ---- each kind's release ----
 
-bool ObjTable::Release(Game& g, const rt::PointerAt& p, int&) {
+bool ObjTable::OnRelease(Game& g, const rt::PointerAt& p, int&) {
     ReleaseTable(g, *this, p.x, p.y);
     return true;
 }
 
-bool ObjGuiLayerEnd::Release(Game& g, const rt::PointerAt& p, int&) {
+bool ObjGuiLayerEnd::OnRelease(Game& g, const rt::PointerAt& p, int&) {
     if (State == LayerCarrying) ReleaseCarry(g, *this, p.x, p.y);
     return true;
 }
 
-bool ObjCard::Release(Game& g, const rt::PointerAt&, int&) {
+bool ObjCard::OnRelease(Game& g, const rt::PointerAt&, int&) {
     ReleaseCard(g, *this);
     return true;
 }
 
-bool ObjDeck::Release(Game& g, const rt::PointerAt&, int&) {
+bool ObjDeck::OnRelease(Game& g, const rt::PointerAt&, int&) {
     ReleaseDeck(g, *this);
     return true;
 }
 
-bool ObjHand::Release(Game& g, const rt::PointerAt&, int&) {
+bool ObjHand::OnRelease(Game& g, const rt::PointerAt&, int&) {
     ReleaseHand(g, *this);
     return true;
 }
 
-bool ObjHandCard::Release(Game& g, const rt::PointerAt&, int& HandleHand) {
+bool ObjHandCard::OnRelease(Game& g, const rt::PointerAt&, int& HandleHand) {
     // A full view of the hand stays open while its cards are tapped.
     HandleHand = 0;
     ReleaseHandCard(g, *this);
@@ -253,7 +253,7 @@ void ScrMouseRelease(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     int HandleHand = 1;
     bool keepChoices = false;
     if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
-        sel->Release(g, rt::PointerAt{MousePos, MouseRawX, MouseRawY}, HandleHand);
+        ScrReleaseOn(g, *sel, rt::PointerAt{MousePos, MouseRawX, MouseRawY}, HandleHand);
     else if (!ScrSortChoiceRelease(g, MouseRawX, MouseRawY))
         keepChoices = ScrSortChoicesTapped(g, MouseRawX, MouseRawY);
     ScrMouseReleaseEnd(g, HandleHand, keepChoices);
@@ -268,7 +268,7 @@ void ScrMouseReleaseEnd(Game& g, int HandleHand, bool KeepIcons) {
     if (!asking) ScrDeselectAllCards(g);
     if (!KeepIcons) ScrIconsCardCreate(g);
     // A scroll made the menu inactive; it can be pressed again.
-    ScrMenuReady(g);
+    g.Up.MenuReady(g);
     if (HandleHand == 1)
         for (ObjHand* h : g.All<ObjHand>())
             if (h->depth == 0) {

@@ -4,18 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/PlayerTable.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
-#include "net/PlayerTable.h"
 #include "net/Status.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
 #include "table/TableLayer.h"
-#include "ui/Buttons.h"
-#include "ui/Menus.h"
-#include "ui/Popup.h"
-#include "ui/Tutorial.h"
 
 namespace {
 
@@ -41,7 +38,7 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     const int row = ScrPermissionRow(g);
 
     // A tutorial overlay takes every press, wherever it lands.
-    const rt::InstId overlay = ScrTutorialOverlay(g);
+    const rt::InstId overlay = g.Up.Overlay(g);
     if (overlay != rt::None) {
         g.MouseSelect = overlay;
         return;
@@ -91,30 +88,10 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
             for (ObjIconResizer* other : g.All<ObjIconResizer>()) g.Destroy(*other);
     }
 
-    ObjGuiParent* b = ScrInsPos<ObjGuiParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0);
-    if (b) {
-        g.MouseSelect = b->id;
-        // The back button can be pressed whatever is open.
-        if (b->AlwaysTouchable()) return;
-    }
+    // The screen's buttons, an open menu and the pop-ups over everything; the back button
+    // can be pressed whatever is open.
+    if (g.Up.ScreenPress(g, MouseRawX, MouseRawY)) return;
 
-    // Nothing below an open menu can be touched: a press lands on a screen button, else on
-    // a menu button, else on the bare backdrop, which scrolls the menu.
-    if (ObjMenuBg* bg = ScrMenuBg(g)) {
-        g.MouseSelect = b ? b->id : rt::None;
-        if (ObjMenuParent* m = ScrInsPos<ObjMenuParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0))
-            g.MouseSelect = m->id;
-        else if (!b)
-            g.MouseSelect = bg->id;
-    }
-
-    // While a pop-up or the waiting card is shown nothing under it can be touched (Back
-    // still can, above).
-    if (g.First<ObjPopupParent>() || g.First<ObjOnline>()) {
-        g.MouseSelect = rt::None;
-        if (ObjPopupParent* p = ScrInsPos<ObjPopupParent>(g, MouseRawX, MouseRawY, 1, rt::None, 0))
-            g.MouseSelect = p->id;
-    }
     // The press pans the table in place of moving what it landed on: the player is told why.
     if (refused != rt::None && g.MouseSelect == refused) TellTableLocked(g);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/Talk.h"
 #include "game/Tween.h"
 #include "game/View.h"
 #include "input/Carry.h"
@@ -14,8 +15,6 @@
 #include "input/Select.h"
 #include "table/Cards.h"
 #include "table/TableLayer.h"
-#include "ui/Input.h"
-#include "ui/Popup.h"
 
 namespace {
 
@@ -220,15 +219,15 @@ FingerLine LineOf(const rt::TwoPointers& p) {
 
 // ---- each kind's two-finger gesture ----
 
-void ObjTable::Press2(Game& g, const rt::TwoPointers& p) {
+void ObjTable::OnPress2(Game& g, const rt::TwoPointers& p) {
     PressTable(g, *this, LineOf(p));
 }
 
-void ObjTable::Hold2(Game& g, const rt::TwoPointers& p) {
+void ObjTable::OnHold2(Game& g, const rt::TwoPointers& p) {
     HoldTable(g, *this, LineOf(p));
 }
 
-void ObjTable::Release2(Game& g, const rt::TwoPointers& p) {
+void ObjTable::OnRelease2(Game& g, const rt::TwoPointers& p) {
     ClampZoom(g);
     rt::View v = Zoomed(g.TableView, g.ZoomScale, g.ZoomAngle);
     const double mx = (p.first.x + p.second.x) / 2, my = (p.first.y + p.second.y) / 2;
@@ -241,17 +240,17 @@ void ObjTable::Release2(Game& g, const rt::TwoPointers& p) {
     State = TableAtRest;
 }
 
-void ObjGuiLayerEnd::Press2(Game& g, const rt::TwoPointers& p) {
+void ObjGuiLayerEnd::OnPress2(Game& g, const rt::TwoPointers& p) {
     PressCarrying(g, *this, p.first.table, p.second.table, LineOf(p));
 }
 
-void ObjGuiLayerEnd::Hold2(Game& g, const rt::TwoPointers& p) {
+void ObjGuiLayerEnd::OnHold2(Game& g, const rt::TwoPointers& p) {
     if (State != LayerCarrying) return;
     ScrDestroyCardTweens(g);
     TurnCarried(g, LineOf(p));
 }
 
-void ObjGuiLayerEnd::Release2(Game& g, const rt::TwoPointers& p) {
+void ObjGuiLayerEnd::OnRelease2(Game& g, const rt::TwoPointers& p) {
     // The carried things are put down where the fingers show them, by a plain release on
     // their lead: no snap, no trash target.
     if (State == LayerCarrying)
@@ -265,15 +264,15 @@ void ObjGuiLayerEnd::Release2(Game& g, const rt::TwoPointers& p) {
     ScrMouseEvent(g, PointerLift);
 }
 
-void ObjCardDeckParent::Press2(Game& g, const rt::TwoPointers&) {
+void ObjCardDeckParent::OnPress2(Game& g, const rt::TwoPointers&) {
     PressCardOrDeck(g, *this);
 }
 
-void ObjCardDeckParent::Hold2(Game& g, const rt::TwoPointers& p) {
+void ObjCardDeckParent::OnHold2(Game& g, const rt::TwoPointers& p) {
     ScrCarryTurnWith(g, LineOf(p).dir);
 }
 
-void ObjCardDeckParent::Release2(Game& g, const rt::TwoPointers&) {
+void ObjCardDeckParent::OnRelease2(Game& g, const rt::TwoPointers&) {
     DropTargetsIdle(g);
     ScrMouseEvent(g, PointerLift);
 }
@@ -288,19 +287,21 @@ void ScrMousePress2(Game& g, std::array<double, 2> MousePos, std::array<double, 
             c->State = CardState::Pressed;
     }
     if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
-        sel->Press2(g, {{MousePos, MouseRawX, MouseRawY}, {MousePos2, MouseRawX2, MouseRawY2}});
+        ScrPress2On(g, *sel,
+                    {{MousePos, MouseRawX, MouseRawY}, {MousePos2, MouseRawX2, MouseRawY2}});
 }
 
 void ScrMouseHold2(Game& g, std::array<double, 2> MousePos, std::array<double, 2> MousePos2,
                    double MouseRawX, double MouseRawY, double MouseRawX2, double MouseRawY2) {
     if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
-        sel->Hold2(g, {{MousePos, MouseRawX, MouseRawY}, {MousePos2, MouseRawX2, MouseRawY2}});
+        ScrHold2On(g, *sel,
+                   {{MousePos, MouseRawX, MouseRawY}, {MousePos2, MouseRawX2, MouseRawY2}});
 }
 
 void ScrWheelZoom(Game& g, double notches, double x, double y) {
     if (notches == 0 || !std::isfinite(notches) || g.Room() != RoomTable) return;
     if (g.MouseSelect != rt::None || g.P.Pointer(0).down || g.P.Pointer(1).down) return;
-    if (g.First<ObjInput>() || g.First<ObjPopupParent>()) return;
+    if (ScrTextInputOpen(g) || ScrPopupOpen(g)) return;
     g.ZoomScale = std::pow(WheelStep, std::clamp(notches, -20.0, 20.0));
     ClampZoom(g);
     rt::View v = Zoomed(g.TableView, g.ZoomScale, 0);
@@ -320,7 +321,7 @@ void ScrWheelZoom(Game& g, double notches, double x, double y) {
 void ScrMouseRelease2(Game& g, double MouseRawX, double MouseRawY, double MouseRawX2,
                       double MouseRawY2) {
     if (rt::Instance* sel = g.Find<rt::Instance>(g.MouseSelect))
-        sel->Release2(g, {{{}, MouseRawX, MouseRawY}, {{}, MouseRawX2, MouseRawY2}});
+        ScrRelease2On(g, *sel, {{{}, MouseRawX, MouseRawY}, {{}, MouseRawX2, MouseRawY2}});
     ScrIconsCardCreate(g);
     g.SelectTimer = 0;
     g.MouseSelect = rt::None;

@@ -2,18 +2,16 @@
 
 #include <cctype>
 
+#include "game/PlayerTable.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/SendHands.h"
 #include "net/Status.h"
 #include "net/Transport.h"
 #include "runtime/Wire.h"
 #include "storage/Autosave.h"
 #include "table/Hands.h"
-#include "ui/Input.h"
-#include "ui/MenuButtons.h"
-#include "ui/Popup.h"
 
 namespace {
 
@@ -59,13 +57,13 @@ void GiveUp(Game& g) {
 void OwnNameAnswer(Game& g, int wait, const std::string& answer) {
     if (answer.empty()) {
         GiveUp(g);
-        ScrMenuClose(g);
+        g.Up.MenuClose(g);
         return;
     }
     if (wait == 10) {
         g.ServerWait = 0;
         g.MapSettings.Set("MyName", answer);
-        ScrHandButtonAgain(g);
+        g.Up.HandButtonAgain(g);
         return;
     }
     TakeOwnName(g, answer);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "game/PlayerTable.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "net/Hosting.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/SendHands.h"
 #include "net/SendPlayers.h"
 #include "net/Status.h"
@@ -14,10 +15,6 @@
 #include "storage/Autosave.h"
 #include "table/Hands.h"
 #include "table/Move.h"
-#include "ui/Input.h"
-#include "ui/MenuButtons.h"
-#include "ui/Popup.h"
-#include "ui/Tutorial.h"
 
 namespace {
 
@@ -269,7 +266,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         if (g.SeverState == 0) return;
     }
     // The network panel in front of the first join: the join waits until it goes.
-    if (ScrNetTutorialShown(g)) {
+    if (g.Up.NetTutorialShown(g)) {
         self.alarm[NetTimer::JoinStep] = 1;
         return;
     }
@@ -284,7 +281,7 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
         HostIsAsking(g, self);
         return;
     }
-    ScrMenuJoinCreate(g);
+    g.Up.JoinMenuOpen(g);
 }
 
 void ScrNetJoin(Game& g) {

@@ -79,6 +79,11 @@ void ScrUdpServTimer(Game& g, int n, int frames) {
     if (ObjUdpServ* u = g.First<ObjUdpServ>()) u->alarm[static_cast<size_t>(n)] = frames;
 }
 
+void ScrJoinAgain(Game& g) {
+    g.ServerWait = 9;
+    ScrUdpServTimer(g, NetTimer::JoinStep, 1);
+}
+
 int ScrUdpServTimerLeft(const Game& g, int n) {
     const ObjUdpServ* u = g.First<ObjUdpServ>();
     return u ? u->alarm[static_cast<size_t>(n)] : -1;

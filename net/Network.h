@@ -26,6 +26,8 @@ struct ObjSignal : rt::Instance {
 void ScrCreateUdpServ(Game& g);
 // Sets timer n of the network controller to the given number of frames.
 void ScrUdpServTimer(Game& g, int n, int frames);
+// Client: a join is started again at once (the host sends the whole table anew).
+void ScrJoinAgain(Game& g);
 // Frames left on timer n of the network controller; -1 when it is not running.
 int ScrUdpServTimerLeft(const Game& g, int n);
 void ScrCreateSignal(Game& g, double x, double y);

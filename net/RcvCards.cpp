@@ -2,10 +2,8 @@
 
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/View.h"
-#include "input/Carry.h"
-#include "input/Deselect.h"
-#include "input/Icons.h"
 #include "net/Messages.h"
 #include "net/MoveMessages.h"
 #include "net/PlayerTable.h"
@@ -30,7 +28,7 @@ bool IsHost(const Game& g) {
 void Refresh(Game& g) {
     g.TableRedraw = true;
     ScrGuiDrawEnable(g, 1);
-    if (g.MouseSelect == rt::None) ScrIconsCardCreate(g);
+    if (g.MouseSelect == rt::None) g.Up.IconsFollowSelection(g);
 }
 
 // The screen pose of a thing at rest.
@@ -416,7 +414,7 @@ void ScrReleaseForPeer(Game& g, rt::InstId Thing, rt::InstId Target) {
             a.InitX = cd->InitX;
             a.InitY = cd->InitY;
             a.InitAngle = cd->InitAngle;
-            if (cd->State == CardState::Carried) ScrCarryLand(g, *cd);
+            if (cd->State == CardState::Carried) g.Up.CarryLand(g, *cd);
         }
         o->State = CardState::Idle;
         aside.push_back(a);
@@ -433,8 +431,8 @@ void ScrReleaseForPeer(Game& g, rt::InstId Thing, rt::InstId Target) {
     }
 
     if (ObjCardDeckParent* t = g.Find<ObjCardDeckParent>(Target)) t->State = CardState::DropTarget;
-    ScrSelectCardMove(g, *thing, 0);
-    ScrDeselectAllCards(g);
+    g.Up.SelectCardMove(g, *thing, 0);
+    g.Up.DeselectAll(g);
 
     for (const Aside& a : aside) {
         ObjCardHandParent* o = g.Find<ObjCardHandParent>(a.id);

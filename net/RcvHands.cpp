@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "game/View.h"
-#include "input/Icons.h"
 #include "net/Messages.h"
 #include "net/MoveMessages.h"
 #include "net/RcvCards.h"
@@ -65,7 +64,7 @@ void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     ScrHandsArrange(g);
     g.TableRedraw = true;
     ScrGuiDrawEnable(g, 1);
-    if (g.MouseSelect == rt::None) ScrIconsCardCreate(g);
+    if (g.MouseSelect == rt::None) g.Up.IconsFollowSelection(g);
 }
 
 void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {

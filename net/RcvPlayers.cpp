@@ -4,17 +4,16 @@
 #include <cmath>
 #include <string>
 
+#include "game/PlayerTable.h"
 #include "game/Talk.h"
 #include "game/View.h"
 #include "net/Messages.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "runtime/Wire.h"
 #include "table/Hands.h"
 #include "table/Move.h"
-#include "ui/Popup.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/PlayerTable.h"
 #include "net/Messages.h"
 #include "net/MoveMessages.h"
 #include "net/PlayerTable.h"

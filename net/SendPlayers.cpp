@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/Talk.h"
 #include "net/Messages.h"
 #include "net/MoveMessages.h"

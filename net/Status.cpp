@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "game/Dump.h"
+#include "game/Talk.h"
+#include "game/Text.h"
 #include "game/View.h"
 #include "net/Transport.h"
 #include "runtime/Tween.h"
 #include "runtime/Wire.h"
-#include "ui/Popup.h"
-#include "ui/Text.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ void ObjOnlineMini::Create(Game& g) {
 
 void ObjOnlineMini::Alarm(Game& g, int n) {
     if (n == 2) {
-        if (ScrPopupShown(g)) {
+        if (ScrPopupOpen(g)) {
             alarm[2] = 1;
             return;
         }

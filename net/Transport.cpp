@@ -6,11 +6,12 @@
 #include <iterator>
 #include <vector>
 
+#include "game/PlayerTable.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "net/Hosting.h"
 #include "net/Messages.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/RcvPlayers.h"
 #include "net/Status.h"
 #include "net/UndoAsk.h"
@@ -18,7 +19,6 @@
 #include "storage/Autosave.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
-#include "ui/Popup.h"
 
 namespace {
 

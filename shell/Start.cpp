@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "game/Dump.h"
+#include "game/PlayerTable.h"
+#include "game/Text.h"
 #include "game/View.h"
 #include "input/Pointer.h"
 #include "input/TwoFinger.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "shell/Orient.h"
+#include "shell/Wiring.h"
 #include "storage/Autosave.h"
 #include "storage/Files.h"
 #include "storage/Presets.h"
@@ -19,7 +21,6 @@
 #include "ui/Input.h"
 #include "ui/Menus.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 #include "ui/Tutorial.h"
 #include "ui/UndoChip.h"
 
@@ -432,6 +433,7 @@ void ScrDefineRooms(Game& g) {
 }
 
 bool ScrBoot(Game& g, std::string* error) {
+    ScrWireLayers(g);
     if (!g.LoadSprites(g.P.AssetDir(), error)) return false;
     if (!ScrTextSetup(g, error)) return false;
     auto find = [&](const char* name) {

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "game/Fields.h"
+#include "game/PlayerTable.h"
 #include "game/View.h"
-#include "net/PlayerTable.h"
-#include "net/SendHands.h"
-#include "net/Transport.h"
 #include "storage/TableMap.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
@@ -140,7 +138,7 @@ void ScrSaveTableWhenDue(Game& g) {
 TableLoad ScrLoadTable(Game& g) {
     // What this frame's datagrams did is written before the table is cleared: a host's file
     // always holds the table as the last message taken in left it.
-    ScrNetFrameEnd(g);
+    g.Up.NetFrameEnd(g);
     for (ObjCardHandParent* c : g.All<ObjCardHandParent>()) g.Destroy(*c);
     for (ObjHand* h : g.All<ObjHand>()) g.Destroy(*h);
     g.TableRedraw = true;
@@ -186,6 +184,6 @@ TableLoad ScrLoadTable(Game& g) {
     }
     BuildTable(g, saved);
     ScrHandsArrange(g);
-    if (g.NetType == 2) ScrSendEverything(g, -1);
+    if (g.NetType == 2) g.Up.SendEverything(g, -1);
     return TableLoad::Restored;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/PlayerTable.h"
 #include "game/View.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
 

@@ -78,10 +78,10 @@ struct ObjCardDeckParent : ObjCardHandParent {
     // How the thing looks at its current pose, in the current layer's units.
     virtual void DrawLook(Game& g) = 0;
     // The finger's gesture on it (input/ answers it).
-    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
-    void Press2(Game& g, const rt::TwoPointers& p) override;
-    void Hold2(Game& g, const rt::TwoPointers& p) override;
-    void Release2(Game& g, const rt::TwoPointers& p) override;
+    bool OnPress(Game& g, const rt::PointerAt& p, rt::InstId& Kept);
+    void OnPress2(Game& g, const rt::TwoPointers& p);
+    void OnHold2(Game& g, const rt::TwoPointers& p);
+    void OnRelease2(Game& g, const rt::TwoPointers& p);
 };
 
 // A card's timer that shows the stacked-cards notice; a deck's first shuffle timer.
@@ -103,8 +103,8 @@ struct ObjCard : ObjCardDeckParent {
     int CardNumber() const override { return ImgNum; }
     void Describe(std::string& out) const override;
     // The finger's gesture on it (input/ answers it).
-    void Hold(Game& g, const rt::PointerAt& p) override;
-    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    void OnHold(Game& g, const rt::PointerAt& p);
+    bool OnRelease(Game& g, const rt::PointerAt& p, int& HandleHand);
 };
 
 // A pile of cards: CardList holds card numbers, index 0 = bottom, last = top.
@@ -124,8 +124,8 @@ struct ObjDeck : ObjCardDeckParent {
     void ProxyLook(Game& g, ObjTween& p) const override;
     void Describe(std::string& out) const override;
     // The finger's gesture on it (input/ answers it).
-    void Hold(Game& g, const rt::PointerAt& p) override;
-    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    void OnHold(Game& g, const rt::PointerAt& p);
+    bool OnRelease(Game& g, const rt::PointerAt& p, int& HandleHand);
     bool ChooseTopOnly() override;
     bool TouchableUnderLock() const override { return Locked == 0; }
     int Size() const { return CardList.Size(); }
@@ -156,9 +156,9 @@ struct ObjHandCard : ObjCardHandParent {
     int CardNumber() const override { return ImgNum; }
     bool OnScreenLayer() const override { return true; }
     // The finger's gesture on it (input/ answers it).
-    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
-    void Hold(Game& g, const rt::PointerAt& p) override;
-    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    bool OnPress(Game& g, const rt::PointerAt& p, rt::InstId& Kept);
+    void OnHold(Game& g, const rt::PointerAt& p);
+    bool OnRelease(Game& g, const rt::PointerAt& p, int& HandleHand);
 };
 
 // One image that slides aside and back in a deck's shuffle animation.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/NameLabel.h"
 #include "game/Tween.h"
 #include "game/View.h"
 #include "table/Move.h"
+#include "table/NameLabel.h"
 
 namespace {
 

@@ -5,13 +5,12 @@
 #include <cmath>
 
 #include "game/Dump.h"
-#include "game/NameLabel.h"
+#include "game/PlayerTable.h"
 #include "game/Talk.h"
 #include "game/View.h"
-#include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "table/HandCards.h"
 #include "table/Move.h"
+#include "table/NameLabel.h"
 
 namespace {
 
@@ -272,8 +271,7 @@ void ObjHand::Alarm(Game& g, int n) {
             ScrHandsArrange(g);
             if (g.NetType == 3) {
                 g.SetSetting("MyName", HandName);
-                g.ServerWait = 9;
-                ScrUdpServTimer(g, 4, 1);
+                g.Up.JoinAgain(g);
             } else {
                 ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
             }

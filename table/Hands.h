@@ -46,9 +46,9 @@ struct ObjHand : Tweenable {
     void Reorient(Game& g, int w, int h) override;
     void Describe(std::string& out) const override;
     // The finger's gesture on it (input/ answers it).
-    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
-    void Hold(Game& g, const rt::PointerAt& p) override;
-    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
+    bool OnPress(Game& g, const rt::PointerAt& p, rt::InstId& Kept);
+    void OnHold(Game& g, const rt::PointerAt& p);
+    bool OnRelease(Game& g, const rt::PointerAt& p, int& HandleHand);
 
     // The step d of the layout: 0.05 x the hand image's drawn width.
     double StepLen(const Game& g) const;

@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include "game/View.h"
-#include "net/SendMoves.h"
 #include "table/Cards.h"
 #include "table/Deal.h"
 #include "table/HandCards.h"
@@ -223,6 +222,7 @@ bool Change(Game& g, MoveDeck& m, bool) {
     if (m.Remove == -1) {
         ObjDeck& d = ScrMakeDeckAs(g, m.Self, m.X, m.Y);
         m.Deck = d.id;
+        m.Self = IdOf(d);
         d.angle = m.Angle;
         d.CardList = rt::DsNumList(m.List);
         d.Facing = m.Facing;
@@ -288,7 +288,12 @@ bool Change(Game& g, MoveLayout& m, bool client) {
     Change(g, clear, client);
     g.KeepList.Clear();
     ScrLayCards(g, m.Cards, m.Decks, m.CardIds, m.DeckIds);
-    for (const HandHeld& held : m.Hands) {
+    // Who they are now: the table holds nothing else (a redo makes them again as themselves).
+    m.CardIds.clear();
+    m.DeckIds.clear();
+    for (const ObjCard* c : g.All<ObjCard>()) m.CardIds.push_back(IdOf(*c));
+    for (const ObjDeck* d : g.All<ObjDeck>()) m.DeckIds.push_back(IdOf(*d));
+    for (HandHeld& held : m.Hands) {
         ObjHand* h = g.Find<ObjHand>(held.Hand);
         if (!h) continue;
         for (size_t k = 0; k < held.Cards.size(); ++k) {
@@ -296,6 +301,9 @@ bool Change(Game& g, MoveLayout& m, bool client) {
             MakeHandCard(g, *h, static_cast<int>(held.Cards[k]), who, h->CardList.Size(), h->x,
                          h->y, h->angle);
         }
+        held.Ids.clear();
+        for (rt::InstId id : h->CardList.Items())
+            if (const ObjHandCard* c = g.Find<ObjHandCard>(id)) held.Ids.push_back(IdOf(*c));
         ScrHandLayout(g, *h);
     }
     // A layout that brings a table back keeps its sizes (0).
@@ -472,12 +480,23 @@ Move Inverse(const MoveCard& m) {
 
 Move Inverse(const MoveDeck& m) {
     MoveDeck r = m;
-    if (m.Remove == 1 || m.Remove == -1) {
-        r.Remove = -m.Remove;
+    if (m.Remove == 1) {
+        // Brought back where it lay, as it was.
+        r.Remove = -1;
         r.Deck = m.Self.Id;
-        r.Set = m.Remove == 1;
-    }
-    if (m.Remove == 1 || r.Set) {
+        r.X = m.WasX;
+        r.Y = m.WasY;
+        r.Angle = m.WasAngle;
+        r.List = m.WasList;
+    } else if (m.Remove == -1) {
+        // Taken away again, as it was made.
+        r.Remove = 1;
+        r.Deck = m.Self.Id;
+        r.WasX = m.X;
+        r.WasY = m.Y;
+        r.WasAngle = m.Angle;
+        r.WasList = m.List;
+    } else if (m.Set) {
         r.X = m.WasX;
         r.Y = m.WasY;
         r.Angle = m.WasAngle;
@@ -779,7 +798,7 @@ Move ScrApplyMove(Game& g, const Move& made) {
     // A card picked up is saved and told once it is put down.
     if (!Untold(m)) {
         g.TableSaveDue = true;
-        ScrSendMove(g, m, ScrMoveRoute(g));
+        g.Up.SendMove(g, m, ScrMoveRoute(g));
     }
     Remove(g, m, client);
     ScrUndoRecord(g, m, sentBefore);
@@ -794,6 +813,10 @@ Move ScrMoveOnTable(Game& g, const Move& made) {
 
 Move ScrInverse(const Move& m) {
     return std::visit([](const auto& v) { return Inverse(v); }, m);
+}
+
+bool MoveMany::operator==(const MoveMany& o) const {
+    return Moves == o.Moves;
 }
 
 std::string ScrMoveText(const Move& m) {

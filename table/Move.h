@@ -35,6 +35,7 @@ struct MoveFlip {
     int WasFacing = 0;
     int Facing = -1;
     int NewFacing() const { return Facing < 0 ? 1 - WasFacing : Facing; }
+    bool operator==(const MoveFlip&) const = default;
 };
 
 // A deck's or a hand's order mixed up (Sort -1), or sorted by suit (1) or by number (0).
@@ -46,6 +47,7 @@ struct MoveOrder {
     int Sort = -1;
     std::vector<double> WasList{};  // the order before
     std::vector<double> List{};     // the order after
+    bool operator==(const MoveOrder&) const = default;
 };
 
 // A deck locked (1) or unlocked (0) for the players without the dealer right.
@@ -53,6 +55,7 @@ struct MoveLock {
     rt::InstId Deck = rt::None;
     int Locked = 0;
     int WasLocked = 1;
+    bool operator==(const MoveLock&) const = default;
 };
 
 // An empty deck filled with a shuffled pack: List is the pack, in its shuffled order.
@@ -60,6 +63,7 @@ struct MoveFill {
     rt::InstId Deck = rt::None;
     std::vector<double> WasList{};
     std::vector<double> List{};
+    bool operator==(const MoveFill&) const = default;
 };
 
 // The card codes the peers are told: laid on the table or turned (0), taken away (1, or
@@ -96,6 +100,7 @@ struct MoveCard {
     ThingId HandCard{};
     // The card itself, to make it again (code 4 from nowhere, and every inverse).
     ThingId Self{};
+    bool operator==(const MoveCard&) const = default;
 };
 
 // A deck's move: put down, merged or given cards (Remove 0), taken away (1), or put (back)
@@ -114,6 +119,7 @@ struct MoveDeck {
     // The deck itself, to make it again: who it is, which way up, whether locked.
     ThingId Self{};
     int Facing = 0, Locked = 1;
+    bool operator==(const MoveDeck&) const = default;
 };
 
 // A hand's cards changed (a drop, a deal): the peers get the hand's list and its cards'
@@ -122,6 +128,7 @@ struct MoveDeck {
 struct MoveHandCards {
     rt::InstId Hand = rt::None;
     bool LayOut = false;
+    bool operator==(const MoveHandCards&) const = default;
 };
 
 // One seat as a seats move leaves it.
@@ -145,6 +152,7 @@ struct MoveSeats {
     bool Sized = false;
     double TableW = 0, TableH = 0;
     std::vector<SeatValue> Seats{}, WasSeats{};
+    bool operator==(const MoveSeats&) const = default;
 };
 
 // What a clear took off the table, to put it back as it was: every loose card and deck
@@ -154,17 +162,20 @@ struct HandHeld {
     rt::InstId Hand = rt::None;
     std::vector<double> Cards{};
     std::vector<ThingId> Ids{};  // empty: new hand cards
+    bool operator==(const HandHeld&) const = default;
 };
 struct TableContents {
     std::vector<SavedItem> Cards{}, Decks{};
     std::vector<ThingId> CardIds{}, DeckIds{};  // empty: new things
     std::vector<HandHeld> Hands{};
+    bool operator==(const TableContents&) const = default;
 };
 
 // Every card, deck and hand card taken off the table; the hands stay, empty. The peers get
 // the whole table again. Was: what was on it.
 struct MoveClear {
     TableContents Was{};
+    bool operator==(const MoveClear&) const = default;
 };
 
 // The table laid out anew from a saved layout: every loose card, deck and hand card gives way
@@ -187,17 +198,23 @@ struct MoveLayout {
     // inverse brings them back as themselves.
     std::vector<ThingId> WasCardIds{}, WasDeckIds{};
     std::vector<std::vector<ThingId>> WasHandIds{};
+    bool operator==(const MoveLayout&) const = default;
 };
 
-struct MoveMany;
-
-using Move = std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
-                          MoveHandCards, MoveSeats, MoveClear, MoveLayout, MoveMany>;
+struct Move;
 
 // Moves made as one (a deal: each card off the deck into its hand): applied in order, undone
-// as a whole, in the reverse order.
+// as a whole, in the reverse order. Moves compare field by field (a move read back from the
+// messages it is written as equals the move).
 struct MoveMany {
     std::vector<Move> Moves{};
+    bool operator==(const MoveMany& o) const;
+};
+
+// A struct rather than an alias, so that a lower layer can name it (game/Calls.h).
+struct Move : std::variant<MoveFlip, MoveOrder, MoveLock, MoveFill, MoveCard, MoveDeck,
+                           MoveHandCards, MoveSeats, MoveClear, MoveLayout, MoveMany> {
+    using variant::variant;
 };
 
 // Who a move goes to once applied.

@@ -30,12 +30,12 @@ struct ObjTable : rt::Instance {
     // While the resize handle is held, the border follows it on the screen.
     bool BorderOnScreen = false;
     void Create(Game& g) override;
-    bool Press(Game& g, const rt::PointerAt& p, rt::InstId& Kept) override;
-    void Hold(Game& g, const rt::PointerAt& p) override;
-    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
-    void Press2(Game& g, const rt::TwoPointers& p) override;
-    void Hold2(Game& g, const rt::TwoPointers& p) override;
-    void Release2(Game& g, const rt::TwoPointers& p) override;
+    bool OnPress(Game& g, const rt::PointerAt& p, rt::InstId& Kept);
+    void OnHold(Game& g, const rt::PointerAt& p);
+    bool OnRelease(Game& g, const rt::PointerAt& p, int& HandleHand);
+    void OnPress2(Game& g, const rt::TwoPointers& p);
+    void OnHold2(Game& g, const rt::TwoPointers& p);
+    void OnRelease2(Game& g, const rt::TwoPointers& p);
     void DrawTable(Game& g) override;
     void DrawScreen(Game& g) override;
     void DrawTop(Game& g) override;
@@ -64,11 +64,11 @@ struct ObjGuiLayerEnd : rt::Instance {
     int State = LayerAtRest;
     rt::InstId FocusObj = rt::None;
     void Create(Game& g) override;
-    void Hold(Game& g, const rt::PointerAt& p) override;
-    bool Release(Game& g, const rt::PointerAt& p, int& HandleHand) override;
-    void Press2(Game& g, const rt::TwoPointers& p) override;
-    void Hold2(Game& g, const rt::TwoPointers& p) override;
-    void Release2(Game& g, const rt::TwoPointers& p) override;
+    void OnHold(Game& g, const rt::PointerAt& p);
+    bool OnRelease(Game& g, const rt::PointerAt& p, int& HandleHand);
+    void OnPress2(Game& g, const rt::TwoPointers& p);
+    void OnHold2(Game& g, const rt::TwoPointers& p);
+    void OnRelease2(Game& g, const rt::TwoPointers& p);
     void DrawScreen(Game& g) override;
     void Describe(std::string& out) const override;
 };

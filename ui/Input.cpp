@@ -3,18 +3,17 @@
 #include <algorithm>
 
 #include "game/Dump.h"
+#include "game/Text.h"
 #include "game/View.h"
 #include "runtime/TextEntry.h"
 #include "runtime/Utf8.h"
 #include "table/Hands.h"
 #include "ui/Buttons.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 
 namespace {
 
 constexpr int DepthInput = -9800;
-constexpr int DepthName = -7000;
 
 // Characters that cannot stand in a name or a message: control characters, and "#", which
 // every shown text takes for a line break.
@@ -46,28 +45,9 @@ std::string ScrCleanInput(const std::string& text) {
     return out;
 }
 
-void ScrTellNoPin(Game& g, const std::string& answer, const std::string& name) {
-    if (!answer.empty()) return;
-    const double s = g.GuiScale;
-    ScrNotify(g, g.WinW / 2.0, 0.4 * g.WinH, name + " has no PIN:#anyone may take this seat.",
-              560 * s, 150 * s, 0, 1, Game::Frames(4));
-}
-
-bool ScrPinFromAnswer(const std::string& answer, int& Pin) {
-    const std::string text = answer.empty() ? "0000" : answer;
-    if (text.size() != 4) return false;
-    int pin = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        pin = pin * 10 + (c - '0');
-    }
-    Pin = pin;
-    return true;
-}
-
-void ScrGetInput(Game& g, rt::Instance& caller, const std::string& DefText, int MyObjAlarm,
-                 int MaxLen, int Numeric, const std::string& Instructions,
-                 const std::string& Prefill) {
+void ScrCreateInput(Game& g, rt::Instance& caller, const std::string& DefText, int MyObjAlarm,
+                    int MaxLen, int Numeric, const std::string& Instructions,
+                    const std::string& Prefill) {
     const bool timerKnown = MyObjAlarm >= 0 && MyObjAlarm < static_cast<int>(caller.alarm.size());
     if (timerKnown && caller.alarm[static_cast<size_t>(MyObjAlarm)] > 0) return;
 
@@ -256,60 +236,7 @@ void ObjInput::End(Game& g) {
     ScrGuiDrawEnable(g, 1);
 }
 
-// ---------------------------------------------------------------- ObjName
-
-void ObjName::Create(Game& g) {
-    sprite = g.SpriteIndex("SprName");
-    depth = DepthName;
-    xscale = yscale = g.GuiScale;
-    TextH = 0.85 * g.SpriteH(sprite) * yscale;
-    TextW = 0.85 * g.SpriteW(sprite) * xscale;
-    alarm[0] = 1;
-}
-
-void ObjName::Step(Game& g) {
-    (void)g;
-    Alpha += AlphaAdd;
-    if (Alpha > 2) AlphaAdd = -0.1;
-    if (Alpha < 0) {
-        Alpha = 0;
-        visible = false;
-    } else {
-        visible = true;
-    }
-    alpha = std::min(1.0, Alpha);
-}
-
-ObjName& ScrCreateName(Game& g, rt::InstId hand, double x, double y) {
-    ObjName& n = g.Create<ObjName>(x, y);
-    n.HandObj = hand;
-    return n;
-}
-
-void ObjName::Alarm(Game& g, int n) {
-    if (n != 0) return;
-    // The dealer's hand wears the dealer's label.
-    const ObjHand* hand = g.Find<ObjHand>(HandObj);
-    bool dealer = false;
-    if (hand)
-        for (int row = 0; row < g.PGrid.Height(); ++row)
-            if (g.PGrid.Get(PCol::Deal, row).Number() == 1 &&
-                g.PGrid.Get(PCol::Hand, row).Number() == hand->HandNumber)
-                dealer = true;
-    sprite = g.SpriteIndex(dealer ? "SprNameDeal" : "SprName");
-}
-
-void ObjName::DrawTop(Game& g) {
-    g.DrawSelf(*this);
-    if (const ObjHand* hand = g.Find<ObjHand>(HandObj))
-        ScrTextDraw(g, hand->HandName, TextH, TextW, angle, x, y, alpha);
-}
-
 void ObjInput::Describe(std::string& out) const {
     ScrDumpField(out, "prompt", '"' + Instructions + Instructions2 + '"');
     ScrDumpField(out, "text", '"' + MyText + '"');
-}
-
-void ObjName::Describe(std::string& out) const {
-    ScrDumpField(out, "alpha", Alpha);
 }

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "game/Game.h"
-#include "game/NameLabel.h"
 #include "game/Talk.h"
 #include "runtime/Instance.h"
+#include "table/NameLabel.h"
 
 // Whether text input uses the on-screen keyboard: on iOS, and on Android from API level
 // 11 unless the app runs inside the test runner.
@@ -23,6 +23,11 @@ int ScrKeyboardExtRule(const std::string& system, int apiLevel, bool testRunner)
 // that are not UTF-8 are dropped; spaces at the start are dropped, inner and trailing spaces
 // stay.
 std::string ScrCleanInput(const std::string& text);
+
+// What ScrGetInput (game/Talk.h) does: the input screen opens for the caller.
+void ScrCreateInput(Game& g, rt::Instance& caller, const std::string& DefText, int MyObjAlarm,
+                    int MaxLen, int Numeric, const std::string& Instructions,
+                    const std::string& Prefill);
 
 // Cancels an open text input (the Back key): its caller receives "". False when none is open.
 bool ScrInputBack(Game& g);

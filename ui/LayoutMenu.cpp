@@ -4,9 +4,9 @@
 
 #include "game/Dump.h"
 #include "game/Talk.h"
+#include "game/Text.h"
 #include "table/Cards.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 
 namespace {
 

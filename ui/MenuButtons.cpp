@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "game/Dump.h"
-#include "game/NameLabel.h"
+#include "game/PlayerTable.h"
 #include "game/Talk.h"
+#include "game/Text.h"
 #include "game/View.h"
 #include "input/Carry.h"
 #include "input/Icons.h"
 #include "net/Hosting.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/SendPlayers.h"
 #include "net/Status.h"
 #include "net/Transport.h"
@@ -19,9 +19,9 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "table/Move.h"
+#include "table/NameLabel.h"
 #include "ui/LayoutMenu.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 #include "ui/Tutorial.h"
 #include "ui/UndoChip.h"
 

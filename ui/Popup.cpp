@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/Dump.h"
+#include "game/Text.h"
 #include "game/View.h"
-#include "ui/Text.h"
 
 namespace {
 
@@ -44,10 +44,6 @@ void RunAnswer(Game& g, const rt::Value& script, const rt::Value& MyObj, const r
 }
 
 }  // namespace
-
-void ScrPopupScript(Game& g, const std::string& name, PopupScriptFn fn) {
-    g.PopupScripts[name] = std::move(fn);
-}
 
 // ---------------------------------------------------------------- pop-ups
 
@@ -143,8 +139,8 @@ void ObjPopupParent::Destroy(Game& g) {
     if (g.MouseSelect == id) g.MouseSelect = rt::None;
 }
 
-void ScrPopUp(Game& g, PopupKind kind, const rt::Value& MyObj, const rt::Value& ScrYes,
-              const rt::Value& ScrNo, const rt::Value& MyArg, const std::string& Text) {
+void ScrCreatePopUp(Game& g, PopupKind kind, const rt::Value& MyObj, const rt::Value& ScrYes,
+                    const rt::Value& ScrNo, const rt::Value& MyArg, const std::string& Text) {
     const double x = g.WinW / 2.0, y = -g.WinH / 2.0;
     ObjPopupParent& p = kind == PopupKind::Question
                             ? static_cast<ObjPopupParent&>(g.Create<ObjQuestion>(x, y))
@@ -203,7 +199,7 @@ ObjPopupParent* ScrPopupShown(Game& g) {
 
 // ---------------------------------------------------------------- the queue and the badge
 
-void ScrMsgQueue(Game& g, const rt::Value& MyObj, const rt::Value& ScrYes, const rt::Value& ScrNo,
+void ScrQueueMsg(Game& g, const rt::Value& MyObj, const rt::Value& ScrYes, const rt::Value& ScrNo,
                  const rt::Value& MyArg, const std::string& Text) {
     if (g.MsgGrid.Height() < 1) g.MsgGrid.Resize(5, 1);
     g.MsgGrid.SetRow(g.MsgGrid.AddRow(), {MyObj, ScrYes, ScrNo, MyArg, rt::Value(Text)});
@@ -342,8 +338,8 @@ void ObjNotify::DrawTop(Game& g) {
     if (LifeTime <= 0) g.Destroy(*this);
 }
 
-ObjNotify& ScrNotify(Game& g, double X, double Y, const std::string& Text, double Width,
-                     double Height, double SpeedX, double SpeedY, int LifeTime) {
+ObjNotify& ScrCreateNotify(Game& g, double X, double Y, const std::string& Text, double Width,
+                           double Height, double SpeedX, double SpeedY, int LifeTime) {
     ObjNotify& n = g.Create<ObjNotify>(X - Width / 2, Y - Height / 2);
     n.sprite = Sprite(g, "SprNotify");
     n.depth = DepthNotice;
@@ -440,7 +436,7 @@ void ObjNotify::Describe(std::string& out) const {
     ScrDumpField(out, "life", LifeTime);
 }
 
-bool ScrNoticeShown(Game& g, const std::string& FirstLine) {
+bool ScrNoticeOnScreen(const Game& g, const std::string& FirstLine) {
     for (const ObjNotify* shown : g.All<ObjNotify>())
         if (!shown->DrawText.empty() && shown->DrawText[0] == FirstLine) return true;
     return false;

@@ -93,8 +93,13 @@ bool ScrPopupBack(Game& g);
 // The pop-up on screen (or entering), else the oldest one waiting; nullptr when none.
 ObjPopupParent* ScrPopupShown(Game& g);
 
+// What ScrPopUp and ScrMsgQueue (game/Talk.h) do: a pop-up is created above the screen, or
+// an entry queued behind the badge.
+void ScrCreatePopUp(Game& g, PopupKind kind, const rt::Value& MyObj, const rt::Value& ScrYes,
+                    const rt::Value& ScrNo, const rt::Value& MyArg, const std::string& Text);
+
 // ---- the queue behind the badge ----
-void ScrMsgQueue(Game& g, const rt::Value& MyObj, const rt::Value& ScrYes, const rt::Value& ScrNo,
+void ScrQueueMsg(Game& g, const rt::Value& MyObj, const rt::Value& ScrYes, const rt::Value& ScrNo,
                  const rt::Value& MyArg, const std::string& Text);
 // Shows the newest queued entry as a pop-up and drops it from the queue.
 void ScrMsgDequeue(Game& g);
@@ -147,6 +152,12 @@ struct ObjNotify : rt::Instance {
     // axis it is too large for).
     void KeepInside(double w, double h);
 };
+
+// What ScrNotify and ScrNoticeShown (game/Talk.h) do: the notice is created and returned, and
+// the notices on the screen are searched.
+ObjNotify& ScrCreateNotify(Game& g, double X, double Y, const std::string& Text, double Width,
+                           double Height, double SpeedX, double SpeedY, int LifeTime);
+bool ScrNoticeOnScreen(const Game& g, const std::string& FirstLine);
 
 // ---- hint arrows, created in pairs ----
 struct ObjArrow : rt::Instance {

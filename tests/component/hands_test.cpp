@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/View.h"
 #include "input/Carry.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"

@@ -1,6 +1,7 @@
 // Moves as values, applied to a table alone: every kind gives the same table on a second
-// device that holds the same table (whose random numbers differ), and its inverse gives back
-// the table before it, down to the last byte of the state dump.
+// device that holds the same table (whose random numbers differ), its inverse gives back the
+// table before it, down to the last byte of the state dump, and the inverse of that (a redo)
+// the table after it.
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,11 @@ void Check(const Case& c) {
     EXPECT_NE(after, before) << "the move changed nothing";
     EXPECT_EQ(TableOf(after), TableOf(Settled(b)));
 
-    ScrMoveOnTable(a.G(), ScrInverse(applied));
+    const Move undone = ScrMoveOnTable(a.G(), ScrInverse(applied));
     EXPECT_EQ(Settled(a), before);
+    // A redo is the inverse of the undo: the table the move made comes back.
+    ScrMoveOnTable(a.G(), ScrInverse(undone));
+    EXPECT_EQ(Settled(a), after);
 }
 
 Move Card(Game& g, rt::InstId id, int code) {
@@ -169,6 +173,17 @@ const std::vector<Case>& Cases() {
         {"take a deck away",
          [](Game& g, const MoveTable& t) -> Move {
              return ScrDeckMove(*g.Find<ObjDeck>(t.Deck), 1);
+         }},
+        {"put a new deck down",
+         [](Game&, const MoveTable&) -> Move {
+             MoveDeck m;
+             m.Remove = -1;
+             m.X = 700;
+             m.Y = 650;
+             m.Angle = 30;
+             m.List = {8, 21};
+             m.Facing = 1;
+             return m;
          }},
         {"resize the table",
          [](Game& g, const MoveTable&) -> Move {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "game/Text.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
-#include "ui/Text.h"
 
 namespace {
 

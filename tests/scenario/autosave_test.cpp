@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/Dump.h"
+#include "game/Text.h"
 #include "input/Icons.h"
 #include "runtime/MapFile.h"
 #include "shell/Start.h"
@@ -29,7 +30,6 @@
 #include "tests/support/AppProcess.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/Tween.h"
 #include "game/View.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
 #include "tests/support/TestDevice.h"

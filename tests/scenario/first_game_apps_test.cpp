@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "game/Hit.h"
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "net/Transport.h"
 #include "tests/support/NetNamespaces.h"
 #include "tests/support/TestDevice.h"

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "game/PlayerTable.h"
 #include "game/View.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/Status.h"
 #include "net/Transport.h"
 #include "table/Cards.h"

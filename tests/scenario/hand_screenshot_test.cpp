@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "input/Carry.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"

@@ -13,11 +13,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/Tween.h"
 #include "game/View.h"
 #include "input/Icons.h"
 #include "input/Select.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/Deal.h"
 #include "table/HandCards.h"

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "game/Text.h"
 #include "table/Hands.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Buttons.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/Hit.h"
+#include "game/Text.h"
 #include "runtime/MapFile.h"
 #include "storage/Layouts.h"
 #include "storage/Presets.h"
@@ -26,7 +27,6 @@
 #include "ui/LayoutMenu.h"
 #include "ui/MenuButtons.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 #include "ui/Tutorial.h"
 
 namespace {

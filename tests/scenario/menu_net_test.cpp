@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "game/NameLabel.h"
+#include "game/PlayerTable.h"
 #include "net/Hosting.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/Status.h"
 #include "net/Transport.h"
 #include "table/Hands.h"
+#include "table/NameLabel.h"
 #include "tests/support/MenuDriver.h"
 #include "tests/support/NetGame.h"
 #include "tests/support/TestDevice.h"

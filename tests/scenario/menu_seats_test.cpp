@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/Hit.h"
-#include "game/NameLabel.h"
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "table/Hands.h"
+#include "table/NameLabel.h"
 #include "tests/support/MenuDriver.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"

@@ -10,15 +10,15 @@
 #include <memory>
 #include <string>
 
+#include "game/PlayerTable.h"
+#include "game/Text.h"
 #include "net/Hosting.h"
-#include "net/PlayerTable.h"
 #include "net/Transport.h"
 #include "tests/support/MenuTaps.h"
 #include "tests/support/NetSession.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Input.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 
 namespace {
 

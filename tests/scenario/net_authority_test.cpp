@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/Fields.h"
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/SendPlayers.h"

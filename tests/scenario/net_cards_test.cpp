@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "game/Dump.h"
+#include "game/PlayerTable.h"
 #include "game/Tween.h"
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
 #include "input/Press.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"

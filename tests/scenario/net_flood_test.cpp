@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "net/Transport.h"
 #include "runtime/Wire.h"
 #include "table/Cards.h"

@@ -12,8 +12,8 @@
 
 #include "game/Dump.h"
 #include "game/Game.h"
+#include "game/PlayerTable.h"
 #include "net/Hosting.h"
-#include "net/PlayerTable.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "storage/Autosave.h"

@@ -15,9 +15,9 @@
 
 #include "game/Dump.h"
 #include "game/Game.h"
+#include "game/PlayerTable.h"
 #include "net/Hosting.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/Status.h"
 #include "net/Transport.h"
 #include "storage/Autosave.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "game/PlayerTable.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "table/Hands.h"
 #include "tests/support/MenuTaps.h"
 #include "tests/support/TestDevice.h"

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "game/Dump.h"
+#include "game/Text.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/UiProbe.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 
 namespace {
 
@@ -245,8 +245,9 @@ TEST_F(PopupScene, BadgeTappedOffItsEdgeOrWithNothingQueuedDoesNothing) {
 
 TEST_F(PopupScene, TwoNoticesAreShownOneAfterTheOther) {
     const int life = Game::Frames(1);
-    ObjNotify& a = ScrNotify(g(), 360, 400, "Cards stacked#in same place", 300, 150, 0, -1, life);
-    ObjNotify& b = ScrNotify(g(), 360, 800, "Second", 300, 150, 0, -1, life);
+    ObjNotify& a =
+        ScrCreateNotify(g(), 360, 400, "Cards stacked#in same place", 300, 150, 0, -1, life);
+    ObjNotify& b = ScrCreateNotify(g(), 360, 800, "Second", 300, 150, 0, -1, life);
     const rt::InstId aId = a.id, bId = b.id;
     const double bx = b.x, by = b.y;
     d.Frames(1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Text.h"
 #include "game/Tween.h"
 #include "game/View.h"
 #include "input/Delete.h"
@@ -22,7 +23,6 @@
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 #include "ui/Popup.h"
-#include "ui/Text.h"
 
 namespace {
 

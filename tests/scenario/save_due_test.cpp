@@ -9,7 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
 #include "table/Hands.h"

@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/View.h"
 #include "input/Carry.h"
 #include "input/Delete.h"
 #include "input/Deselect.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/Deal.h"
 #include "table/HandCards.h"

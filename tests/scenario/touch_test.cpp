@@ -8,11 +8,11 @@
 #include <cmath>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/Tween.h"
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
-#include "net/PlayerTable.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"

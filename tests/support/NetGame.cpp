@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "game/Game.h"
+#include "game/PlayerTable.h"
 #include "net/Hosting.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/SendPlayers.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "game/PlayerTable.h"
 #include "net/Network.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"

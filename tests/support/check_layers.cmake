@@ -1,33 +1,39 @@
-# Checks that includes point down the layers only: the subsystems never include shell/,
-# the table model (table/) includes nothing of input/ or ui/, the state of one device (game/)
-# includes no subsystem, runtime/ knows nothing above it,
-# and only platform/ and app/ see SDL.
-set(subsystems table input net ui storage)
+# Checks that includes point down the layers only. The layers, lowest first, are runtime,
+# game, table, storage, net, input, ui and shell: a file of one may include its own folder
+# and those below it, never one above it. The build refuses such an include in every file
+# it compiles (each layer's include path holds only the folders below it); this check also
+# reads the headers that no file of their own layer includes. Only platform/ and app/ see
+# SDL.
+set(layers runtime game table storage net input ui shell)
+set(above_all platform app)
 set(failures "")
 
-function(check_folder folder forbidden_pattern why)
+list(LENGTH layers count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  list(GET layers ${i} folder)
+  set(higher ${above_all})
+  math(EXPR next "${i} + 1")
+  if(next LESS_EQUAL last)
+    foreach(j RANGE ${next} ${last})
+      list(GET layers ${j} h)
+      list(APPEND higher ${h})
+    endforeach()
+  endif()
+  list(JOIN higher "|" higher_pattern)
   file(GLOB_RECURSE files ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)
   foreach(f ${files})
+    file(RELATIVE_PATH rel ${SRC} ${f})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${lines})
-      if(line MATCHES "${forbidden_pattern}")
-        file(RELATIVE_PATH rel ${SRC} ${f})
-        set(failures "${failures}\n  ${rel}: ${line} (${why})")
+      if(line MATCHES "\"(${higher_pattern})/")
+        set(failures "${failures}\n  ${rel}: ${line} (${folder}/ includes a layer above it)")
+      endif()
+      if(line MATCHES "SDL")
+        set(failures "${failures}\n  ${rel}: ${line} (only platform/ and app/ see SDL)")
       endif()
     endforeach()
   endforeach()
-  set(failures "${failures}" PARENT_SCOPE)
-endfunction()
-
-foreach(s ${subsystems})
-  check_folder(${s} "\"shell/" "a subsystem includes the shell above it")
-endforeach()
-check_folder(game "\"(shell|table|input|net|ui|storage)/" "the device state includes a subsystem")
-check_folder(table "\"(input|ui)/" "the table model includes the input or the screen above it")
-check_folder(runtime "\"(game|shell|table|input|net|ui|storage|platform|app)/"
-             "the runtime includes a layer above it")
-foreach(folder runtime game shell ${subsystems})
-  check_folder(${folder} "SDL" "only platform/ and app/ see SDL")
 endforeach()
 
 if(failures)

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/PlayerTable.h"
 #include "game/Tween.h"
 #include "input/Carry.h"
-#include "net/PlayerTable.h"
 #include "net/Transport.h"
 #include "runtime/MapFile.h"
 #include "runtime/Rng.h"

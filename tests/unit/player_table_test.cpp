@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "tests/support/TestDevice.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "game/Text.h"
 #include "runtime/Font.h"
 #include "runtime/Utf8.h"
-#include "ui/Text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 
 int ScrGridSearch(const rt::Grid& Grid, int GridX, const rt::Value& Val) {
     for (int y = 0; y < Grid.Height(); ++y) {

@@ -1,4 +1,4 @@
-#include "ui/Text.h"
+#include "game/Text.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The label that shows a hand's name; it fades in and out when the table is touched. The
-// hands own and place it; it draws itself on the screen layer (ui/Input.cpp).
+// hands own and place it; it draws itself on the screen layer.
 
 #include <string>
 
