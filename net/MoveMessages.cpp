@@ -4,8 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "game/PlayerTable.h"
 #include "game/View.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/SendPlayers.h"

@@ -6,7 +6,6 @@
 #include "game/View.h"
 #include "net/Messages.h"
 #include "net/MoveMessages.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"
@@ -280,9 +279,9 @@ void ClientCard(Game& g, const NetMsg& in, const CardMsg& m) {
             onto.Raise = 1;
             TakeAtClient(g, onto, from);
         }
-        MoveCard in = ScrCardMove(*c, CardIntoDeck);
-        in.IntoDeck = deck;
-        move = in;
+        MoveCard inDeck = ScrCardMove(*c, CardIntoDeck);
+        inDeck.IntoDeck = deck;
+        move = inDeck;
     }
     TakeAtClient(g, move, from);
     g.TableRedraw = true;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,41 @@ struct Record {
     int ImgNum, PrevHand, PrevListI;
     int64_t PrevCard, PrevDeck;
 };
+
+// A card laid on the table for the moment, under where a hand card's move starts on the
+// screen; the move into the hand takes it at once.
+ObjCard* StartCard(Game& g, const ObjHand& hand, const Record& rec, const ObjDeck* d,
+                   const ObjHand* from) {
+    double sx = hand.x, sy = hand.y, sa = hand.angle;
+    if (d) {
+        const auto p = ScrGetWinPos(g, d->x, d->y);
+        sx = p[0];
+        sy = p[1];
+        sa = d->angle + g.TableView.angle;
+    } else if (from) {
+        const ObjHandCard* at = g.Find<ObjHandCard>(from->CardList.Get(rec.PrevListI, rt::None));
+        const rt::Instance& start =
+            at ? static_cast<const rt::Instance&>(*at) : static_cast<const rt::Instance&>(*from);
+        sx = start.x;
+        sy = start.y;
+        sa = start.angle;
+    }
+    const auto t = ScrGetViewPos(g, sx, sy);
+    MoveCard made;
+    made.Code = CardTaken;
+    made.X = t[0];
+    made.Y = t[1];
+    made.Angle = sa - g.TableView.angle;
+    made.Facing = hand.Facing;
+    made.WasImgNum = rec.ImgNum;
+    made.Depth = 1;
+    rt::InstId newest = rt::None;
+    for (const ObjCard* c : g.All<ObjCard>()) newest = std::max(newest, c->id);
+    ScrMoveOnTable(g, made);
+    for (ObjCard* c : g.All<ObjCard>())
+        if (c->id > newest) return c;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -85,43 +121,29 @@ void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender
     for (const Record& rec : records) {
         ObjHand* hand = g.Find<ObjHand>(handId);
         if (!hand) return;
-        ObjHandCard& c = g.Create<ObjHandCard>(hand->x, hand->y);
-        c.ImgNum = rec.ImgNum;
-        c.angle = hand->angle;
-        c.MyHand = hand->id;
-        c.Facing = hand->Facing;
-        hand->CardList.Add(c.id);
-        // The card's move starts where it came from: the table card it replaces, else the
-        // deck it was taken from, else its place in the hand it came from.
+        // Each card goes into the hand (at its end, so the host's order is kept) from where
+        // it came: the table card it replaces, else a card laid for the moment where it
+        // starts: on the deck it was taken from, else at its place in the hand it came
+        // from, else at the hand itself (without a move).
         ObjCard* t = rec.PrevCard != rt::None ? ScrFindCardNet(g, rec.PrevCard) : nullptr;
         const ObjDeck* d = rec.PrevDeck != rt::None ? ScrFindDeckNet(g, rec.PrevDeck) : nullptr;
         const ObjHand* from = ScrFindHand(g, rec.PrevHand);
-        if (t) {
-            c.x = t->x;
-            c.y = t->y;
-            c.angle = t->angle;
-            if (t->State != CardState::Carried) {
-                const auto p = ScrGetWinPos(g, t->x, t->y);
-                c.x = p[0];
-                c.y = p[1];
-                c.angle = t->angle + g.TableView.angle;
+        const bool flies = t || d || from;
+        if (!t) t = StartCard(g, *hand, rec, d, from);
+        if (!t) continue;
+        t->ImgNum = rec.ImgNum;
+        MoveCard into = ScrCardMove(*t, CardIntoHand);
+        into.IntoHand = hand->id;
+        into.DestHand = hand->HandNumber;
+        into.IntoIndex = hand->CardList.Size();
+        ScrMoveOnTable(g, into);
+        if (ObjHand* held = g.Find<ObjHand>(handId))
+            if (ObjHandCard* c =
+                    g.Find<ObjHandCard>(held->CardList.Get(into.IntoIndex, rt::None))) {
+                c->State = CardState::Idle;
+                c->blend = rt::White;
+                c->Created = flies ? 1 : 0;
             }
-            g.Destroy(*t);
-        } else if (d) {
-            const auto p = ScrGetWinPos(g, d->x, d->y);
-            c.x = p[0];
-            c.y = p[1];
-            c.angle = d->angle + g.TableView.angle;
-        } else if (from) {
-            const ObjHandCard* at =
-                g.Find<ObjHandCard>(from->CardList.Get(rec.PrevListI, rt::None));
-            const rt::Instance& start = at && at != &c ? static_cast<const rt::Instance&>(*at)
-                                                       : static_cast<const rt::Instance&>(*from);
-            c.x = start.x;
-            c.y = start.y;
-            c.angle = start.angle;
-        }
-        if (t || d || from) c.Created = 1;
     }
     if (ObjHand* hand = g.Find<ObjHand>(handId)) hand->alarm[HandTimerLayout] = 1;
     g.TableRedraw = true;

@@ -5,7 +5,6 @@
 #include "game/PlayerTable.h"
 #include "net/Messages.h"
 #include "net/MoveMessages.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/Transport.h"
 #include "table/HandCards.h"

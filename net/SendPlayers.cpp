@@ -9,7 +9,6 @@
 #include "game/Talk.h"
 #include "net/Messages.h"
 #include "net/MoveMessages.h"
-#include "net/PlayerTable.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/Transport.h"

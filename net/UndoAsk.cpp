@@ -1,7 +1,7 @@
 #include "net/UndoAsk.h"
 
+#include "game/PlayerTable.h"
 #include "game/Talk.h"
-#include "net/PlayerTable.h"
 #include "net/Transport.h"
 #include "table/Undo.h"
 

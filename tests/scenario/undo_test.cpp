@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/Hit.h"
+#include "game/PlayerTable.h"
 #include "game/View.h"
 #include "input/Icons.h"
 #include "net/Messages.h"
-#include "net/PlayerTable.h"
 #include "net/Transport.h"
 #include "net/UndoAsk.h"
 #include "runtime/Platform.h"

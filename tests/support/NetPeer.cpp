@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/Game.h"
-#include "net/PlayerTable.h"
+#include "game/PlayerTable.h"
 #include "net/Transport.h"
 
 NetPeer::NetPeer(const std::string& addr) {

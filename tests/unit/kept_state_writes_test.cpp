@@ -52,16 +52,19 @@ const Allowed AllowedWrites[] = {
     // A hand card destroyed anywhere leaves its hand's list.
     {"table/HandCards.cpp", "hand->CardList.Delete(hand->CardList.FindIndex(id));",
      "a hand card's own end"},
+    // Move values the network's readers make from a message, not cards or decks.
+    {"net/MoveMessages.cpp", "made.Facing = facing;", "a card or deck a message makes"},
+    {"net/MoveMessages.cpp", "made.Locked = locked;", "a deck a message makes"},
+    {"net/MoveMessages.cpp", "m.Facing = facing;", "a card a message lays"},
+    {"net/RcvCards.cpp", "taken.Facing = d->Facing;", "a client's card off a host deck"},
+    {"net/RcvCards.cpp", "placed.Facing = m.Facing;", "a client's card put down"},
+    {"net/RcvHands.cpp", "made.Facing = hand.Facing;", "where a hand card's move starts"},
     // The trash target's list of what waits for the delete question: no kept state.
     {"input/Release.cpp", "if (c->State == CardState::Carried) trash.CardList.Add(c->id);",
      "the trash's waiting list"},
     {"input/Delete.cpp", "CardList.Clear();", "the trash's waiting list"},
     {"input/Delete.cpp", "self.CardList.Clear();", "the trash's waiting list"},
 };
-
-// Known exceptions until the receivers read each message into a move: the network's readers
-// still change the table themselves. Remove a file here once it applies moves.
-const char* const KnownReceivers[] = {"net/RcvCards.cpp", "net/RcvHands.cpp"};
 
 std::string Trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t");
@@ -96,8 +99,6 @@ std::vector<Found> KeptWritesIn(const fs::path& root) {
 
 bool IsAllowed(const Found& f) {
     if (f.file == MovesFile) return true;
-    for (const char* r : KnownReceivers)
-        if (f.file == r) return true;
     for (const Allowed& a : AllowedWrites)
         if (f.file == a.file && f.text == a.line) return true;
     return false;
