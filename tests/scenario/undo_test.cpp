@@ -107,6 +107,7 @@ TEST_F(UndoAlone, TheChipTheMenuButtonAndTheKeyEachTakeADrawnCardBackIntoItsDeck
         EXPECT_EQ(TableSeen(g()), before) << "the card is back on top of its deck";
         EXPECT_EQ(g().First<ObjCard>(), nullptr);
         EXPECT_EQ(ShownNotice(), "");
+        EXPECT_EQ(g().First<ObjUndoChip>(), nullptr) << "the chip goes with the undo";
     }
 }
 
@@ -248,27 +249,42 @@ TEST(UndoChip, ItsPlaceKeepsClearOfAHandWhereverTheHandLies) {
     d.GoToEmptyTable();
     Game& g = d.G();
     ObjHand& hand = ScrAddHand(g, 1001, "Bo");
+    for (int i = 0; i < 12; ++i) {
+        ObjCard& c = g.Create<ObjCard>(g.TableW / 2, g.TableH / 2);
+        c.ImgNum = i;
+        ScrCard2Hand(g, c, hand);
+    }
     d.Frames(60);
     const auto first = ScrUndoChipPlace(g, g.WinW, g.WinH);
     struct Spot {
         const char* what;
         double x, y;
     };
-    for (const Spot s :
-         {Spot{"far away", g.WinW / 2.0, g.WinH / 2.0},
-          Spot{"over the first place", first[0], first[1]},
-          Spot{"a little below it", first[0], first[1] + 40}, Spot{"at the top-left", 60, 60}}) {
+    for (const Spot s : {Spot{"far away", g.WinW / 2.0, g.WinH / 2.0},
+                         Spot{"over the first place", first[0], first[1]},
+                         Spot{"a little below it", first[0], first[1] + 40},
+                         // The hand's image clear of the first place, the fan of its cards over it.
+                         Spot{"its cards over the first place", first[0] - 75, first[1]},
+                         Spot{"at the top-left", 60, 60}}) {
         SCOPED_TRACE(s.what);
         hand.x = s.x;
         hand.y = s.y;
+        ScrHandLayout(g, hand);
         const auto at = ScrUndoChipPlace(g, g.WinW, g.WinH);
         g.Create<ObjUndoChip>(0, 0);
         ObjUndoChip* chip = g.First<ObjUndoChip>();
         chip->x = at[0];
         chip->y = at[1];
         const auto c = chip->Box(g);
-        const auto b = ScrOutlineBox(g, hand, 0);
-        EXPECT_FALSE(c[0] < b[2] && b[0] < c[2] && c[1] < b[3] && b[1] < c[3]);
+        auto meets = [&c](const std::array<double, 4>& b) {
+            return c[0] < b[2] && b[0] < c[2] && c[1] < b[3] && b[1] < c[3];
+        };
+        EXPECT_FALSE(meets(ScrOutlineBox(g, hand, 0)));
+        for (rt::InstId id : hand.CardList.Items()) {
+            if (ObjHandCard* hc = g.Find<ObjHandCard>(id)) {
+                EXPECT_FALSE(meets(ScrOutlineBox(g, *hc, 1))) << "a card of the hand";
+            }
+        }
         EXPECT_GE(c[0], 0);
         EXPECT_LE(c[2], g.WinW);
         EXPECT_GE(c[1], 0);
@@ -411,6 +427,17 @@ TEST(UndoNet, AClientsUndoIsDecidedByTheHostAndShownEverywhere) {
     rig.clients[0]->Key(rt::KeyRedo);
     ASSERT_TRUE(rig.Settle());
     EXPECT_EQ(rig.H().Count<ObjCard>(), 1);
+    ExpectAllShowTheHosts(rig);
+    // A second card drawn: an undo takes back that one alone.
+    const std::vector<std::string> one = TableSeen(rig.H());
+    Game& h = rig.H();
+    rig.clients[0]->DragTable(h.TableW / 2, h.TableH / 2 - 60, h.TableW / 2 + 60, h.TableH / 2 + 60,
+                              8);
+    ASSERT_TRUE(rig.Settle());
+    ASSERT_EQ(h.Count<ObjCard>(), 2);
+    rig.clients[0]->Key(rt::KeyUndo);
+    ASSERT_TRUE(rig.Settle());
+    EXPECT_EQ(TableSeen(h), one);
     ExpectAllShowTheHosts(rig);
 }
 
