@@ -14,6 +14,7 @@
 
 #include "game/Hit.h"
 #include "game/PlayerTable.h"
+#include "game/Talk.h"
 #include "game/View.h"
 #include "input/Icons.h"
 #include "net/Messages.h"
@@ -453,6 +454,9 @@ TEST(UndoNet, TheHostRefusesAClientsUndoOfACardMovedSinceOverLossyLinks) {
     ASSERT_TRUE(rig.Settle());
     ASSERT_TRUE(NetRig::Shows(h, card, x, y));
     rig.clients[0]->Key(rt::KeyUndo);
+    // Pressed again before the host has answered: the player is told to wait.
+    rig.clients[0]->Key(rt::KeyUndo);
+    EXPECT_TRUE(ScrNoticeShown(rig.C(0), "Waiting for the host..."));
     std::string told;
     for (int i = 0; i < Game::Frames(12) && told.empty(); ++i) {
         rig.Frame();
