@@ -79,6 +79,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/server/README.md
 
 set(CPACK_DEBIAN_TAVLIO-GATEWAY_PACKAGE_NAME tavlio-gateway)
 set(CPACK_DEBIAN_TAVLIO-GATEWAY_PACKAGE_SECTION net)
+# lws loads its libuv support at run time, so the libraries linked do not name it.
+set(CPACK_DEBIAN_TAVLIO-GATEWAY_PACKAGE_DEPENDS "libwebsockets-evlib-uv")
 set(CPACK_COMPONENT_TAVLIO-GATEWAY_DESCRIPTION
   "WebSocket gateway through which Tavlio in a browser plays network games
 A browser cannot send UDP: each browser holds one WebSocket to the gateway

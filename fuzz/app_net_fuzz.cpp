@@ -146,7 +146,8 @@ struct Device {
 
     void CheckState() {
         Game& g = *game;
-        Check(g.NetType == 0 || g.NetType == 2 || g.NetType == 3);
+        Check(g.NetType == NetRole::Alone || g.NetType == NetRole::Host ||
+              g.NetType == NetRole::Client);
         Check(g.PGrid.Height() >= 1 && g.PGrid.Width() == 9);
         Check(g.MsgNumRcv >= 0 && g.MsgMax >= 0);
     }

@@ -5,9 +5,9 @@
 // opens a connection (from one of a few addresses), closes one, hands a browser's message
 // or a peer's datagram (from a server, a peer or a forged source) to the relay, or runs the
 // idle check and the log. After every record the relay must hold its bounds: connections
-// per address and in all, peers per connection, bytes queued towards a browser; nothing it
-// sends on may be larger than what came in or go to an address nobody introduced; log lines
-// keep peer text inside their quotes.
+// per address and in all, peers per connection, bytes queued towards a browser and towards
+// all of them; nothing it sends on may be larger than what came in or go to an address
+// nobody introduced; log lines keep peer text inside their quotes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.connections_per_address = 3;
     limits.max_connections = 6;
     limits.max_peers = 4;
-    limits.max_queued_bytes = 300;
+    limits.max_queued_bytes = 600;
+    limits.max_total_queued_bytes = 1000;
+    limits.queue_floor_bytes = 200;
     limits.idle_seconds = 5;
     limits.log_burst = 5;
     limits.summary_seconds = 2;
@@ -103,10 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(relay.Connections() == open.size());
         Check(relay.Connections() <= limits.max_connections);
         Check(relay.Addresses() <= relay.Connections());
+        size_t queued = 0;
         for (ConnId c : open) {
             Check(relay.PeersOf(c) <= limits.max_peers);
             Check(relay.QueuedBytes(c) <= limits.max_queued_bytes);
+            queued += relay.QueuedBytes(c);
         }
+        Check(relay.TotalQueuedBytes() == queued);
+        Check(queued <= limits.max_total_queued_bytes + open.size() * limits.queue_floor_bytes);
     }
     return 0;
 }

@@ -81,8 +81,8 @@ std::string ScrDumpState(const Game& g) {
     ScrDumpField(out, "w", g.TableW);
     ScrDumpField(out, "h", g.TableH);
     out += "\nnet";
-    ScrDumpField(out, "role", g.NetType);
-    ScrDumpField(out, "wait", g.ServerWait);
+    ScrDumpField(out, "role", static_cast<int>(g.NetType));
+    ScrDumpField(out, "wait", static_cast<int>(g.ServerWait));
     ScrDumpField(out, "host", g.HostName);
     out += '\n';
     for (int row = 0; row < g.PGrid.Height(); ++row) {

@@ -41,6 +41,24 @@ enum : int {
 };
 }  // namespace PCol
 
+// The device's role in a network game (`NetType`).
+enum class NetRole : int { Alone = 0, Host = 2, Client = 3 };
+
+// What the network flow waits for (`ServerWait`).
+enum class NetWait : int {
+    Online = -1,          // a host registered with the server, nothing awaited
+    Nothing = 0,          // nothing awaited
+    ServerId = 1,         // the server's answer to an id request
+    Registration = 3,     // the server's answer to a registration
+    HostAddress = 4,      // the server's word of where the host to join is
+    HostAccept = 5,       // the host's answer to a join
+    HostingName = 6,      // the name to host under, being typed
+    OwnNameToJoin = 7,    // the player's own name before joining, being typed
+    JoinHostName = 8,     // the name of the host to join, being typed
+    JoinDue = 9,          // a join is to be started
+    OwnNameForHand = 10,  // the player's own name before adding his hand, being typed
+};
+
 // The images and sounds the system draws and plays, looked up once by name.
 struct Sprites {
     int SprCardBlank = -1, BgOverlay = -1, BgTitle = -1, SprCreatedBy = -1;
@@ -171,8 +189,8 @@ struct Game : rt::Runtime {
     int SeverState = 0;
     rt::ByteWriter BufferNet;
     rt::DsMap BufferMap;
-    int ServerWait = 0;
-    int NetType = 0;
+    NetWait ServerWait = NetWait::Nothing;
+    NetRole NetType = NetRole::Alone;
     std::string HostName;
     std::string HostAddress;
     int HostPort = 0;

@@ -117,9 +117,7 @@ void ObjTween::Destroy(Game& g) {
     ScrGuiDrawEnable(g, 1);
 }
 
-void ObjTween::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjTween::Reorient(Game& g, int, int) {
     g.Destroy(*this);
 }
 

@@ -11,15 +11,13 @@ rt::ViewMap TableMap(const Game& g) {
 
 }  // namespace
 
-std::array<double, 2> ScrGetWinPos(const Game& g, double X, double Y, int ViewNum) {
-    (void)ViewNum;  // every caller maps through the table view
+std::array<double, 2> ScrGetWinPos(const Game& g, double X, double Y) {
     std::array<double, 2> out{};
     TableMap(g).ToTarget(X, Y, out[0], out[1]);
     return out;
 }
 
-std::array<double, 2> ScrGetViewPos(const Game& g, double X, double Y, int ViewNum) {
-    (void)ViewNum;
+std::array<double, 2> ScrGetViewPos(const Game& g, double X, double Y) {
     std::array<double, 2> out{};
     TableMap(g).FromTarget(X, Y, out[0], out[1]);
     return out;

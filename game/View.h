@@ -7,10 +7,10 @@
 #include "game/Game.h"
 #include "runtime/Instance.h"
 
-// Table units to screen pixels through the table view (ViewNum 0), without gesture offsets.
-std::array<double, 2> ScrGetWinPos(const Game& g, double X, double Y, int ViewNum = 0);
+// Table units to screen pixels through the table view, without gesture offsets.
+std::array<double, 2> ScrGetWinPos(const Game& g, double X, double Y);
 // Screen pixels to table units, the exact inverse.
-std::array<double, 2> ScrGetViewPos(const Game& g, double X, double Y, int ViewNum = 0);
+std::array<double, 2> ScrGetViewPos(const Game& g, double X, double Y);
 
 // Asks for the screen-layer image to be drawn again (Mode 1), kept (0), or drawn with the
 // hands inside the table image while things are carried (-1).

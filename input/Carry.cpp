@@ -33,12 +33,8 @@ void ScrSelectCardMove(Game& g, ObjCardDeckParent& self, double Offset) {
     self.angle += g.TableView.angle;
 }
 
-void ScrGetCardsFromDeck(Game& g, ObjDeck& self, std::array<double, 2> MousePos, double MouseRawX,
-                         double MouseRawY) {
-    (void)MousePos;
-    (void)MouseRawX;
-    (void)MouseRawY;
-    const int validToBe = g.NetType == 3 ? 0 : 1;
+void ScrGetCardsFromDeck(Game& g, ObjDeck& self) {
+    const int validToBe = g.NetType == NetRole::Client ? 0 : 1;
     if (self.Size() == 0) {
         // Nothing to take: the empty pile itself goes with the pointer.
         self.State = CardState::PressedWhole;

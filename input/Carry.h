@@ -43,9 +43,8 @@ void ScrCarryTurnWith(Game& g, double dir);
 void ScrCarryTurnAbout(Game& g, double dir, double turn, double ShiftX, double ShiftY);
 // Takes cards off a deck that is dragged while Pressed or Selected: the selection window
 // (the top card when Pressed) becomes carried cards, the first one the pointer's object.
-// MousePos in table units, MouseRawX/Y in screen pixels. An empty deck is carried itself.
-void ScrGetCardsFromDeck(Game& g, ObjDeck& self, std::array<double, 2> MousePos, double MouseRawX,
-                         double MouseRawY);
+// An empty deck is carried itself.
+void ScrGetCardsFromDeck(Game& g, ObjDeck& self);
 // Turns the hand card into a table card in State (carried at once when State is Carried);
 // returns the new card, or nullptr when the card is not in its hand's list.
 ObjCard* ScrHandCard2Table(Game& g, ObjHandCard& self, int State);

@@ -91,7 +91,6 @@ void ObjDelete::Create(Game& g) {
 }
 
 void ObjDelete::Step(Game& g) {
-    (void)g;
     if (TweenCount == 0) return;
     for (ObjTween* p : ScrTweensOf(g, id)) p->blend = blend;
 }

@@ -100,7 +100,7 @@ void Untint(rt::Instance& i) {
 // The table lock holds this device back: a client under "TableLock" whose row in the
 // player table lacks the dealer right.
 bool LockedOut(Game& g) {
-    if (g.NetType != 3 || g.Setting("TableLock") != 1) return false;
+    if (g.NetType != NetRole::Client || g.Setting("TableLock") != 1) return false;
     const int row = ScrPermissionRow(g);
     return row >= 0 && g.PGrid.Get(PCol::Deal, row).Number() == 0;
 }
@@ -266,7 +266,7 @@ namespace {
 // a host or alone; a client leaves the merge to the host, whose target becomes Target),
 // or nudged clear of what it would cover. False when it was merged into a deck and is gone.
 bool PutDeckDown(Game& g, ObjDeck& d, rt::InstId& Target, std::array<double, 2> from) {
-    const bool client = g.NetType == 3;
+    const bool client = g.NetType == NetRole::Client;
     d.State = CardState::Idle;
     Untint(d);
     rt::InstId pending = rt::None;
@@ -380,7 +380,7 @@ void ScrDeselectCardsAvoid(Game& g, rt::InstId Target) {
 
     ObjDeck* intoDeck = g.Find<ObjDeck>(Target);
     // On a client a deck dropped on a card waits for the host, and so do the cards with it.
-    const bool waitForHost = g.NetType == 3 && g.Find<ObjCard>(Target);
+    const bool waitForHost = g.NetType == NetRole::Client && g.Find<ObjCard>(Target);
     std::vector<std::pair<ObjCard*, int>> laid;
     for (ObjCard* c : g.All<ObjCard>()) {
         if (!c->Alive()) continue;

@@ -68,7 +68,7 @@ void DeckIcons(Game& g, ObjDeck& deck, int Animate) {
         else
             PlaceIcon<ObjIconJokersOff>(g, x, y, deck, -1, 0, Animate);
     }
-    if (g.NetType == 2) {
+    if (g.NetType == NetRole::Host) {
         if (deck.Locked == 1)
             PlaceIcon<ObjIconLocked>(g, x, y, deck, 0, -1, Animate);
         else
@@ -172,9 +172,7 @@ void ObjIconParent::DrawScreen(Game& g) {
     g.DrawSelf(*this);
 }
 
-void ObjIconParent::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjIconParent::Reorient(Game& g, int, int) {
     g.Destroy(*this);
 }
 
@@ -277,9 +275,7 @@ void ObjIconResizer::DrawTop(Game& g) {
     g.DrawSelf(*this);
 }
 
-void ObjIconResizer::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjIconResizer::Reorient(Game& g, int, int) {
     g.Destroy(*this);
 }
 

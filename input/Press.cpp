@@ -116,8 +116,8 @@ void HoldCarry(Game& g, ObjGuiLayerEnd& end, double rx, double ry) {
     if (const ObjCard* card = g.Find<ObjCard>(end.FocusObj))
         ScrSelectDeckHover(g, *focus, card->MyDeck, rx, ry);
     else
-        ScrSelectCardHover(g, *focus, rt::None, rx, ry);
-    ScrSelectDeleteHover(g, *focus, rx, ry);
+        ScrSelectCardHover(g, rt::None, rx, ry);
+    ScrSelectDeleteHover(g, rx, ry);
 }
 
 // Lifts every selected card and deck off the table and carries them, led by `lead`.
@@ -181,7 +181,7 @@ void HoldDeck(Game& g, ObjDeck& deck, std::array<double, 2> MousePos, double rx,
             ScrSelectCard(g, deck, CardState::Selected);
     } else if (deck.State == CardState::Pressed || deck.State == CardState::Selected) {
         if (deck.Size() == 0 && !mayMove) return;
-        ScrGetCardsFromDeck(g, deck, MousePos, rx, ry);
+        ScrGetCardsFromDeck(g, deck);
         if (ObjGuiLayerEnd* end = g.Find<ObjGuiLayerEnd>(g.MouseSelect)) HoldCarry(g, *end, rx, ry);
     }
 }
@@ -194,7 +194,8 @@ void HoldHandCard(Game& g, ObjHandCard& card, std::array<double, 2> MousePos, do
     ObjHand* hand = g.Find<ObjHand>(card.MyHand);
     if (hand && ScrHandSwipe(g, *hand, rx, ry)) return;
     if (hand) hand->State = CardState::Idle;
-    if (g.MouseSelect != card.id || !hand || (g.NetType == 3 && hand->HandNumber != g.MyHand)) {
+    if (g.MouseSelect != card.id || !hand ||
+        (g.NetType == NetRole::Client && hand->HandNumber != g.MyHand)) {
         // Another player's hand: a client cannot take its cards.
         if (hand) CloseFullView(g, *hand);
         return;
@@ -244,7 +245,7 @@ double ScrAngleDiff(double from, double to) {
 }
 
 bool ScrDeckMayMove(const Game& g) {
-    if (g.NetType != 3 || g.Setting("TableLock") != 1) return true;
+    if (g.NetType != NetRole::Client || g.Setting("TableLock") != 1) return true;
     const int row = ScrPermissionRow(g);
     return row < 0 || g.PGrid.Get(PCol::Deal, row).Number() != 0;
 }

@@ -30,7 +30,7 @@ void TellTableLocked(Game& g) {
 }  // namespace
 
 int ScrPermissionRow(const Game& g) {
-    if (g.NetType != 3) return -1;
+    if (g.NetType != NetRole::Client) return -1;
     return ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
 }
 
@@ -100,11 +100,10 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
 
 namespace {
 
-void SetTint(Game& g, rt::Instance& i, rt::Colour c, bool& changed) {
+void SetTint(rt::Instance& i, rt::Colour c, bool& changed) {
     if (i.blend == c) return;
     i.blend = c;
     changed = true;
-    (void)g;
 }
 
 }  // namespace
@@ -117,11 +116,11 @@ void ScrSelectDeckHover(Game& g, rt::Instance& self, rt::InstId TempId, double R
         if (d->State == CardState::Idle && under) {
             d->State = CardState::DropTarget;
             // The deck the card came from is a target too, but shows no mark.
-            SetTint(g, *d, d->id == TempId ? rt::White : g.SelectCol, tableChanged);
+            SetTint(*d, d->id == TempId ? rt::White : g.SelectCol, tableChanged);
             tableChanged = true;
         } else if (d->State == CardState::DropTarget && !under) {
             d->State = CardState::Idle;
-            SetTint(g, *d, rt::White, tableChanged);
+            SetTint(*d, rt::White, tableChanged);
             tableChanged = true;
         }
     }
@@ -140,8 +139,7 @@ void ScrSelectDeckHover(Game& g, rt::Instance& self, rt::InstId TempId, double R
     }
 }
 
-void ScrSelectCardHover(Game& g, rt::Instance& self, rt::InstId DeckId, double RawX, double RawY) {
-    (void)self;
+void ScrSelectCardHover(Game& g, rt::InstId DeckId, double RawX, double RawY) {
     const auto pos = ScrGetViewPos(g, RawX, RawY);
     bool changed = false;
     std::vector<ObjCardDeckParent*> under;
@@ -151,7 +149,7 @@ void ScrSelectCardHover(Game& g, rt::Instance& self, rt::InstId DeckId, double R
         if (on) under.push_back(c);
         if (c->State == CardState::DropTarget && !on) {
             c->State = CardState::Idle;
-            SetTint(g, *c, rt::White, changed);
+            SetTint(*c, rt::White, changed);
             changed = true;
         }
     }
@@ -159,7 +157,7 @@ void ScrSelectCardHover(Game& g, rt::Instance& self, rt::InstId DeckId, double R
         ObjCardDeckParent* t = under.front();
         if (t->State != CardState::DropTarget) {
             t->State = CardState::DropTarget;
-            SetTint(g, *t, t->id == DeckId ? rt::White : g.SelectCol, changed);
+            SetTint(*t, t->id == DeckId ? rt::White : g.SelectCol, changed);
             changed = true;
         }
     } else if (under.size() > 1) {
@@ -167,15 +165,14 @@ void ScrSelectCardHover(Game& g, rt::Instance& self, rt::InstId DeckId, double R
         for (ObjCardDeckParent* c : g.All<ObjCardDeckParent>())
             if (c->State == CardState::DropTarget) {
                 c->State = CardState::Idle;
-                SetTint(g, *c, rt::White, changed);
+                SetTint(*c, rt::White, changed);
                 changed = true;
             }
     }
     if (changed) g.TableRedraw = true;
 }
 
-void ScrSelectDeleteHover(Game& g, rt::Instance& self, double RawX, double RawY) {
-    (void)self;
+void ScrSelectDeleteHover(Game& g, double RawX, double RawY) {
     ObjDelete* del = g.First<ObjDelete>();
     if (!del) return;
     if (ScrInstanceContains(g, *del, RawX, RawY, 1, 0)) {

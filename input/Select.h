@@ -21,6 +21,6 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
 // without the tint) and the hand under the card.
 void ScrSelectDeckHover(Game& g, rt::Instance& self, rt::InstId TempId, double RawX, double RawY);
 // Led by a deck: the one card or deck under the pointer (none when two or more are).
-void ScrSelectCardHover(Game& g, rt::Instance& self, rt::InstId DeckId, double RawX, double RawY);
+void ScrSelectCardHover(Game& g, rt::InstId DeckId, double RawX, double RawY);
 // The trash target, tinted while the pointer is on it (then no card or deck is a target).
-void ScrSelectDeleteHover(Game& g, rt::Instance& self, double RawX, double RawY);
+void ScrSelectDeleteHover(Game& g, double RawX, double RawY);

@@ -46,7 +46,7 @@ void TakeOwnName(Game& g, const std::string& name) {
 
 // Leaves the flow: nothing awaited, no role, no network activity, no waiting card.
 void GiveUp(Game& g) {
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     ScrNetStop(g);
     ScrRemoveOnline(g);
 }
@@ -54,14 +54,14 @@ void GiveUp(Game& g) {
 // The own name typed for the hand button (wait 10: it was pressed with no name set, and goes
 // on with the name) or for the change-name button (any other wait). Cancelled, the flow ends
 // and the menu closes.
-void OwnNameAnswer(Game& g, int wait, const std::string& answer) {
+void OwnNameAnswer(Game& g, NetWait wait, const std::string& answer) {
     if (answer.empty()) {
         GiveUp(g);
         g.Up.MenuClose(g);
         return;
     }
-    if (wait == 10) {
-        g.ServerWait = 0;
+    if (wait == NetWait::OwnNameForHand) {
+        g.ServerWait = NetWait::Nothing;
         g.MapSettings.Set("MyName", answer);
         g.Up.HandButtonAgain(g);
         return;
@@ -91,20 +91,20 @@ void ScrHostStep(Game& g, ObjUdpServ& self) {
     }
     if (!g.First<ObjOnline>()) {
         AskHostName(g, self, g.SettingText("MyName"));
-        g.ServerWait = 6;
+        g.ServerWait = NetWait::HostingName;
         ScrRemoveOnlineMini(g);
         ScrShowOnline(g);
         return;
     }
-    if (g.ServerWait == 6 || g.SettingText("MyName").empty()) {
+    if (g.ServerWait == NetWait::HostingName || g.SettingText("MyName").empty()) {
         g.SetSetting("MyName", "");
         AskHostName(g, self, "");
-        g.ServerWait = 6;
+        g.ServerWait = NetWait::HostingName;
         ScrRemoveOnline(g);
         ScrShowOnline(g);
         return;
     }
-    g.ServerWait = 3;
+    g.ServerWait = NetWait::Registration;
     g.NetType = NetRole::Alone;
     self.alarm[NetTimer::Hosting] = Game::Frames(1);
     StartTimeout(g, g.P.NetworkUp() ? 30 : 5);
@@ -115,12 +115,12 @@ void ScrNetInit(Game& g) {
     g.BufferNet.Clear();
     g.BufferNet.U8(NetCode::IdRequest);
     ScrNetSendToServer(g);
-    g.ServerWait = 1;
+    g.ServerWait = NetWait::ServerId;
     StartTimeout(g, 30);
 }
 
 void ScrRcvInit(Game& g, const uint8_t* buf, size_t size) {
-    if (g.ServerWait != 1) return;
+    if (g.ServerWait != NetWait::ServerId) return;
     rt::ByteReader r(buf, size);
     uint8_t c = 0;
     std::string text;
@@ -144,12 +144,11 @@ void ScrRcvInit(Game& g, const uint8_t* buf, size_t size) {
     ScrPingReceived(g, g.AddrServ, g.PortServ, nullptr, 0);
     ScrUdpServTimer(g, NetTimer::Hosting, 1);
     ScrUdpServTimer(g, NetTimer::Timeout, -1);
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
 }
 
-void ScrRcvAccept(Game& g, const uint8_t* buf, size_t size, const std::string& addr) {
-    (void)addr;
-    if (g.ServerWait == 4) {
+void ScrRcvAccept(Game& g, const uint8_t* buf, size_t size, const std::string&) {
+    if (g.ServerWait == NetWait::HostAddress) {
         // Where the host is, for a joining client.
         rt::ByteReader r(buf, size);
         uint8_t c = 0;
@@ -162,17 +161,17 @@ void ScrRcvAccept(Game& g, const uint8_t* buf, size_t size, const std::string& a
         // The host may be behind a router of its own: the join opens this side first (see
         // ScrNetJoin).
         g.JoinNearUntil = g.P.Now() + JoinNearSeconds;
-        g.ServerWait = 5;
+        g.ServerWait = NetWait::HostAccept;
         ScrUdpServTimer(g, NetTimer::JoinStep, 1);
         return;
     }
-    if (g.ServerWait != 3) return;
+    if (g.ServerWait != NetWait::Registration) return;
     ScrUdpServTimer(g, NetTimer::Hosting, -1);
     ScrUdpServTimer(g, NetTimer::Timeout, -1);
     ScrUdpServTimer(g, NetTimer::Casts, 1);
     ScrUdpServTimer(g, NetTimer::KeepAlive, Game::Frames(5));
     ScrUdpServTimer(g, NetTimer::Watch, Game::Frames(300));
-    g.ServerWait = -1;
+    g.ServerWait = NetWait::Online;
     g.NetType = NetRole::Host;
     g.SetSetting("GotId", 1);
     ScrPingReceived(g, g.AddrServ, g.PortServ, nullptr, 0);
@@ -186,7 +185,7 @@ void ScrRcvReject(Game& g) {
     ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
              "There has been an error#connecting with the server.#Try closing and "
              "re-opening#the game before reconnecting");
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     g.HostId = 0;
     ScrNetStop(g);
     ScrLoadTable(g);
@@ -195,7 +194,7 @@ void ScrRcvReject(Game& g) {
 void ScrRcvNetNameUsed(Game& g, ObjUdpServ& self) {
     ScrGetInput(g, self, "", NetTimer::TextAnswer, 20, 0,
                 "This host name is in use,#please enter another name", g.SettingText("MyName"));
-    g.ServerWait = 6;
+    g.ServerWait = NetWait::HostingName;
     ScrRemoveOnline(g);
     ScrRemoveOnlineMini(g);
     ScrShowOnline(g);
@@ -225,9 +224,9 @@ void ScrRcvCastClient(Game& g, const uint8_t* buf, size_t size, const std::strin
 }
 
 void ScrNetTimeout(Game& g) {
-    const int wait = g.ServerWait;
-    g.ServerWait = 0;
-    if (wait == 3 && g.Setting("GotId") == 1) {
+    const NetWait wait = g.ServerWait;
+    g.ServerWait = NetWait::Nothing;
+    if (wait == NetWait::Registration && g.Setting("GotId") == 1) {
         ScrUdpServTimer(g, NetTimer::Hosting, -1);
         ScrUdpServTimer(g, NetTimer::Timeout, -1);
         ScrUdpServTimer(g, NetTimer::Casts, 1);
@@ -237,7 +236,8 @@ void ScrNetTimeout(Game& g) {
         ScrRemoveOnlineMini(g);
         ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
                  "No response from the server.#Friends can join you#over local WiFi only.");
-    } else if (wait == 1 || wait == 4 || wait == 3) {
+    } else if (wait == NetWait::ServerId || wait == NetWait::HostAddress ||
+               wait == NetWait::Registration) {
         ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
                  "No response from the server.#Check that you have access#to the internet.");
         ScrUdpServTimer(g, NetTimer::Hosting, -1);
@@ -247,7 +247,7 @@ void ScrNetTimeout(Game& g) {
         ScrNetStop(g);
         ScrRemoveOnline(g);
         ScrLoadTable(g);
-    } else if (wait == 5) {
+    } else if (wait == NetWait::HostAccept) {
         ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
                  "No response from the host.#Check that they are#still accepting players.");
         ScrUdpServTimer(g, NetTimer::JoinStep, -1);
@@ -263,10 +263,10 @@ void ScrOnlineWindowEnd(Game& g) {
 }
 
 void ScrHostCasts(Game& g, ObjUdpServ& self) {
-    if (g.NetType != NetRole::Host && g.ServerWait != -1) return;
+    if (g.NetType != NetRole::Host && g.ServerWait != NetWait::Online) return;
     ScrSendCastClient(g, "", 0);
     self.alarm[NetTimer::Casts] =
-        Game::Frames(self.alarm[NetTimer::Watch] >= 0 && g.ServerWait == -1 ? 1 : 5);
+        Game::Frames(self.alarm[NetTimer::Watch] >= 0 && g.ServerWait == NetWait::Online ? 1 : 5);
 }
 
 void ScrNameReturn(Game& g) {
@@ -305,7 +305,7 @@ void ScrTextAnswer(Game& g, ObjUdpServ& self) {
     const std::string answer = rt::TrimSpaces(g.ReturnText);
     const bool empty = answer.empty();
     switch (g.ServerWait) {
-        case 6:
+        case NetWait::HostingName:
             if (empty) {
                 if (g.Setting("GotId") == 0) NewTempId(g);
                 GiveUp(g);
@@ -314,7 +314,7 @@ void ScrTextAnswer(Game& g, ObjUdpServ& self) {
                 self.alarm[NetTimer::Hosting] = 1;
             }
             break;
-        case 7:
+        case NetWait::OwnNameToJoin:
             if (empty) {
                 GiveUp(g);
             } else {
@@ -322,7 +322,7 @@ void ScrTextAnswer(Game& g, ObjUdpServ& self) {
                 self.alarm[NetTimer::JoinStep] = 1;
             }
             break;
-        case 8:
+        case NetWait::JoinHostName:
             if (empty) {
                 GiveUp(g);
             } else {
@@ -336,7 +336,7 @@ void ScrTextAnswer(Game& g, ObjUdpServ& self) {
     }
     g.SaveSettings();
     // A registration or a join goes on in the timer just started, from a clean wait.
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
 }
 
 // ---- what the menus' buttons call ----
@@ -346,14 +346,14 @@ void ScrNetHostButton(Game& g) {
 }
 
 void ScrNetJoinButton(Game& g) {
-    if (g.NetType == NetRole::Client) g.ServerWait = 9;
+    if (g.NetType == NetRole::Client) g.ServerWait = NetWait::JoinDue;
     ScrUdpServTimer(g, NetTimer::JoinStep, 1);
 }
 
 void ScrNetConnectNow(Game& g) {
     if (!ScrNetConnectNowEnabled(g)) return;
     g.HostId = 0;
-    g.ServerWait = 9;
+    g.ServerWait = NetWait::JoinDue;
     ScrUdpServTimer(g, NetTimer::JoinStep, 1);
 }
 

@@ -225,7 +225,9 @@ void ScrRcvCastHost(Game& g, const uint8_t* buf, size_t size, const std::string&
         return;
     }
     // Once joined or joining, the host is fixed: a cast of another host changes nothing.
-    if (g.NetType == NetRole::Client || g.ServerWait == 4 || g.ServerWait == 5) return;
+    if (g.NetType == NetRole::Client || g.ServerWait == NetWait::HostAddress ||
+        g.ServerWait == NetWait::HostAccept)
+        return;
     g.HostAddress = AddrRcv;
     g.HostPort = port;
     g.HostId = id;
@@ -243,7 +245,7 @@ constexpr const char* HostAskedWords = "The host is being asked#to let you in";
 // wait goes on for as long as it answers (the join's time-out is held off), and the waiting
 // card says what is awaited.
 void HostIsAsking(Game& g, ObjUdpServ& self) {
-    if (g.ServerWait != 5 || g.NetType != NetRole::Client) return;
+    if (g.ServerWait != NetWait::HostAccept || g.NetType != NetRole::Client) return;
     // A ping from the host sets the lost-host watch to its full 30 s.
     const int sinceHeard = Game::Frames(30) - self.alarm[NetTimer::Watch];
     if (self.alarm[NetTimer::Watch] < 0 || sinceHeard > Game::Frames(3)) return;
@@ -260,7 +262,9 @@ void HostIsAsking(Game& g, ObjUdpServ& self) {
 
 void ScrJoinStep(Game& g, ObjUdpServ& self) {
     if (g.Room() != RoomTable) return;
-    if (g.ServerWait != 0 && g.ServerWait != 4 && g.ServerWait != 5 && g.ServerWait != 9) return;
+    if (g.ServerWait != NetWait::Nothing && g.ServerWait != NetWait::HostAddress &&
+        g.ServerWait != NetWait::HostAccept && g.ServerWait != NetWait::JoinDue)
+        return;
     if (g.SeverState == 0) {
         g.SeverState = ScrUdpSetup(g);
         if (g.SeverState == 0) return;
@@ -272,10 +276,10 @@ void ScrJoinStep(Game& g, ObjUdpServ& self) {
     }
     if (g.SettingText("MyName").empty()) {
         ScrGetInput(g, self, "Max 20 characters", NetTimer::TextAnswer, 20, 0, "Enter your name");
-        g.ServerWait = 7;
+        g.ServerWait = NetWait::OwnNameToJoin;
         return;
     }
-    if (g.ServerWait != 0) {
+    if (g.ServerWait != NetWait::Nothing) {
         ScrShowOnline(g);
         ScrNetJoin(g);
         HostIsAsking(g, self);
@@ -295,7 +299,7 @@ void ScrNetJoin(Game& g) {
     // Both requests go every second until the host answers: each request to the server makes
     // it tell the host again (9), and that notice is what opens the host's router to us.
     if (!g.HostName.empty()) {
-        g.ServerWait = 4;
+        g.ServerWait = NetWait::HostAddress;
         g.BufferNet.Clear();
         g.BufferNet.U8(NetCode::Join);
         g.BufferNet.Text(rt::Base64Encode(g.HostId != 0
@@ -304,7 +308,7 @@ void ScrNetJoin(Game& g) {
         ScrNetSendToServer(g);
     }
     if (g.HostPort != 0) {
-        g.ServerWait = 5;
+        g.ServerWait = NetWait::HostAccept;
         g.BufferNet.Clear();
         g.BufferNet.U8(NetCode::Join);
         g.BufferNet.U32(static_cast<uint32_t>(g.Setting("TempId")));
@@ -319,19 +323,19 @@ void ScrNetJoin(Game& g) {
 void ScrRcvOpener(Game& g, const std::string& AddrRcv, int PortRcv) {
     // The host's opener came through both routers: ours lets the host in, and the host's is
     // open to us. The join goes in full at once.
-    if (g.ServerWait != 5 || g.P.Now() >= g.JoinNearUntil || AddrRcv != g.HostAddress ||
-        PortRcv != g.HostPort)
+    if (g.ServerWait != NetWait::HostAccept || g.P.Now() >= g.JoinNearUntil ||
+        AddrRcv != g.HostAddress || PortRcv != g.HostPort)
         return;
     g.JoinNearUntil = 0;
     ScrUdpServTimer(g, NetTimer::JoinStep, 1);
 }
 
 void ScrRcvNoHost(Game& g) {
-    if (g.ServerWait != 4) return;
+    if (g.ServerWait != NetWait::HostAddress) return;
     ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
              "There is nobody hosting#online under that name.#The host may need "
              "to#renew their connection.");
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     g.HostId = 0;
     g.HostName = "";
     ScrNetStop(g);
@@ -590,7 +594,8 @@ void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size) {
     if (!r.U8(c) || !r.U32(num)) return;
     // Once joined, only a newer acceptance counts: a copy of the one already taken (a
     // duplicate, or a resend) would set the count back.
-    if (g.NetType == NetRole::Client && g.ServerWait != 5 && num <= g.MsgNumRcv) return;
+    if (g.NetType == NetRole::Client && g.ServerWait != NetWait::HostAccept && num <= g.MsgNumRcv)
+        return;
     ScrPingReceived(g, g.HostAddress, g.HostPort, nullptr, 0);
     g.MsgNumRcv = num;
     g.MsgMax = static_cast<int64_t>(num) + 2;
@@ -598,7 +603,7 @@ void ScrRcvJoinAccept(Game& g, const uint8_t* buf, size_t size) {
     ScrRemoveOnline(g);
     ScrClearTable(g);
     g.MsgNumSend = 1;
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     g.NetType = NetRole::Client;
     g.JoinMenuOpen = false;
     ScrUdpServTimer(g, NetTimer::InOrder, Game::Frames(0.2));
@@ -614,7 +619,7 @@ void ScrRcvJoinReject(Game& g) {
     ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
              "You have been rejected by#the host. This will happen#if another player "
              "in#the game has your name.");
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     g.HostName = "";
     g.HostAddress = "";
     g.HostPort = 0;
@@ -626,7 +631,7 @@ void ScrRcvJoinReject(Game& g) {
 void ScrRcvDisconnect(Game& g) {
     ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
              "You have been#disconnected from#the game.");
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     g.HostName = "";
     ScrNetStop(g);
     ScrClearTable(g);
@@ -671,7 +676,7 @@ void ScrDisconnectHost(Game& g) {
     ScrRemoveOnlineMini(g);
     // Every network timer stops with the game: a former host casts no more and a former
     // client pings no more.
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     g.HostPort = 0;
     g.HostAddress = "";
     ScrNetStop(g);

@@ -6,8 +6,7 @@
 #include "net/Transport.h"
 #include "net/UndoAsk.h"
 
-void ObjUdpServ::Create(Game& g) {
-    (void)g;
+void ObjUdpServ::Create(Game&) {
     alarm[NetTimer::Upkeep] = Game::Frames(1);
 }
 
@@ -24,7 +23,7 @@ void ObjUdpServ::Alarm(Game& g, int n) {
             alarm[NetTimer::KeepAlive] = Game::Frames(5);
             break;
         case NetTimer::Watch:
-            if (g.NetType == 3)
+            if (g.NetType == NetRole::Client)
                 ScrNetLostHost(g);
             else
                 ScrOnlineWindowEnd(g);
@@ -49,9 +48,10 @@ void ObjUdpServ::Alarm(Game& g, int n) {
             alarm[NetTimer::Upkeep] = Game::Frames(5);
             break;
         case NetTimer::InOrder:
-            if (g.NetType == 3) ScrNetCatchUp(g);
-            if (g.NetType == 2) ScrNetLostClients(g);
-            if (g.NetType == 2 || g.NetType == 3) alarm[NetTimer::InOrder] = Game::Frames(0.2);
+            if (g.NetType == NetRole::Client) ScrNetCatchUp(g);
+            if (g.NetType == NetRole::Host) ScrNetLostClients(g);
+            if (g.NetType == NetRole::Host || g.NetType == NetRole::Client)
+                alarm[NetTimer::InOrder] = Game::Frames(0.2);
             break;
         default:
             break;
@@ -80,7 +80,7 @@ void ScrUdpServTimer(Game& g, int n, int frames) {
 }
 
 void ScrJoinAgain(Game& g) {
-    g.ServerWait = 9;
+    g.ServerWait = NetWait::JoinDue;
     ScrUdpServTimer(g, NetTimer::JoinStep, 1);
 }
 
@@ -99,11 +99,10 @@ void ObjSignal::Create(Game& g) {
 }
 
 void ObjSignal::DrawScreen(Game& g) {
-    if (g.GuiDraw != 0 && g.NetType != 0 && sprite >= 0) g.DrawSelf(*this);
+    if (g.GuiDraw != 0 && g.NetType != NetRole::Alone && sprite >= 0) g.DrawSelf(*this);
 }
 
-void ObjSignal::Reorient(Game& g, int w, int h) {
-    (void)g;
+void ObjSignal::Reorient(Game&, int w, int h) {
     x = w;
     y = h;
 }

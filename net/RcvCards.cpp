@@ -471,8 +471,7 @@ void ScrRcvCard(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     Refresh(g);
 }
 
-void ScrRcvCardRcvd(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
+void ScrRcvCardRcvd(Game& g, const uint8_t* Buffer, size_t Size, int64_t) {
     if (IsHost(g)) return;
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
@@ -498,8 +497,7 @@ void ScrRcvDeck(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     Refresh(g);
 }
 
-void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
+void ScrRcvDeckCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t) {
     if (IsHost(g)) return;
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;

@@ -74,8 +74,7 @@ ObjCard* StartCard(Game& g, const ObjHand& hand, const Record& rec, const ObjDec
 
 }  // namespace
 
-void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
+void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t) {
     if (g.NetType != NetRole::Client) return;
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;
@@ -103,8 +102,7 @@ void ScrRcvHand(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
     if (g.MouseSelect == rt::None) g.Up.IconsFollowSelection(g);
 }
 
-void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t Sender) {
-    (void)Sender;
+void ScrRcvHandCards(Game& g, const uint8_t* Buffer, size_t Size, int64_t) {
     if (g.NetType != NetRole::Client) return;
     NetMsg in;
     if (!ScrNetReadHere(g, Buffer, Size, in)) return;

@@ -10,6 +10,7 @@
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 
 namespace {
 

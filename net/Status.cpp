@@ -26,15 +26,13 @@ OnlineSprites Look(const Game& g) {
 
 // ---- the shared card look and its turn ----
 
-void ObjOnlineParent::Create(Game& g) {
-    (void)g;
+void ObjOnlineParent::Create(Game&) {
     alarm[1] = Game::Frames(4);
     frame = 2;
     depth = -9500;
 }
 
-void ObjOnlineParent::Alarm(Game& g, int n) {
-    (void)g;
+void ObjOnlineParent::Alarm(Game&, int n) {
     if (n == 1) {
         alarm[0] = 1;
         alarm[1] = 1;
@@ -65,8 +63,7 @@ void ObjOnlineParent::Step(Game& g) {
     ScrGuiDrawEnable(g, 1);
 }
 
-void ObjOnlineParent::FadeOut(Game& g) {
-    (void)g;
+void ObjOnlineParent::FadeOut(Game&) {
     if (FadeFrames == 0) FadeFrames = Game::Frames(0.5);
 }
 
@@ -117,8 +114,7 @@ void ObjOnline::DrawTop(Game& g) {
                     top + static_cast<double>(i) * 1.2 * h, alpha);
 }
 
-void ObjOnline::Reorient(Game& g, int w, int h) {
-    (void)g;
+void ObjOnline::Reorient(Game&, int w, int h) {
     x = w / 2.0;
     y = h / 2.0;
 }
@@ -195,8 +191,7 @@ void ObjOnlineMini::DrawTop(Game& g) {
     DrawCard(g);
 }
 
-void ObjOnlineMini::Reorient(Game& g, int w, int h) {
-    (void)w;
+void ObjOnlineMini::Reorient(Game& g, int, int h) {
     ToY = RestY(g, h);
     if (MoveAt >= Game::Frames(1)) y = ToY;
 }

@@ -177,14 +177,14 @@ void RcvMissingMsg(Game& g, const NetMsg& m, const std::string& addr, int port) 
 void PingRejected(Game& g) {
     if (g.NetType == NetRole::Host) {
         g.NetType = NetRole::Alone;
-        g.ServerWait = 3;
+        g.ServerWait = NetWait::Registration;
         ScrUdpServTimer(g, NetTimer::Hosting, 1);
         return;
     }
     ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
              "There has been an error#connecting with the host.#Try closing and "
              "re-opening#the game before reconnecting.");
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     ScrNetStop(g);
     ScrLoadTable(g);
 }
@@ -192,7 +192,7 @@ void PingRejected(Game& g) {
 void RcvPing(Game& g, const uint8_t* buf, size_t size, const std::string& addr, int port) {
     if (ScrFromServer(g, addr, port)) {
         // The registration is alive.
-        if (g.NetType == NetRole::Host || g.ServerWait == -1)
+        if (g.NetType == NetRole::Host || g.ServerWait == NetWait::Online)
             ScrPingReceived(g, addr, port, nullptr, 0);
         return;
     }
@@ -252,7 +252,8 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
     // that its reader refuses is dropped, so the gap it leaves is asked for again.
     if (IsNumberedCode(code, host ? Toward::Host : Toward::Client)) {
         if (code == NetCode::JoinAccept) {
-            if ((!client && g.ServerWait != 5) || !FromHost(g, AddrRcv, PortRcv)) return Drop(g);
+            if ((!client && g.ServerWait != NetWait::HostAccept) || !FromHost(g, AddrRcv, PortRcv))
+                return Drop(g);
         } else if (client) {
             if (!FromHost(g, AddrRcv, PortRcv)) return Drop(g);
         } else if (!host) {
@@ -307,7 +308,7 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
             ScrRcvCastHost(g, TempBuffer, BuffSize, AddrRcv);
             return;
         case NetCode::CastClient:
-            if (!(host || g.ServerWait == -1) || !fits(Toward::Host)) return Drop(g);
+            if (!(host || g.ServerWait == NetWait::Online) || !fits(Toward::Host)) return Drop(g);
             ScrRcvCastClient(g, TempBuffer, BuffSize, AddrRcv);
             return;
         case NetCode::JoinReject:
@@ -630,8 +631,11 @@ void ScrPingReceived(Game& g, const std::string& TempAddr, int TempPort, const u
             g.MsgMax = std::max(g.MsgMax, static_cast<int64_t>(ping.Num("Count")));
         return;
     }
-    if (g.ServerWait == 0 || g.ServerWait == -1) {
-        for (int n : {0, 1, 2, 3, 4, 7, 8, 9, 11}) ScrUdpServTimer(g, n, -1);
+    if (g.ServerWait == NetWait::Nothing || g.ServerWait == NetWait::Online) {
+        for (int n : {NetTimer::Hosting, NetTimer::Timeout, NetTimer::KeepAlive, NetTimer::Watch,
+                      NetTimer::JoinStep, NetTimer::Opener, NetTimer::Casts, NetTimer::Discovery,
+                      NetTimer::InOrder})
+            ScrUdpServTimer(g, n, -1);
         ScrOnlineFadeOut(g);
     }
     ScrOnlineMiniFadeOut(g);
@@ -731,7 +735,8 @@ void ScrNetRepair(Game& g) {
         return;
     }
     // A client that is still asking to join has no count to keep up: its acceptance sets it.
-    if (g.NetType == NetRole::Client && g.ServerWait == 0 && g.MsgNumRcv < g.MsgMax) {
+    if (g.NetType == NetRole::Client && g.ServerWait == NetWait::Nothing &&
+        g.MsgNumRcv < g.MsgMax) {
         TakeKept(g);
         AskGap(g);
     }

@@ -51,11 +51,6 @@ enum : uint8_t {
 };
 }  // namespace NetCode
 
-// The device's role, `NetType`.
-namespace NetRole {
-enum : int { Alone = 0, Host = 2, Client = 3 };
-}
-
 // The timers of the network controller.
 namespace NetTimer {
 enum : int {

@@ -286,6 +286,76 @@ bool SendWithTtl(int fd, const std::string& addr, uint16_t port, const uint8_t* 
     return n == static_cast<ssize_t>(size);
 }
 
+#ifndef __EMSCRIPTEN__
+// (The web build links this file for its address helpers only; the page has no socket.)
+size_t UdpSocket::SendPackets(const Packet* packets, size_t count) {
+    constexpr size_t kChunk = 64;
+    size_t sent = 0;
+    for (size_t base = 0; fd_ >= 0 && base < count; base += kChunk) {
+        const size_t n = std::min(kChunk, count - base);
+        mmsghdr msgs[kChunk];
+        iovec iovs[kChunk];
+        sockaddr_in names[kChunk];
+        for (size_t i = 0; i < n; ++i) {
+            const Packet& p = packets[base + i];
+            names[i] = {};
+            names[i].sin_family = AF_INET;
+            names[i].sin_port = htons(p.port);
+            names[i].sin_addr.s_addr = htonl(p.ip);
+            CheckDestination(names[i]);
+            iovs[i] = {const_cast<uint8_t*>(p.data), p.size};
+            msgs[i] = {};
+            msgs[i].msg_hdr.msg_name = &names[i];
+            msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+            msgs[i].msg_hdr.msg_iov = &iovs[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+        }
+        size_t at = 0;
+        while (at < n) {
+            const int r = sendmmsg(fd_, &msgs[at], static_cast<unsigned>(n - at), 0);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) break;  // the buffer is full
+                ++at;  // this one cannot go; the rest still may
+                continue;
+            }
+            at += static_cast<size_t>(r);
+            sent += static_cast<size_t>(r);
+        }
+    }
+    return sent;
+}
+
+size_t UdpSocket::ReceivePackets(uint8_t* slots, size_t slot_size, Arrival* from, size_t count) {
+    constexpr size_t kChunk = 64;
+    count = std::min(count, kChunk);
+    if (fd_ < 0 || count == 0) return 0;
+    mmsghdr msgs[kChunk];
+    iovec iovs[kChunk];
+    sockaddr_in names[kChunk];
+    for (size_t i = 0; i < count; ++i) {
+        iovs[i] = {slots + i * slot_size, slot_size};
+        msgs[i] = {};
+        msgs[i].msg_hdr.msg_name = &names[i];
+        msgs[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        msgs[i].msg_hdr.msg_iov = &iovs[i];
+        msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    int r;
+    do {
+        r = recvmmsg(fd_, msgs, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) return 0;
+    for (size_t i = 0; i < static_cast<size_t>(r); ++i) {
+        from[i].ip = ntohl(names[i].sin_addr.s_addr);
+        from[i].port = ntohs(names[i].sin_port);
+        from[i].size = msgs[i].msg_len;
+        from[i].cut = (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+    }
+    return static_cast<size_t>(r);
+}
+#endif
+
 std::optional<Datagram> UdpSocket::Receive() {
     if (fd_ < 0) return std::nullopt;
     // Received on the stack and copied out at its real size, so a datagram does not

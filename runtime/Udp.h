@@ -69,6 +69,28 @@ class UdpSocket final : public DatagramSocket {
     // go (a bad address) is skipped. Returns how many were sent.
     size_t SendBatch(const std::vector<Outgoing>& batch);
 
+    // Datagrams by numeric address (host byte order), for a loop that keeps its addresses
+    // as numbers and moves many datagrams a wake (the browsers' gateway): one system call
+    // for a batch instead of one a datagram.
+    struct Packet {
+        uint32_t ip;
+        uint16_t port;
+        const uint8_t* data;
+        size_t size;
+    };
+    // Sends `count` packets; one that cannot go is skipped. Returns how many were sent.
+    size_t SendPackets(const Packet* packets, size_t count);
+    struct Arrival {
+        uint32_t ip;
+        uint16_t port;
+        size_t size;  // bytes kept in the slot
+        bool cut;     // the datagram was longer than the slot
+    };
+    // Receives up to `count` (at most 64) waiting datagrams: the i-th into
+    // slots + i * slot_size, its sender and size into from[i]. Never blocks; returns how
+    // many arrived (0: none waiting).
+    size_t ReceivePackets(uint8_t* slots, size_t slot_size, Arrival* from, size_t count);
+
   private:
     int fd_ = -1;
     bool local_info_ = false;

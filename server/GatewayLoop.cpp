@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <uv.h>
+
 #include <libwebsockets.h>
 
 #include "runtime/Udp.h"
@@ -24,8 +26,14 @@ namespace {
 // Subprotocol the web build asks for; a connection that names none is served the same.
 constexpr const char* kProtocol = "tavlio-gateway";
 constexpr const char* kUdpProtocol = "tavlio-udp";
-// Datagrams read from one socket per wake, so that one busy peer cannot starve the rest.
-constexpr int kReadsPerWake = 64;
+// Datagrams read from one socket per wake, so that one busy peer cannot starve the rest;
+// also the most taken by one system call.
+constexpr size_t kReadsPerWake = 64;
+// WebSocket messages written to one browser per wake, for the same reason.
+constexpr int kWritesPerWake = 64;
+// A browser's datagrams wait for the end of the loop's pass and leave together; this many
+// waiting leave at once.
+constexpr size_t kSendsPerBatch = 64;
 
 double Now() {
     using namespace std::chrono;
@@ -61,15 +69,36 @@ struct GatewayLoop::Impl {
     Options opt;
     LogFn log;
     Relay relay;
+    // lws runs on libuv's loop (epoll), not on its own poll() of every descriptor: with
+    // thousands of quiet browsers each pass of the loop would otherwise look at them all.
+    uv_loop_t loop{};
+    bool loop_open = false;
     lws_context* ctx = nullptr;
     lws_vhost* vhost = nullptr;
     lws_protocols protocols[3] = {};
     std::unordered_map<ConnId, std::unique_ptr<Session>> sessions;
     Ticker ticker{};
     std::vector<uint8_t> framed;
+    // Browsers' datagrams waiting for the end of the loop's pass, in the order they came:
+    // their bytes one after the other, and whose socket each leaves from and where to.
+    struct Unsent {
+        Session* from;
+        Endpoint to;
+        size_t at, size;  // in unsent_bytes
+    };
+    std::vector<Unsent> unsent;
+    std::vector<uint8_t> unsent_bytes;
+    std::vector<rt::UdpSocket::Packet> packets;
+    // Where a wake's datagrams are received: one slot each, a byte longer than the largest
+    // datagram allowed, so that a longer one shows as such.
+    std::vector<uint8_t> slots;
+    rt::UdpSocket::Arrival arrivals[kReadsPerWake];
 
     Impl(Options o, LogFn l)
-        : opt(std::move(o)), log(std::move(l)), relay(opt.limits, opt.servers) {}
+        : opt(std::move(o)),
+          log(std::move(l)),
+          relay(opt.limits, opt.servers),
+          slots(kReadsPerWake * (opt.limits.max_datagram + 1)) {}
 
     void Flush() {
         for (const std::string& line : relay.TakeLog(Now())) log(line);
@@ -187,6 +216,8 @@ struct GatewayLoop::Impl {
         // The child that watches the socket may outlive this callback by a moment; it
         // closes the descriptor.
         if (s->raw) lws_set_opaque_user_data(s->raw, nullptr);
+        // Nothing may wait to leave from a socket that is going.
+        SendAllWaiting();
         s->udp.Release();
         relay.Close(id);
         sessions.erase(id);
@@ -225,25 +256,50 @@ struct GatewayLoop::Impl {
             case Relay::Verdict::kDrop:
                 break;
             case Relay::Verdict::kSend:
-                s->udp.SendTo(AddressText(d.to.ip), d.to.port, d.data, d.size);
+                Queue(*s, d);
                 break;
         }
         s->in.clear();
         return 0;
     }
 
+    // A browser's datagram to the UDP side waits for the end of the loop's pass, so that
+    // all that one read of its WebSocket brought leave in one system call.
+    void Queue(Session& s, const Relay::Datagram& d) {
+        const size_t at = unsent_bytes.size();
+        unsent_bytes.insert(unsent_bytes.end(), d.data, d.data + d.size);
+        unsent.push_back({&s, d.to, at, d.size});
+        if (unsent.size() >= kSendsPerBatch) SendAllWaiting();
+    }
+
+    // At the end of each pass of the loop: each run of datagrams from one socket in one call.
+    void SendAllWaiting() {
+        for (size_t i = 0; i < unsent.size();) {
+            Session* from = unsent[i].from;
+            packets.clear();
+            for (; i < unsent.size() && unsent[i].from == from; ++i) {
+                const Unsent& u = unsent[i];
+                packets.push_back({u.to.ip, u.to.port, unsent_bytes.data() + u.at, u.size});
+            }
+            from->udp.SendPackets(packets.data(), packets.size());
+        }
+        unsent.clear();
+        unsent_bytes.clear();
+    }
+
     void Readable(lws* raw) {
         auto* s = static_cast<Session*>(lws_get_opaque_user_data(raw));
         if (!s) return;
         const double now = Now();
+        const size_t slot = opt.limits.max_datagram + 1;
+        const size_t n = s->udp.ReceivePackets(slots.data(), slot, arrivals, kReadsPerWake);
         bool queued = false;
-        for (int i = 0; i < kReadsPerWake; ++i) {
-            auto dg = s->udp.Receive();
-            if (!dg) break;
-            auto ip = ParseAddress(dg->addr);
-            if (!ip) continue;
-            if (relay.FromPeer(s->id, Endpoint{*ip, dg->port}, dg->data.data(), dg->data.size(),
-                               now, framed)) {
+        for (size_t i = 0; i < n; ++i) {
+            const rt::UdpSocket::Arrival& a = arrivals[i];
+            // A cut datagram was longer than its slot, so longer than the relay takes.
+            const size_t size = a.cut ? slot : a.size;
+            if (relay.FromPeer(s->id, Endpoint{a.ip, a.port}, slots.data() + i * slot, size, now,
+                               framed)) {
                 std::vector<uint8_t> buf(LWS_PRE + framed.size());
                 std::memcpy(buf.data() + LWS_PRE, framed.data(), framed.size());
                 s->out.push_back(std::move(buf));
@@ -251,6 +307,7 @@ struct GatewayLoop::Impl {
             }
         }
         if (queued) lws_callback_on_writable(s->ws);
+        // More may wait than one wake takes: lws reports the socket readable again.
     }
 
     int Writeable(PerSocket* ps) {
@@ -263,15 +320,29 @@ struct GatewayLoop::Impl {
             return -1;
         }
         if (s->out.empty()) return 0;
-        std::vector<uint8_t>& buf = s->out.front();
-        const size_t n = buf.size() - LWS_PRE;
-        if (lws_write(s->ws, buf.data() + LWS_PRE, n, LWS_WRITE_BINARY) < static_cast<int>(n)) {
-            return -1;
+        // Several messages a wake, corked so that they leave in as few segments as they fill.
+        // lws takes a write the system refuses in part and sends the rest itself; after
+        // that, nothing more is written until it has.
+        const int fd = lws_get_socket_fd(s->ws);
+        const bool cork = s->out.size() > 1;
+        int on = 1;
+        if (cork) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof(on));
+        int result = 0;
+        for (int i = 0; i < kWritesPerWake && !s->out.empty(); ++i) {
+            std::vector<uint8_t>& buf = s->out.front();
+            const size_t n = buf.size() - LWS_PRE;
+            if (lws_write(s->ws, buf.data() + LWS_PRE, n, LWS_WRITE_BINARY) < static_cast<int>(n)) {
+                result = -1;
+                break;
+            }
+            relay.Written(s->id, n);
+            s->out.pop_front();
+            if (lws_partial_buffered(s->ws)) break;
         }
-        relay.Written(s->id, n);
-        s->out.pop_front();
-        if (!s->out.empty()) lws_callback_on_writable(s->ws);
-        return 0;
+        int off = 0;
+        if (cork) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof(off));
+        if (result == 0 && !s->out.empty()) lws_callback_on_writable(s->ws);
+        return result;
     }
 
     void Tick() {
@@ -328,6 +399,9 @@ struct GatewayLoop::Impl {
             // lws closes the descriptor now: the session must not use it again, and a browser
             // without its socket is closed too.
             if (auto* s = static_cast<Session*>(lws_get_opaque_user_data(wsi))) {
+                // What the browser sent before it went still leaves (lws closes the socket
+                // before it reports the WebSocket closed).
+                Of(wsi)->SendAllWaiting();
                 s->raw = nullptr;
                 s->udp.Release();
                 Of(wsi)->CloseSoon(*s, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION, "socket lost");
@@ -342,6 +416,13 @@ GatewayLoop::GatewayLoop(Options options, LogFn log)
 
 GatewayLoop::~GatewayLoop() {
     if (impl_->ctx) lws_context_destroy(impl_->ctx);
+    if (impl_->loop_open) {
+        // On a loop that is not its own, lws closes its handles there and frees the rest of
+        // the context when asked again once they have finished closing.
+        uv_run(&impl_->loop, UV_RUN_DEFAULT);
+        if (impl_->ctx) lws_context_destroy(impl_->ctx);
+        uv_loop_close(&impl_->loop);
+    }
 }
 
 bool GatewayLoop::Start(std::string& why) {
@@ -351,12 +432,20 @@ bool GatewayLoop::Start(std::string& why) {
     const size_t rx = kHeader + m.opt.limits.max_datagram;
     m.protocols[0] = {kProtocol, Impl::OnWebSocket, sizeof(PerSocket), rx, 0, nullptr, 0};
     m.protocols[1] = {kUdpProtocol, Impl::OnUdp, 0, 0, 0, nullptr, 0};
+    if (uv_loop_init(&m.loop) != 0) {
+        why = "cannot make an event loop";
+        return false;
+    }
+    m.loop_open = true;
+    void* loops[] = {&m.loop};
     lws_context_creation_info info{};
+    info.foreign_loops = loops;
     info.port = m.opt.port;
     info.iface = m.opt.bind == "0.0.0.0" ? nullptr : m.opt.bind.c_str();
     info.protocols = m.protocols;
     info.user = &m;
-    info.options = LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
+    info.options = LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND |
+                   LWS_SERVER_OPTION_LIBUV;
     if (!m.opt.cert_file.empty()) {
         info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
         info.ssl_cert_filepath = m.opt.cert_file.c_str();
@@ -379,16 +468,21 @@ int GatewayLoop::Port() const {
 }
 
 void GatewayLoop::Run(const volatile int* stop) {
+    // Each pass waits for at least one event; the ticker brings one four times a second, so
+    // a stop is seen within a quarter of a second.
     while (!*stop) {
-        if (lws_service(impl_->ctx, 0) < 0) break;
+        uv_run(&impl_->loop, UV_RUN_ONCE);
+        impl_->SendAllWaiting();
     }
+    impl_->SendAllWaiting();
     impl_->Flush();
 }
 
 void GatewayLoop::RunFor(double seconds) {
     const double end = Now() + seconds;
     while (Now() < end) {
-        if (lws_service(impl_->ctx, 0) < 0) break;
+        uv_run(&impl_->loop, UV_RUN_ONCE);
+        impl_->SendAllWaiting();
     }
 }
 

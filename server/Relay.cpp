@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "server/Rendezvous.h"
@@ -30,6 +31,13 @@ std::optional<Endpoint> IntroducedPeer(const uint8_t* data, size_t size, size_t 
     Endpoint e{*ip, static_cast<uint16_t>(p[0] << 8 | p[1])};
     if (e.port == 0 || !Sendable(e.ip)) return std::nullopt;
     return e;
+}
+
+// 10 as "10", 0.5 as "0.5".
+std::string SecondsText(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", seconds);
+    return buf;
 }
 
 }  // namespace
@@ -172,6 +180,7 @@ void Relay::Close(ConnId id) {
     if (it == conns_.end()) return;
     auto a = addrs_.find(it->second.ip);
     if (a != addrs_.end() && --a->second.connections == 0) addrs_.erase(a);
+    total_queued_ -= it->second.queued;  // thrown away with the connection
     conns_.erase(it);
     Note("close " + std::to_string(id));
 }
@@ -282,7 +291,10 @@ bool Relay::FromPeer(ConnId id, const Endpoint& from, const uint8_t* data, size_
         ++count_.oversize_in;
         return false;
     }
-    if (c.queued + kHeader + size > limits_.max_queued_bytes) {
+    const size_t cost = kHeader + size + kQueuedMessageCost;
+    if (c.queued + cost > limits_.max_queued_bytes ||
+        (total_queued_ + cost > limits_.max_total_queued_bytes &&
+         c.queued + cost > limits_.queue_floor_bytes)) {
         ++count_.queue_full;
         return false;
     }
@@ -299,15 +311,18 @@ bool Relay::FromPeer(ConnId id, const Endpoint& from, const uint8_t* data, size_
     framed.resize(kHeader + size);
     WriteHeader(from, framed.data());
     std::copy(data, data + size, framed.begin() + kHeader);
-    c.queued += framed.size();
+    c.queued += cost;
+    total_queued_ += cost;
     ++count_.relayed_in;
     return true;
 }
 
-void Relay::Written(ConnId id, size_t bytes) {
+void Relay::Written(ConnId id, size_t framed_size) {
     auto it = conns_.find(id);
     if (it == conns_.end()) return;
-    it->second.queued -= std::min(it->second.queued, bytes);
+    const size_t cost = std::min(it->second.queued, framed_size + kQueuedMessageCost);
+    it->second.queued -= cost;
+    total_queued_ -= cost;
 }
 
 std::vector<ConnId> Relay::Idle(double now) {
@@ -344,8 +359,7 @@ std::vector<std::string> Relay::TakeLog(double now) {
                                  (a.refused_origin - b.refused_origin);
         if (dropped || refused || suppressed_) {
             log_lines_.push_back(
-                "summary: in the last " +
-                std::to_string(static_cast<int>(limits_.summary_seconds)) + " s, dropped " +
+                "summary: in the last " + SecondsText(limits_.summary_seconds) + " s, dropped " +
                 std::to_string(a.not_introduced - b.not_introduced) +
                 " datagrams to peers nobody introduced, " +
                 std::to_string(a.rate_out - b.rate_out) + " over a browser's rate, " +

@@ -43,6 +43,10 @@ bool Sendable(uint32_t ip);
 
 // The header before each datagram in a WebSocket message.
 constexpr size_t kHeader = 6;
+// What a message waiting for a browser's WebSocket costs beyond its bytes (its buffer and
+// its place in the queue), counted against the queue's limits so that tiny datagrams
+// cannot hold many times the memory the limits name.
+constexpr size_t kQueuedMessageCost = 64;
 void WriteHeader(const Endpoint& e, uint8_t* out);
 Endpoint ReadHeader(const uint8_t* in);
 
@@ -66,6 +70,11 @@ struct Limits {
     double inbound_datagrams_per_second = 600;
     double inbound_datagram_burst = 1500;
     size_t max_queued_bytes = 512 * 1024;
+    // Bytes waiting towards all browsers together, so that browsers that stop reading cannot
+    // take the gateway's memory between them. Beyond it a browser still gets what fits in
+    // its first queue_floor_bytes: one that keeps up is served while others' queues are full.
+    size_t max_total_queued_bytes = 128 * 1024 * 1024;
+    size_t queue_floor_bytes = 16 * 1024;
     // Connections from one IP address (a household shares one), and in all.
     size_t connections_per_address = 8;
     size_t max_connections = 20000;
@@ -126,8 +135,8 @@ class Relay {
     // (header and datagram) to the browser; the caller reports it with Written once sent.
     bool FromPeer(ConnId id, const Endpoint& from, const uint8_t* data, size_t size, double now,
                   std::vector<uint8_t>& framed);
-    // `bytes` of what FromPeer framed for `id` left (or were thrown away with) its queue.
-    void Written(ConnId id, size_t bytes);
+    // One message that FromPeer framed for `id`, `framed_size` bytes, left its queue.
+    void Written(ConnId id, size_t framed_size);
 
     // Connections whose browsers have been silent past the idle time-out; each is counted
     // as closed for idleness and must be closed by the caller.
@@ -142,7 +151,9 @@ class Relay {
     // Peers the connection may send to besides the servers (0 for an unknown one).
     size_t PeersOf(ConnId id) const;
     bool MaySend(ConnId id, const Endpoint& to) const;
+    // What waits for the browser's WebSocket: its bytes and kQueuedMessageCost a message.
     size_t QueuedBytes(ConnId id) const;
+    size_t TotalQueuedBytes() const { return total_queued_; }
 
   private:
     struct Bucket {
@@ -177,6 +188,7 @@ class Relay {
     std::vector<Endpoint> servers_;
     std::unordered_map<ConnId, Conn> conns_;
     std::unordered_map<uint32_t, Address> addrs_;
+    size_t total_queued_ = 0;
     ConnId next_ = 1;
     double now_ = 0;
     Counters count_;

@@ -163,7 +163,7 @@ void ScrTableViewSize(double winW, double winH, double roomSide, double& viewW, 
 }
 
 void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int TexInterpolation,
-                       int DoubleClick, int PowerSaving, int OffScreen) {
+                       int OffScreen) {
     // Every launch differs unless a fixed seed was asked for (tests and replays).
     if (Randomise == 1 && g.Config.seed == 0)
         g.Rng.Seed(static_cast<uint64_t>(g.P.Now() * 1000.0) ^ 0x9E3779B97F4A7C15ull);
@@ -176,13 +176,11 @@ void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int 
     g.VSync = VSync;
     g.TexInterpolation = TexInterpolation;
     g.P.Render().SetSmoothing(TexInterpolation == 1);
-    (void)DoubleClick;  // no double-click emulation: taps are taps
-    (void)PowerSaving;  // -1 leaves the system's power saving alone
     g.AutoDrawTable = OffScreen == 1;
 }
 
 void ScrBegin(Game& g) {
-    ScrEveryGameSetup(g, 1, 8, 0, 1, 0, -1, 1);
+    ScrEveryGameSetup(g, 1, 8, 0, 1, 1);
 
     g.KeyboardExt = ScrKeyboardExtRule(g.P.SystemName(), g.P.SystemVersion(), g.P.InTestRunner());
     if (g.KeyboardExt == 1) g.Keyboard.Init();
@@ -241,9 +239,8 @@ void ObjPreGame::Alarm(Game& g, int n) {
 
 // ---- ObjGame ----
 
-void ObjGame::Create(Game& g) {
+void ObjGame::Create(Game&) {
     // The social login needs no set-up on our platforms.
-    (void)g;
 }
 
 void ObjGame::Step(Game& g) {
@@ -301,10 +298,7 @@ void ObjGame::Alarm(Game& g, int n) {
     if (n == 0) {
         g.TableRedraw = true;
         ScrGuiDrawEnable(g, 1);
-        if (g.NetType == 3) {
-            g.ServerWait = 9;
-            ScrUdpServTimer(g, 4, 1);
-        }
+        if (g.NetType == NetRole::Client) ScrJoinAgain(g);
     } else if (n == 2) {
         if (g.ViewFeedback == 1) ScrMenuFeedback(g);
     }

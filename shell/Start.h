@@ -29,8 +29,10 @@ constexpr const char* TableLeftInPlaceText =
 void ScrBegin(Game& g);
 // Tells the player, with a message, when the saved table could not be rebuilt.
 void ScrTellTableLoad(Game& g, TableLoad load);
+// The display and randomness set-up of every launch. Taps are never turned into double
+// clicks, and the system's power saving is left alone.
 void ScrEveryGameSetup(Game& g, int Randomise, int AntiAliasCap, int VSync, int TexInterpolation,
-                       int DoubleClick, int PowerSaving, int OffScreen);
+                       int OffScreen);
 // Lays out the rooms and starts the first one.
 void ScrDefineRooms(Game& g);
 

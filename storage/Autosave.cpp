@@ -119,7 +119,7 @@ std::string ScrCheckTableMap(const rt::DsMap& map) {
 
 void ScrSaveTable(Game& g) {
     // Only the table room has a table to keep: a tap on the title leaves the file alone.
-    if (g.Room() != RoomTable || g.NetType == 3 || g.AutosaveHeld == 1) return;
+    if (g.Room() != RoomTable || g.NetType == NetRole::Client || g.AutosaveHeld == 1) return;
     // The map is a snapshot: the writer thread saves it while the frames go on.
     g.SaveLater(AutosaveFile, "the table", ScrTableToMap(g));
 }
@@ -184,6 +184,6 @@ TableLoad ScrLoadTable(Game& g) {
     }
     BuildTable(g, saved);
     ScrHandsArrange(g);
-    if (g.NetType == 2) g.Up.SendEverything(g, -1);
+    if (g.NetType == NetRole::Host) g.Up.SendEverything(g, -1);
     return TableLoad::Restored;
 }

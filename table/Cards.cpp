@@ -77,7 +77,7 @@ void ScrDrawCard(Game& g, int ImgNum, bool FaceUp, double x, double y, double xs
 void ObjCardDeckParent::Create(Game& g) {
     InitX = x;
     InitY = y;
-    const bool client = g.NetType == 3;
+    const bool client = g.NetType == NetRole::Client;
     NetId = client ? -id : id;
     Valid = client ? 0 : 1;
     sprite = ScrCardSprites(g).SprCardBack;
@@ -290,9 +290,7 @@ void ObjShuffle::DrawTop(Game& g) {
     g.DrawSprite(sprite, 0, x, y, xscale, yscale, angle, blend, alpha);
 }
 
-void ObjShuffle::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjShuffle::Reorient(Game& g, int, int) {
     g.Destroy(*this);
 }
 

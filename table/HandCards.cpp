@@ -240,8 +240,7 @@ void ObjHandCard::Create(Game& g) {
     alarm[0] = 1;
 }
 
-void ObjHandCard::Alarm(Game& g, int n) {
-    (void)g;
+void ObjHandCard::Alarm(Game&, int n) {
     if (n != 0) return;
     PrevListI = -1;
     PrevCard = rt::None;
@@ -256,7 +255,6 @@ void ObjHandCard::Destroy(Game& g) {
     ScrGuiDrawEnable(g, 1);
 }
 
-void ObjHandCard::Reorient(Game& g, int w, int h) {
-    (void)w, (void)h;
+void ObjHandCard::Reorient(Game& g, int, int) {
     if (ObjHand* hand = g.Find<ObjHand>(MyHand)) hand->alarm[HandTimerLayout] = 1;
 }

@@ -233,7 +233,7 @@ void ObjHand::Alarm(Game& g, int n) {
             // A client asks the host for the seat; the host has it and asks on.
             ScrApplyMove(g, ScrPinMove(g, *this, pin));
             ScrTellNoPin(g, g.ReturnText, HandName);
-            if (g.NetType == 3) break;
+            if (g.NetType == NetRole::Client) break;
             // The controller's other seats without a PIN are asked next, one at a time: each
             // answer asks for the next one, so two questions never stand on the screen at once.
             for (ObjHand* other : g.All<ObjHand>())
@@ -269,7 +269,7 @@ void ObjHand::Alarm(Game& g, int n) {
             g.PGrid.Set(PCol::Name, row, HandName);
             g.MyHand = HandNumber;
             ScrHandsArrange(g);
-            if (g.NetType == 3) {
+            if (g.NetType == NetRole::Client) {
                 g.SetSetting("MyName", HandName);
                 g.Up.JoinAgain(g);
             } else {
@@ -349,8 +349,7 @@ void ObjHand::Destroy(Game& g) {
     g.TableRedraw = true;
 }
 
-void ObjHand::Reorient(Game& g, int w, int h) {
-    (void)g, (void)w, (void)h;
+void ObjHand::Reorient(Game&, int, int) {
     depth = HandDepthNormal;
 }
 

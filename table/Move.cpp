@@ -16,7 +16,7 @@ namespace {
 constexpr int FullPack = 52, FullPackWithJokers = 54;
 
 bool IsClient(const Game& g) {
-    return g.NetType == 3;
+    return g.NetType == NetRole::Client;
 }
 
 // The deck's shuffle animation starts on the next frame.
@@ -577,8 +577,8 @@ Move Inverse(const MoveMany& m) {
 }  // namespace
 
 MoveRoute ScrMoveRoute(const Game& g) {
-    if (g.NetType == 3) return MoveRoute::Host;
-    if (g.NetType == 2) return MoveRoute::AllClients;
+    if (g.NetType == NetRole::Client) return MoveRoute::Host;
+    if (g.NetType == NetRole::Host) return MoveRoute::AllClients;
     return MoveRoute::Nobody;
 }
 

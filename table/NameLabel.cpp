@@ -21,8 +21,7 @@ void ObjName::Create(Game& g) {
     alarm[0] = 1;
 }
 
-void ObjName::Step(Game& g) {
-    (void)g;
+void ObjName::Step(Game&) {
     Alpha += AlphaAdd;
     if (Alpha > 2) AlphaAdd = -0.1;
     if (Alpha < 0) {

@@ -91,8 +91,7 @@ void ScrCreateTableLayers(Game& g) {
 
 // ---- ObjTable ----
 
-void ObjTable::Create(Game& g) {
-    (void)g;
+void ObjTable::Create(Game&) {
     depth = DepthTable;
 }
 
@@ -132,7 +131,7 @@ void ObjTable::DrawTable(Game& g) {
 void ObjTable::DrawScreen(Game& g) {
     rt::Renderer& r = g.P.Render();
     const double W = g.WinW, H = g.WinH;
-    const bool idle = State == 1;
+    const bool idle = State == TableAtRest;
     const double ox = idle ? 0 : g.ZoomX, oy = idle ? 0 : g.ZoomY, oa = idle ? 0 : g.ZoomAngle;
     const double zs = g.ZoomScale;
 
@@ -181,7 +180,7 @@ void ObjTable::DrawScreen(Game& g) {
     // renderer that costs as much as the table image itself.
     const double tx = W / 2 * (1 - zs) + ox, ty = H / 2 * (1 - zs) + oy;
     const bool covered = CoversWindow(g, tx, ty, W * zs, H * zs, oa, W / 2 + ox, H / 2 + oy);
-    if (State == 2 && !covered && r.SurfaceExists(g.SurfOuter)) {
+    if (State == TableMoving && !covered && r.SurfaceExists(g.SurfOuter)) {
         // The outer image shows what lies around the view while the cached table image
         // is moved; its corners are mapped as if the view were not turned.
         rt::ViewMap flat{g.TableView, W, H};
@@ -227,9 +226,7 @@ void ObjTable::DrawOverlay(Game& g) {
     g.DrawSurfaceStretched(cache, 0, 0, g.WinW, g.WinH);
 }
 
-void ObjTable::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjTable::Reorient(Game& g, int, int) {
     // The outer image is made again at the next pan, for the new view.
     g.P.Render().FreeSurface(g.SurfOuter);
     g.SurfOuter = -1;
@@ -247,8 +244,7 @@ void ObjTable::DrawTop(Game& g) {
 
 // ---- the screen layer ----
 
-void ObjGuiLayerBegin::Create(Game& g) {
-    (void)g;
+void ObjGuiLayerBegin::Create(Game&) {
     depth = DepthGuiBegin;
 }
 
@@ -267,15 +263,12 @@ void ObjGuiLayerBegin::DrawScreen(Game& g) {
     ScrCarriedToPickUpPose(g);
 }
 
-void ObjGuiLayerBegin::Reorient(Game& g, int w, int h) {
-    (void)w;
-    (void)h;
+void ObjGuiLayerBegin::Reorient(Game& g, int, int) {
     g.P.Render().FreeSurface(g.GuiSurface);
     g.GuiSurface = -1;
 }
 
-void ObjGuiLayerEnd::Create(Game& g) {
-    (void)g;
+void ObjGuiLayerEnd::Create(Game&) {
     depth = DepthGuiEnd;
 }
 
@@ -286,7 +279,7 @@ void ObjGuiLayerEnd::DrawScreen(Game& g) {
         ScrGuiDrawEnable(g, 1);
         return;
     }
-    const bool carrying = State == 2;
+    const bool carrying = State == LayerCarrying;
     const double ox = carrying ? g.ZoomX : 0, oy = carrying ? g.ZoomY : 0;
     const double oa = carrying ? g.ZoomAngle : 0;
     const double W = g.WinW, H = g.WinH;

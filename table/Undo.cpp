@@ -167,7 +167,7 @@ std::vector<Move> Inverses(const std::vector<Move>& moves) {
 void ApplyAll(Game& g, UndoHistory& h, const std::vector<Move>& moves) {
     h.Applying = true;
     for (const Move& m : moves) ScrApplyMove(g, m);
-    if (g.NetType == 2) {
+    if (g.NetType == NetRole::Host) {
         std::vector<rt::InstId> subjects;
         for (const Move& m : moves) AddSubjects(m, subjects);
         for (rt::InstId id : subjects) {
@@ -222,7 +222,7 @@ void ScrUndoRecord(Game& g, const Move& m, int64_t SentBefore) {
     if (g.TakingFrom >= 0) {
         // A move made by a message: on a host a client's, kept under its message; on a
         // client the host's, which is nobody's here.
-        if (g.NetType != 2) return;
+        if (g.NetType != NetRole::Host) return;
         UndoHistory::PeerMoves& p = h.Peers[g.TakingFrom];
         // Its numbers only grow while it stays: a lower one is a new count after a new join.
         if (!p.ByMsg.empty() && g.TakingNum < p.ByMsg.rbegin()->first) p = {};
@@ -232,7 +232,7 @@ void ScrUndoRecord(Game& g, const Move& m, int64_t SentBefore) {
         while (p.ByMsg.size() > UndoPeerMessagesMost) p.ByMsg.erase(p.ByMsg.begin());
         return;
     }
-    const bool client = g.NetType == 3;
+    const bool client = g.NetType == NetRole::Client;
     // A client's move that sent nothing to the host cannot be undone there.
     if (client && g.MsgNumSend == SentBefore) return;
     // The moves of one step, or of one gesture from the press to the release (a card picked

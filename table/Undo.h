@@ -60,7 +60,7 @@ struct UndoHistory {
     // The table and the role the history belongs to: a table laid anew when the table room
     // starts, or a game joined or left, begins a history of its own.
     rt::InstId Table = rt::None;
-    int Role = 0;
+    NetRole Role = NetRole::Alone;
     // An undo or a redo is applying its moves: they are not new moves of the player.
     bool Applying = false;
 

@@ -48,9 +48,7 @@ void ObjOptions::DrawTop(Game& g) {
     g.DrawSelf(*this);
 }
 
-void ObjOptions::Reorient(Game& g, int w, int h) {
-    (void)g;
-    (void)h;
+void ObjOptions::Reorient(Game&, int w, int) {
     x = w - OptionsMargin;
 }
 

@@ -108,8 +108,7 @@ void ObjInput::Create(Game& g) {
     ScrGuiDrawEnable(g, 1);
 }
 
-void ObjInput::Reorient(Game& g, int w, int h) {
-    (void)g;
+void ObjInput::Reorient(Game&, int w, int h) {
     xscale = w;
     yscale = h;
     TextOffset = 0.1 * h;

@@ -110,7 +110,7 @@ bool HandMenuDue(const Game& g) {
 void HandButtonAct(Game& g, ObjButtonHand& self) {
     const std::string name = g.SettingText("MyName");
     if (name.empty()) {
-        g.ServerWait = 10;
+        g.ServerWait = NetWait::OwnNameForHand;
         NetAsk(g, "Please enter your name", "");
         self.Pop(g);
         return;
@@ -605,7 +605,7 @@ void ObjButtonName::Create(Game& g) {
 void ObjButtonName::Action(Game& g) {
     Pop(g);
     NetAsk(g, "Enter your name", g.SettingText("MyName"));
-    g.ServerWait = 7;
+    g.ServerWait = NetWait::OwnNameToJoin;
     ScrMenuClose(g);
 }
 
@@ -617,7 +617,7 @@ void ObjButtonName::DrawTop(Game& g) {
 void ObjButtonHostName::Action(Game& g) {
     Pop(g);
     NetAsk(g, "Ask the host for their host name", g.HostName);
-    g.ServerWait = 8;
+    g.ServerWait = NetWait::JoinHostName;
     ScrUdpServTimer(g, NetTimer::JoinStep, 1);
     ScrMenuClose(g);
 }

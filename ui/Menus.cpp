@@ -373,7 +373,7 @@ void AskQuit(Game& g) {
 
 // From the table to the title screen, with no game and no socket left behind.
 void LeaveTable(Game& g) {
-    g.ServerWait = 0;
+    g.ServerWait = NetWait::Nothing;
     if (g.UdpServ >= 0) ScrUdpClose(g);
     ScrNetStop(g);
     ScrRemoveOnline(g);

@@ -127,8 +127,7 @@ void ObjQuestion::DrawTop(Game& g) {
     ScrTextDraw(g, "#No             Yes", MyLineH, MyTextW, 0, x, cy, alpha);
 }
 
-void ObjPopupParent::Reorient(Game& g, int w, int h) {
-    (void)h;
+void ObjPopupParent::Reorient(Game& g, int w, int) {
     FitToWidth(g, w);
     g.Tween.StopOwner(id);
     alarm[0] = 1;  // enters again, so the shown one slides to the new centre
@@ -282,9 +281,7 @@ void ObjMsg::DrawTop(Game& g) {
     yscale = sy;
 }
 
-void ObjMsg::Reorient(Game& g, int w, int h) {
-    (void)g;
-    (void)w;
+void ObjMsg::Reorient(Game&, int, int h) {
     y = h - 10;
 }
 

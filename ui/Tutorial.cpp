@@ -96,8 +96,7 @@ void ObjTutorial::DrawTop(Game& g) {
     g.DrawSprite(sprite, frame, x, y, xscale, yscale, 0, rt::White, 1);
 }
 
-void ObjTutorial::Reorient(Game& g, int w, int h) {
-    (void)g;
+void ObjTutorial::Reorient(Game&, int w, int h) {
     const TutorialPlace p = ScrTutorialPlace(Image, w, h);
     x = p.x;
     y = p.y;
@@ -138,8 +137,7 @@ void ObjTutorialScreen::DrawTop(Game& g) {
     g.DrawSprite(sprite, 0, x, y, xscale, yscale, 0, rt::White, 1);
 }
 
-void ObjTutorialScreen::Reorient(Game& g, int w, int h) {
-    (void)g;
+void ObjTutorialScreen::Reorient(Game&, int w, int h) {
     x = w / 2.0;
     y = h / 2.0;
     xscale = yscale = std::min(w, h) / 720.0;

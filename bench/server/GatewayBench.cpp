@@ -2,8 +2,9 @@
 // (libwebsockets' client side) as browsers would drive it:
 //
 // - BM_GatewayBesideEcho: datagrams a second relayed to a UDP echo and back, beside the
-//   same echo reached directly over UDP in the same run, with the same number in flight
-//   (goal: the gateway at least 0.5 of the bare echo);
+//   same echo reached directly over UDP in the same run, with the same number of clients
+//   and the same number in flight (goal: the gateway at least 0.5 of the bare echo), and the
+//   CPU time an answer costs each;
 // - BM_GatewayAddedLatency: one datagram at a time, the round trip through the gateway
 //   minus the direct one, median and 99th percentile (goal: under 1 ms at the 99th);
 // - BM_GatewayIdleConnections: the gateway's resident memory with 10,000 idle
@@ -12,13 +13,16 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <time.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -37,7 +41,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWindow = 32;
+// Seconds each way is measured for.
+constexpr double kSeconds = 2.0;
+
+// The gateway built beside this benchmark, or another build of it named by TAVLIO_GATEWAY
+// (to compare two builds on one machine in one sitting).
+std::string GatewayExe() {
+    const char* other = std::getenv("TAVLIO_GATEWAY");
+    return other && *other ? other : TAVLIO_GATEWAY_EXE;
+}
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -74,6 +86,15 @@ class Echo {
         thread_.join();
     }
     uint16_t Port() const { return sock_.LocalPort(); }
+    // CPU seconds the echo's thread has used so far.
+    double CpuSeconds() {
+        clockid_t clock;
+        timespec t{};
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &t) != 0)
+            return 0;
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
 
   private:
     rt::UdpSocket sock_;
@@ -201,14 +222,23 @@ class Browsers {
                 ++c->received;
                 c->last_received = Clock::now();
                 break;
-            case LWS_CALLBACK_CLIENT_WRITEABLE:
-                if (!c->out.empty()) {
+            case LWS_CALLBACK_CLIENT_WRITEABLE: {
+                // All that waits, corked, as a browser's WebSocket writes what a frame sent:
+                // the client side must not be what limits the rate measured.
+                const int fd = lws_get_socket_fd(wsi);
+                const bool cork = c->out.size() > 1;
+                int on = 1, off = 0;
+                if (cork) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof(on));
+                while (!c->out.empty()) {
                     auto& buf = c->out.front();
                     lws_write(wsi, buf.data() + LWS_PRE, buf.size() - LWS_PRE, LWS_WRITE_BINARY);
                     c->out.pop_front();
-                    if (!c->out.empty()) lws_callback_on_writable(wsi);
+                    if (lws_partial_buffered(wsi)) break;
                 }
+                if (cork) ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof(off));
+                if (!c->out.empty()) lws_callback_on_writable(wsi);
                 break;
+            }
             default:
                 break;
         }
@@ -250,9 +280,9 @@ bool StartGateway(rvtest::ServerProcess& gw, uint16_t echo_port, const std::stri
     return gw.Start(args);
 }
 
-// Datagrams answered a second by one socket keeping kWindow in flight; a window that
+// Datagrams answered a second by one socket keeping `window` in flight; a window that
 // stalls for 50 ms counts its missing datagrams as lost.
-uint64_t DirectAnswers(uint16_t echo_port, double seconds, size_t size) {
+uint64_t DirectAnswers(uint16_t echo_port, double seconds, size_t size, int window) {
     rt::UdpSocket sock;
     sock.Bind("127.0.0.1", 0);
     std::vector<uint8_t> msg(size, 'x');
@@ -260,8 +290,7 @@ uint64_t DirectAnswers(uint16_t echo_port, double seconds, size_t size) {
     uint64_t answers = 0;
     const auto start = Clock::now();
     while (Seconds(Clock::now() - start) < seconds) {
-        for (; inflight < kWindow; ++inflight)
-            sock.SendTo("127.0.0.1", echo_port, msg.data(), size);
+        for (; inflight < window; ++inflight) sock.SendTo("127.0.0.1", echo_port, msg.data(), size);
         pollfd p{sock.Fd(), POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) {
             inflight = 0;
@@ -276,7 +305,8 @@ uint64_t DirectAnswers(uint16_t echo_port, double seconds, size_t size) {
 }
 
 // The same through the gateway: one browser connection, its own client loop.
-uint64_t RelayAnswers(int gateway_port, uint16_t echo_port, double seconds, size_t size) {
+uint64_t RelayAnswers(int gateway_port, uint16_t echo_port, double seconds, size_t size,
+                      int window) {
     Browsers b(gateway_port);
     if (!b.Open(1, 5)) return 0;
     auto& c = b.At(0);
@@ -286,8 +316,7 @@ uint64_t RelayAnswers(int gateway_port, uint16_t echo_port, double seconds, size
     auto heard = start;
     uint64_t last = 0;
     while (Seconds(Clock::now() - start) < seconds) {
-        for (; sent - c.received < static_cast<uint64_t>(kWindow) && c.out.size() < 4; ++sent)
-            b.Send(c, msg);
+        for (; sent - c.received < static_cast<uint64_t>(window); ++sent) b.Send(c, msg);
         if (c.received != last) {
             last = c.received;
             heard = Clock::now();
@@ -318,25 +347,48 @@ double CpuSeconds(int pid);
 void BM_GatewayBesideEcho(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     const int clients = static_cast<int>(state.range(1));
+    const int window = static_cast<int>(state.range(2));
+    const size_t idle = static_cast<size_t>(state.range(3));
+    if (idle) RaiseDescriptorLimit();
     Echo echo;
-    rvtest::ServerProcess gw(TAVLIO_GATEWAY_EXE);
+    rvtest::ServerProcess gw(GatewayExe());
     if (!StartGateway(gw, echo.Port())) {
         state.SkipWithError("the gateway did not start");
         return;
     }
-    double direct = 0, relayed = 0, cpu = 0;
+    // Browsers that hold their connections open and send nothing, as most do most of the
+    // time: the gateway's loop watches their sockets too.
+    Browsers quiet(gw.Port());
+    if (idle && !quiet.Open(idle, 60)) {
+        state.SkipWithError("cannot open the idle connections");
+        return;
+    }
+    double direct = 0, relayed = 0, cpu = 0, echo_cpu = 0;
     for (auto _ : state) {
-        direct = InParallel(clients, 1.0, [&] { return DirectAnswers(echo.Port(), 1.0, size); });
-        const double cpu0 = CpuSeconds(gw.Pid());
-        relayed = InParallel(clients, 1.0,
-                             [&] { return RelayAnswers(gw.Port(), echo.Port(), 1.0, size); });
+        double cpu0 = echo.CpuSeconds();
+        direct = InParallel(clients, kSeconds,
+                            [&] { return DirectAnswers(echo.Port(), kSeconds, size, window); });
+        echo_cpu = echo.CpuSeconds() - cpu0;
+        cpu0 = CpuSeconds(gw.Pid());
+        relayed = InParallel(clients, kSeconds, [&] {
+            return RelayAnswers(gw.Port(), echo.Port(), kSeconds, size, window);
+        });
         cpu = CpuSeconds(gw.Pid()) - cpu0;
     }
-    // How busy the gateway was while it relayed: the share of one core.
-    state.counters["gateway_cpu"] = cpu;
+    // How busy the echo and the gateway were: the share of one core each had. On a machine
+    // whose cores are all taken a single thread gets only its share, so the rates alone say
+    // little; the CPU time one answer costs the echo and the gateway does not depend on it.
+    state.counters["echo_cpu"] = echo_cpu / kSeconds;
+    state.counters["gateway_cpu"] = cpu / kSeconds;
     state.counters["echo_per_s"] = direct;
     state.counters["gateway_per_s"] = relayed;
     state.counters["ratio"] = direct > 0 ? relayed / direct : 0;
+    const double echo_us = direct > 0 ? echo_cpu * 1e6 / (direct * kSeconds) : 0;
+    const double gateway_us = relayed > 0 ? cpu * 1e6 / (relayed * kSeconds) : 0;
+    state.counters["echo_us"] = echo_us;
+    state.counters["gateway_us"] = gateway_us;
+    // The ratio two idle cores would give, one for each.
+    state.counters["cpu_ratio"] = gateway_us > 0 ? echo_us / gateway_us : 0;
     gw.Stop(SIGTERM);
 }
 
@@ -348,7 +400,7 @@ double Percentile(std::vector<double> v, double p) {
 
 void BM_GatewayAddedLatency(benchmark::State& state) {
     Echo echo;
-    rvtest::ServerProcess gw(TAVLIO_GATEWAY_EXE);
+    rvtest::ServerProcess gw(GatewayExe());
     if (!StartGateway(gw, echo.Port())) {
         state.SkipWithError("the gateway did not start");
         return;
@@ -425,7 +477,7 @@ void BM_GatewayIdleConnections(benchmark::State& state) {
     const size_t fit = r.rlim_cur > 128 ? static_cast<size_t>(r.rlim_cur - 64) / 2 : 0;
     const size_t n = std::min(static_cast<size_t>(state.range(0)), fit);
     Echo echo;
-    rvtest::ServerProcess gw(TAVLIO_GATEWAY_EXE);
+    rvtest::ServerProcess gw(GatewayExe());
     if (!StartGateway(gw, echo.Port())) {
         state.SkipWithError("the gateway did not start");
         return;
@@ -456,9 +508,16 @@ void BM_GatewayIdleConnections(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GatewayBesideEcho)
-    ->Args({100, 1})
-    ->Args({100, 4})
-    ->Args({1000, 4})
+    // Datagram size, clients (each a thread of its own, the same number each way), datagrams
+    // each keeps in flight (32: the rate a round trip allows; 256: enough that the echo and
+    // the gateway are the limit, not the wait for answers), quiet connections beside them.
+    ->ArgNames({"size", "clients", "window", "idle"})
+    ->Args({100, 1, 32, 0})
+    ->Args({100, 4, 32, 0})
+    ->Args({1000, 4, 32, 0})
+    ->Args({100, 1, 256, 0})
+    ->Args({100, 4, 256, 0})
+    ->Args({100, 4, 32, 5000})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -162,7 +162,7 @@ TEST_F(Table, EmptyDeckShowsItsShadowOnlyFaceDownOrHighlighted) {
     d.Frames(1);
     const uint32_t black = d.Pixel(cx, cy);
     down.State = CardState::Pressed;  // the finger went down on it
-    ScrGetCardsFromDeck(g(), down, {Cx(), Cy()}, cx, cy);
+    ScrGetCardsFromDeck(g(), down);
     d.Frames(1);
     EXPECT_EQ(g().Count<ObjCard>(), 0);
     EXPECT_EQ(down.State, CardState::Carried);
@@ -187,7 +187,7 @@ TEST_F(Table, DeckOutlineLiesUnderEveryDeckAtRestInTheHighlightColour) {
     EXPECT_NEAR(rim, cx - 25 * S(), 3 * S());
     // Carried away, the deck leaves no outline behind.
     deck.State = CardState::Pressed;
-    ScrGetCardsFromDeck(g(), deck, {Cx(), Cy()}, cx, cy);
+    ScrGetCardsFromDeck(g(), deck);
     g().ZoomX = 300;  // the finger carried it to the right
     d.Frames(1);
     EXPECT_TRUE(IsTable(d.Pixel(cx, cy)));
@@ -203,10 +203,7 @@ class DeckPull : public Table {
         d.Frames(1);
         return deck;
     }
-    void Drag(ObjDeck& deck) {
-        const auto at = d.OnScreen(deck.x, deck.y);
-        ScrGetCardsFromDeck(g(), deck, {deck.x, deck.y}, at[0] + 30, at[1] + 30);
-    }
+    void Drag(ObjDeck& deck) { ScrGetCardsFromDeck(g(), deck); }
 };
 
 TEST_F(DeckPull, PressedDeckGivesItsTopCardToTheFinger) {
@@ -277,7 +274,7 @@ TEST_F(DeckPull, UnconfirmedDeckGivesNothingAndAClientsCardsWaitForTheHost) {
     EXPECT_EQ(deck.Size(), 3);
     EXPECT_EQ(deck.State, CardState::Idle);
 
-    g().NetType = 3;
+    g().NetType = NetRole::Client;
     deck.Valid = 1;
     deck.State = CardState::Pressed;
     Drag(deck);

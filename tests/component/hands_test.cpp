@@ -290,7 +290,7 @@ TEST_F(Hands, ACardDealtIntoAHandArrivesHighlightedOnTopAndSlidesIntoTheFan) {
 TEST_F(Hands, OnAClientTheCardStaysOnTheTableUntilTheHostMovesIt) {
     ObjHand& h = ScrAddHand(g(), Me(), "Me");
     d.Frames(2);
-    g().NetType = 3;
+    g().NetType = NetRole::Client;
     ObjCard& c = g().Create<ObjCard>(100, 100);
     c.ImgNum = 4;
     ScrCard2Hand(g(), c, h);
@@ -298,7 +298,7 @@ TEST_F(Hands, OnAClientTheCardStaysOnTheTableUntilTheHostMovesIt) {
     EXPECT_EQ(c.depth, -1);
     EXPECT_EQ(c.State, CardState::Idle);
     EXPECT_EQ(h.CardList.Size(), 0);
-    g().NetType = 0;
+    g().NetType = NetRole::Alone;
 }
 
 TEST_F(Hands, FansOfThreeAndEightCardsAlongTheBottom) {

@@ -212,7 +212,7 @@ TEST_F(LayoutFiles, ALoadIsOneMoveThatAHostHandsOnAsTheWholeTable) {
     const std::vector<NetMsg> cards = NetOfCode(got, NetCode::Card);
     ASSERT_EQ(cards.size(), 2u);
     for (const NetMsg& c : cards) EXPECT_EQ(c.Int("Code"), 0);
-    g().NetType = 0;
+    g().NetType = NetRole::Alone;
 }
 
 TEST_F(LayoutFiles, ASaveThatCannotBeWrittenSaysSoAndNotThatItSaved) {

@@ -97,7 +97,7 @@ class MoveMessages : public ZoomedEmptyTable {
 TEST_F(MoveMessages, EveryKindReadBackFromItsMessagesIsItself) {
     struct Case {
         const char* what;
-        int role;
+        NetRole role;
         std::function<Move()> make;
     };
     auto laid = [&] {

@@ -133,7 +133,7 @@ TEST_F(UndoRule, TheLastFiftyMovesAreKeptAndANewMoveForgetsTheUndone) {
 // A host keeps what each client's messages moved, under their numbers, and decides the
 // client's undo of a run of them by the same rule.
 TEST_F(UndoRule, AHostUndoesAClientsMessagesByTheSameRule) {
-    g().NetType = 2;
+    g().NetType = NetRole::Host;
     auto byClient = [&](rt::InstId id, int64_t num) {
         g().TakingFrom = 5;
         g().TakingNum = num;

@@ -47,6 +47,8 @@ for f in usr/sbin/tavlio-gateway usr/lib/systemd/system/tavlio-gateway.service \
     grep -q " \./$f\$" <<<"$gateway_files" || fail "the gateway's package holds no $f"
 done
 field "${gateway[0]}" Depends | grep -q 'libwebsockets' || fail "the gateway's package does not depend on libwebsockets"
+field "${gateway[0]}" Depends | grep -q 'libwebsockets-evlib-uv' ||
+    fail "the gateway's package does not depend on lws's libuv plugin, which it loads at run time"
 # Lintian finds no error and no warning in any package.
 command -v lintian >/dev/null || fail "lintian is missing (scripts/deps installs it)"
 lintian --fail-on error,warning "${app[0]}" "${server[0]}" "${gateway[0]}" >"$out/lintian.log" 2>&1 ||

@@ -174,7 +174,7 @@ TEST_F(Drop, ACardDraggedOntoAHandGoesIntoItAndTheHandIsNoLongerMarked) {
 }
 
 TEST_F(Drop, AClientWithoutTheDealerRightGetsHisCardSentBackToTheDeckItCameFrom) {
-    g().NetType = 3;
+    g().NetType = NetRole::Client;
     g().MapSettings.Set("TempId", 77);
     g().MapSettings.Set("TableLock", 1);
     const int row = g().PGrid.AddRow();

@@ -116,8 +116,9 @@ TEST_F(FirstNetGame, TheHostSeesTheRequestAndTheFriendIsToldWhyTheLockedTableDoe
     EXPECT_NE(during, after) << "the pulse drew nothing beyond the badge's own corner";
 
     TapBadgeAndAnswer(host, true);
-    ASSERT_TRUE(
-        RunUntil([&] { return bo.G().NetType == NetRole::Client && bo.G().ServerWait == 0; }, 5));
+    ASSERT_TRUE(RunUntil(
+        [&] { return bo.G().NetType == NetRole::Client && bo.G().ServerWait == NetWait::Nothing; },
+        5));
     // The host is told how the friend gets to play.
     ASSERT_TRUE(
         RunUntil([&] { return NetNotices(h).find("The table is locked") != std::string::npos; }, 5))
@@ -196,8 +197,9 @@ TEST_F(FirstNetGame, AYesAfterTheFriendGaveUpLetsNobodyInAndSaysSo) {
     ConnectByCasts(bo);
     ASSERT_TRUE(RunUntil([&] { return h.First<ObjMsg>() != nullptr; }, 3));
     TapBadgeAndAnswer(host, true);
-    EXPECT_TRUE(
-        RunUntil([&] { return bo.G().NetType == NetRole::Client && bo.G().ServerWait == 0; }, 5));
+    EXPECT_TRUE(RunUntil(
+        [&] { return bo.G().NetType == NetRole::Client && bo.G().ServerWait == NetWait::Nothing; },
+        5));
 }
 
 // While the host's player has not answered, the host's device answers every request: the
@@ -209,13 +211,15 @@ TEST_F(FirstNetGame, TheFriendWaitsWhileTheHostIsAskedAndIsToldSo) {
     Game& b = bo.G();
     ConnectByCasts(bo);
     Run(25);
-    EXPECT_EQ(b.ServerWait, 5) << "the friend gave up while the host was being asked";
+    EXPECT_EQ(b.ServerWait, NetWait::HostAccept)
+        << "the friend gave up while the host was being asked";
     ASSERT_NE(b.First<ObjOnline>(), nullptr);
     EXPECT_EQ(b.First<ObjOnline>()->Words, "The host is being asked#to let you in");
     EXPECT_EQ(NetPopupText(b), "");
     bo.Screenshot(Artefact("join_waiting_host_asked.png"));
     TapBadgeAndAnswer(host, true);
-    EXPECT_TRUE(RunUntil([&] { return b.NetType == NetRole::Client && b.ServerWait == 0; }, 5));
+    EXPECT_TRUE(RunUntil(
+        [&] { return b.NetType == NetRole::Client && b.ServerWait == NetWait::Nothing; }, 5));
     EXPECT_EQ(b.Count<ObjOnline>(), 0);
 }
 

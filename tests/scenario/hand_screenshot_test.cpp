@@ -224,8 +224,7 @@ TEST(HandScreenshot, WhileACardIsCarriedTheHandsStayWhereTheyAre) {
     ObjDeck* deck = g.First<ObjDeck>();
     ASSERT_NE(deck, nullptr);
     deck->State = CardState::Pressed;
-    const auto at = d.OnScreen(deck->x, deck->y);
-    ScrGetCardsFromDeck(g, *deck, {deck->x, deck->y}, at[0], at[1]);
+    ScrGetCardsFromDeck(g, *deck);
     d.Frames(1);
     g.ZoomX = 250;
     d.Frames(2);

@@ -144,20 +144,26 @@ TEST_F(Icons, EveryDeckIconStandsJustClearOfTheDeckInItsOwnDirection) {
     };
     struct Case {
         std::vector<double> cards;
-        int netType, locked, jokers;
+        NetRole netType;
+        int locked, jokers;
         bool hand;
         std::vector<Want> icons;
     };
     const std::vector<Case> cases = {
         {{1, 2, 3},
-         2,
+         NetRole::Host,
          1,
          0,
          true,
          {{"SprFlip", 1, 0}, {"SprSort", 0, 1}, {"SprDeal", -1, 0}, {"SprLocked", 0, -1}}},
-        {{}, 0, 1, 1, false, {{"SprFlip", 1, 0}, {"SprFillDeck", 0, 1}, {"SprJokersOn", -1, 0}}},
         {{},
-         2,
+         NetRole::Alone,
+         1,
+         1,
+         false,
+         {{"SprFlip", 1, 0}, {"SprFillDeck", 0, 1}, {"SprJokersOn", -1, 0}}},
+        {{},
+         NetRole::Host,
          0,
          0,
          false,
@@ -167,7 +173,8 @@ TEST_F(Icons, EveryDeckIconStandsJustClearOfTheDeckInItsOwnDirection) {
           {"SprUnlocked", 0, -1}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cards.size()) + " cards, net " + std::to_string(c.netType));
+        SCOPED_TRACE(std::to_string(c.cards.size()) + " cards, net " +
+                     std::to_string(static_cast<int>(c.netType)));
         g().NetType = c.netType;
         g().SetSetting("Jokers", c.jokers);
         ObjHand* hand = c.hand ? &ScrAddHand(g(), Me(), "Me") : nullptr;
@@ -387,24 +394,25 @@ TEST_F(Icons, TheMultipleSelectionsFlipIconStaysOnTheScreenAndOffTheFinger) {
 
 TEST(IconsOfDecks, AClientWithoutTheDealerRightOnALockedTableGetsNoDeckIcons) {
     struct Case {
-        int netType, tableLock, deal;
+        NetRole netType;
+        int tableLock, deal;
         bool icons;
     };
     const Case cases[] = {
-        {3, 1, 0, false},
-        {3, 1, 1, true},
-        {3, 0, 0, true},
-        {0, 1, 0, true},
+        {NetRole::Client, 1, 0, false},
+        {NetRole::Client, 1, 1, true},
+        {NetRole::Client, 0, 0, true},
+        {NetRole::Alone, 1, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.netType) + " lock " + std::to_string(c.tableLock) + " deal " +
-                     std::to_string(c.deal));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.netType)) + " lock " +
+                     std::to_string(c.tableLock) + " deal " + std::to_string(c.deal));
         TestDevice dev;
         dev.GoToEmptyTable();
         Game& gg = dev.G();
         gg.NetType = c.netType;
         gg.MapSettings.Set("TableLock", c.tableLock);
-        if (c.netType == 3) {
+        if (c.netType == NetRole::Client) {
             gg.MapSettings.Set("TempId", 77);
             const int row = gg.PGrid.AddRow();
             gg.PGrid.Set(PCol::Id, row, 77);
@@ -421,7 +429,7 @@ TEST(IconsOfDecks, AClientWithoutTheDealerRightOnALockedTableGetsNoDeckIcons) {
 }
 
 TEST_F(Icons, TheHostLocksAndUnlocksADeckFromTheIconAboveIt) {
-    g().NetType = 2;
+    g().NetType = NetRole::Host;
     ObjDeck& deck = ScrCreateDeck(g(), Cx(), Cy(), {1, 2});
     d.Frames(1);
     TapTable(deck);
@@ -445,7 +453,7 @@ TEST_F(Icons, TheHostLocksAndUnlocksADeckFromTheIconAboveIt) {
             }
     }
     // Playing alone there is no lock to set.
-    g().NetType = 0;
+    g().NetType = NetRole::Alone;
     d.TapTable(Cx() + 120, Cy() + 200);
     TapTable(deck);
     EXPECT_EQ(Icon<ObjIconLocked>(), nullptr);

@@ -119,7 +119,7 @@ TEST_F(Layers, CarriedImageFollowsTheGestureOffsetsWithoutARedraw) {
     const auto at = ScrGetWinPos(g, card.x, card.y);
     d.Press(static_cast<float>(at[0]), static_cast<float>(at[1]));
     d.Move(static_cast<float>(at[0]) + 30, static_cast<float>(at[1]));  // lifted: drawn once
-    ASSERT_EQ(end->State, 2);
+    ASSERT_EQ(end->State, LayerCarrying);
     const int lifted = p.draws;
     // The finger carries it on: the screen-layer image follows the finger's offsets.
     d.MoveTo(static_cast<float>(at[0]) + 200, static_cast<float>(at[1]) - 100, 5);
@@ -129,7 +129,7 @@ TEST_F(Layers, CarriedImageFollowsTheGestureOffsetsWithoutARedraw) {
     EXPECT_FALSE(IsRed(d.Pixel(120, 920)));
     d.Release();  // idle: offsets no longer apply
     d.Frames(1);
-    EXPECT_EQ(end->State, 1);
+    EXPECT_EQ(end->State, LayerAtRest);
     EXPECT_TRUE(IsRed(d.Pixel(120, 920)));
 }
 
@@ -147,7 +147,7 @@ TEST_F(Layers, ACarryPastTheTrashTargetsSlideInRendersTheTableOnlyAtThePickUp) {
     const auto at = ScrGetWinPos(g, card.x, card.y);
     d.Press(static_cast<float>(at[0]), static_cast<float>(at[1]));
     d.Move(static_cast<float>(at[0]) + 30, static_cast<float>(at[1]));
-    ASSERT_EQ(g.First<ObjGuiLayerEnd>()->State, 2);
+    ASSERT_EQ(g.First<ObjGuiLayerEnd>()->State, LayerCarrying);
     ASSERT_EQ(g.Count<ObjDelete>(), 1);
     const int lifted = p.draws;
     // One second of carrying, a pixel a frame: the slide-in (0.4 s) begins and ends.
@@ -180,7 +180,7 @@ TEST_F(Layers, TableImageIsRenderedOnlyOnRequestAndPannedByTheOffsets) {
     d.Press(static_cast<float>(cx), static_cast<float>(cy + 300));
     const int pressed = p.draws;
     d.MoveTo(static_cast<float>(cx + 80), static_cast<float>(cy + 300), 4);
-    EXPECT_EQ(table->State, 2);
+    EXPECT_EQ(table->State, TableMoving);
     EXPECT_EQ(p.draws, pressed);
     EXPECT_TRUE(IsRed(d.Pixel(cx + 60, cy)));
     EXPECT_FALSE(IsRed(d.Pixel(cx - 60, cy)));
@@ -214,7 +214,7 @@ TEST_F(Layers, ComingBackFromAPauseRedrawsBothImagesAndAClientAsksForTheTable) {
     ASSERT_EQ(onTable.draws, 1);
     ASSERT_EQ(onScreen.draws, 1);
     // A client of a host (set by hand: the host itself does not matter here).
-    g.NetType = 3;
+    g.NetType = NetRole::Client;
     g.MapSettings.Set("MyName", "Ann");
     g.HostAddress = "127.0.0.1";
     g.HostPort = FreePortBlock();
@@ -225,7 +225,7 @@ TEST_F(Layers, ComingBackFromAPauseRedrawsBothImagesAndAClientAsksForTheTable) {
     EXPECT_EQ(onTable.draws, 2);
     EXPECT_EQ(onScreen.draws, 2);
     // It asks its host to take it back, and waits for the answer.
-    EXPECT_EQ(g.ServerWait, 5);
+    EXPECT_EQ(g.ServerWait, NetWait::HostAccept);
     EXPECT_TRUE(g.First<ObjOnline>());
 }
 
@@ -252,7 +252,7 @@ TEST_F(Layers, OuterViewFillsInAroundTheTableImageWhileZoomingOut) {
     const int pinched = p.draws;
     d.Move(150, 300, 0);
     d.Move(250, 300, 1);
-    ASSERT_EQ(table->State, 2);
+    ASSERT_EQ(table->State, TableMoving);
     ASSERT_LT(g.ZoomScale, 0.7);
     const auto at = ScrGetWinPos(g, p.x, p.y);
     const auto s = Turned(g, at[0], at[1], g.ZoomAngle, g.ZoomScale, g.ZoomX, g.ZoomY);
@@ -262,7 +262,7 @@ TEST_F(Layers, OuterViewFillsInAroundTheTableImageWhileZoomingOut) {
     EXPECT_EQ(p.draws, pinched);  // nothing rendered again while zooming
     d.Release(1);
     d.Release(0);
-    EXPECT_EQ(table->State, 1);
+    EXPECT_EQ(table->State, TableAtRest);
     EXPECT_TRUE(IsRed(d.Pixel(s[0], s[1]))) << "the released view shows it there too";
 }
 
@@ -309,7 +309,7 @@ TEST_F(Layers, OuterImageTurnsWithTheTableImage) {
         d.TwoFingersDown(mx, my, 200, 0);
         d.TwoFingersTo(mx + static_cast<float>(c.ox), my + static_cast<float>(c.oy), 100,
                        c.gesture);
-        ASSERT_EQ(table->State, 2) << c.what;
+        ASSERT_EQ(table->State, TableMoving) << c.what;
         EXPECT_NEAR(g.ZoomAngle, c.gesture, 1e-3) << c.what;
         EXPECT_NEAR(g.ZoomScale, 0.5, 1e-6) << c.what;
         for (const ObjProbe* p : {&inside, &outside}) {

@@ -162,7 +162,7 @@ TEST(MenuBack, EachPressTakesTheFirstThingOpenInItsOrder) {
              s.d.Frames(Game::Frames(0.6));
              EXPECT_EQ(s.g().First<ObjOnline>(), nullptr);
              EXPECT_EQ(s.g().NetType, NetRole::Alone);
-             EXPECT_EQ(s.g().ServerWait, 0);
+             EXPECT_EQ(s.g().ServerWait, NetWait::Nothing);
              EXPECT_EQ(ScrUdpServTimerLeft(s.g(), NetTimer::Hosting), -1);
              EXPECT_EQ(ScrUdpServTimerLeft(s.g(), NetTimer::Timeout), -1);
              EXPECT_EQ(s.g().Room(), RoomTable);

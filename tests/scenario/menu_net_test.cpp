@@ -103,7 +103,10 @@ class MenuNet : public NetGame {
         m.Tap<ObjButtonConnectNow>();
         AcceptThroughBadge(host);
         ASSERT_TRUE(RunUntil(
-            [&] { return client.G().NetType == NetRole::Client && client.G().ServerWait == 0; },
+            [&] {
+                return client.G().NetType == NetRole::Client &&
+                       client.G().ServerWait == NetWait::Nothing;
+            },
             3));
     }
 
@@ -189,7 +192,8 @@ TEST_F(MenuNet, AClientJoinsThroughTheJoinMenuAndGetsTheClientsMenu) {
     EXPECT_FALSE(ScrMenuIsOpen(c));
     EXPECT_FALSE(c.JoinMenuOpen) << "the discovery casts stop with the join menu";
     AcceptThroughBadge(host);
-    ASSERT_TRUE(RunUntil([&] { return c.NetType == NetRole::Client && c.ServerWait == 0; }, 3));
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.NetType == NetRole::Client && c.ServerWait == NetWait::Nothing; }, 3));
 
     m.OpenMenu();
     EXPECT_EQ(m.Labels(),
@@ -352,11 +356,11 @@ TEST_F(MenuNet, TheJoinMenusNameButtonsAskForTheOwnAndTheHostsName) {
         const char* what;
         bool own;  // the own-name button, else the host-name button
         std::string asked, filled;
-        int wait;
+        NetWait wait;
     };
     const Case cases[] = {
-        {"own name", true, "Enter your name", "Bo", 7},
-        {"the host's name", false, "Ask the host for their host name", "", 8},
+        {"own name", true, "Enter your name", "Bo", NetWait::OwnNameToJoin},
+        {"the host's name", false, "Ask the host for their host name", "", NetWait::JoinHostName},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -384,7 +388,7 @@ TEST_F(MenuNet, TheJoinMenusNameButtonsAskForTheOwnAndTheHostsName) {
 TEST_F(MenuNetJoined, BackWithTheMenuOpenClosesItOnTheHostAndTheClient) {
     for (TestDevice* d : {ann, bo}) {
         SCOPED_TRACE(d == ann ? "the host" : "the client");
-        const int role = d->G().NetType;
+        const NetRole role = d->G().NetType;
         M(*d).OpenMenu();
         ASSERT_TRUE(ScrMenuIsOpen(d->G()));
         d->Key(rt::KeyBack);

@@ -271,6 +271,6 @@ TEST(JoinMenu, StandsInItsFixedPlacesInBothShapes) {
         EXPECT_NE(g.First<ObjButtonConnectNow>()->blend, rt::White);
         m.Tap<ObjButtonConnectNow>();
         EXPECT_TRUE(ScrMenuIsOpen(g));
-        EXPECT_EQ(g.NetType, 0);
+        EXPECT_EQ(g.NetType, NetRole::Alone);
     }
 }

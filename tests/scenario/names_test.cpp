@@ -101,7 +101,7 @@ TEST_F(Names, ANameTypedWithAccentsAndSignsIsKeptSavedSentAndShownOnTheHostAsTyp
     EXPECT_LT(LetterInk(host, 0, "Allow Jos\xC3\xA9 ", "\xC3\x9C").top, capital - 0.08 * h);
     EXPECT_LT(LetterInk(host, 0, "Allow Jos", "\xC3\xA9").top, s - 0.12 * h);
     ScrPopupAnswer(host.G(), *ScrPopupShown(host.G()), true);
-    ASSERT_TRUE(RunUntil([&] { return joiner.G().ServerWait == 0; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return joiner.G().ServerWait == NetWait::Nothing; }, 3));
     Run(0.5);
     EXPECT_NE(NetNotices(host.G()).find(typed + "#has joined the game."), std::string::npos)
         << NetNotices(host.G());
@@ -163,7 +163,11 @@ TEST_F(Names, AFriendOnAnotherNetworkFindsAHostByANameWithAccentsThroughTheServe
     ASSERT_TRUE(RunUntil([&] { return joiner.G().HostPort == host.G().PortNum; }, 3));
     AnswerQuestion(host, true);
     ASSERT_TRUE(RunUntil(
-        [&] { return joiner.G().ServerWait == 0 && joiner.G().NetType == NetRole::Client; }, 3));
+        [&] {
+            return joiner.G().ServerWait == NetWait::Nothing &&
+                   joiner.G().NetType == NetRole::Client;
+        },
+        3));
 }
 
 }  // namespace

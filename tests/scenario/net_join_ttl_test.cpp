@@ -193,7 +193,7 @@ TEST_F(NetJoinTtl, AJoinByNameAsksTheServerEverySecondAndGoesInFullOnceTheHostIs
     EXPECT_GT(host.Of(NetCode::Join, 26).front().ttl, JoinNearTtl);
     RunWith(host, 1.5);
     for (const TtlPeer::Got& j : host.Of(NetCode::Join, 26)) EXPECT_GT(j.ttl, JoinNearTtl);
-    EXPECT_EQ(c.ServerWait, 5);
+    EXPECT_EQ(c.ServerWait, NetWait::HostAccept);
 }
 
 }  // namespace

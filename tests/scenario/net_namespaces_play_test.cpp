@@ -68,10 +68,10 @@ class AimedPlay {
         const DumpScreen screen(dump);
         if (!screen.Ok()) return;
         Look(dump, screen);
-        // The players' drags pan and zoom the view too; a dealer whose deck has gone off the
-        // screen (or under a hand) pans it back to the middle before the end, so that the last
-        // steps find it to deal from.
-        if (dealer_ && late && !deck_ && seenDeck_) {
+        // A drag that starts on nothing pans the view, so a player's view drifts: one who can
+        // touch nothing, and the dealer near the end, pan the deck back to the middle when it
+        // has gone off the screen (or under a hand), so that the steps find it again.
+        if (!deck_ && seenDeck_ && (loose_.empty() || (dealer_ && late))) {
             if (const auto from = Bare()) {
                 const float tx = from->first + w_ / 2 - seenDeck_->first;
                 const float ty = from->second + h_ / 2 - seenDeck_->second;

@@ -116,8 +116,9 @@ TEST_F(NetPlayers, EveryClientTakesTheSameFullResendAndRebuildsThePlayersAndSett
     Record(cy.G(), atCy);
     ConnectByCasts(cy);
     AnswerQuestion(host, true);
-    ASSERT_TRUE(
-        RunUntil([&] { return cy.G().NetType == NetRole::Client && cy.G().ServerWait == 0; }, 3));
+    ASSERT_TRUE(RunUntil(
+        [&] { return cy.G().NetType == NetRole::Client && cy.G().ServerWait == NetWait::Nothing; },
+        3));
     Run(2);
 
     ASSERT_GE(atCy.size(), 4u);

@@ -62,13 +62,13 @@ TEST_F(NetSession, FirstHostingOnAFreshInstallGetsAnIdAsksForTheNameAndRegisters
     EXPECT_EQ(g.First<ObjInput>()->Instructions, "Enter a name to host with");
     EXPECT_EQ(g.Dialog.Text(), "Ann");
     EXPECT_TRUE(g.First<ObjOnline>());
-    EXPECT_EQ(g.ServerWait, 6);
+    EXPECT_EQ(g.ServerWait, NetWait::HostingName);
 
     Answer(host);
     ASSERT_TRUE(RunUntil([&] { return g.NetType == NetRole::Host; }, 3));
     Run(0.2);
     EXPECT_EQ(NetPopupText(g), "You are now.#hosting under#the name##Ann");
-    EXPECT_EQ(g.ServerWait, -1);
+    EXPECT_EQ(g.ServerWait, NetWait::Online);
     EXPECT_EQ(g.Setting("GotId"), 1);
     EXPECT_FALSE(g.First<ObjOnline>());
     EXPECT_TRUE(g.First<ObjOnlineMini>());
@@ -123,18 +123,19 @@ TEST_F(NetSession, ARegistrationWithoutAnswerTimesOut) {
         int gotId;
         bool networkUp;
         double seconds;
-        int wait;
+        NetWait wait;
         uint8_t asked;
         const char* popup;
-        int role;
+        NetRole role;
     };
     const Case cases[] = {
-        {0, true, 30, 1, NetCode::IdRequest,
-         "No response from the server.#Check that you have access#to the internet.", 0},
-        {1, true, 30, 3, NetCode::Register,
-         "No response from the server.#Friends can join you#over local WiFi only.", 2},
-        {1, false, 5, 3, NetCode::Register,
-         "No response from the server.#Friends can join you#over local WiFi only.", 2},
+        {0, true, 30, NetWait::ServerId, NetCode::IdRequest,
+         "No response from the server.#Check that you have access#to the internet.",
+         NetRole::Alone},
+        {1, true, 30, NetWait::Registration, NetCode::Register,
+         "No response from the server.#Friends can join you#over local WiFi only.", NetRole::Host},
+        {1, false, 5, NetWait::Registration, NetCode::Register,
+         "No response from the server.#Friends can join you#over local WiFi only.", NetRole::Host},
     };
     for (const Case& k : cases) {
         // A server that hears and never answers.
@@ -160,13 +161,13 @@ TEST_F(NetSession, ARegistrationWithoutAnswerTimesOut) {
         d.Frames(40);
         EXPECT_EQ(NetPopupText(d.G()), k.popup);
         EXPECT_EQ(d.G().NetType, k.role);
-        EXPECT_EQ(d.G().ServerWait, 0);
+        EXPECT_EQ(d.G().ServerWait, NetWait::Nothing);
         EXPECT_FALSE(d.G().First<ObjOnline>());
         // A local-only host casts every 5 s; a device left alone sends nothing more.
         silent.Take();
         d.Frames(Game::Frames(6));
         EXPECT_TRUE(silent.Take().empty());
-        EXPECT_EQ(ScrUdpServTimerLeft(d.G(), NetTimer::Casts) >= 0, k.role == 2);
+        EXPECT_EQ(ScrUdpServTimerLeft(d.G(), NetTimer::Casts) >= 0, k.role == NetRole::Host);
     }
 }
 
@@ -184,7 +185,7 @@ TEST_F(NetSession, AClientFindsTheHostByItsCastsAsksToJoinAndIsAccepted) {
     EXPECT_EQ(ScrMsgWaiting(host.G()), 1);
     EXPECT_EQ(host.G().PGrid.Height(), 2);
     AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == 0; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == NetWait::Nothing; }, 3));
     EXPECT_EQ(client.G().NetType, NetRole::Client);
     EXPECT_FALSE(client.G().First<ObjOnline>());
     EXPECT_NE(NetNotices(host.G()).find("Bo#has joined the game."), std::string::npos);
@@ -209,7 +210,8 @@ TEST_F(NetSession, AClientJoinsByNameThroughTheServer) {
     ASSERT_TRUE(RunUntil([&] { return c.HostPort != 0; }, 3));
     EXPECT_EQ(c.HostPort, host.G().PortNum);
     AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return c.ServerWait == 0 && c.NetType == NetRole::Client; }, 3));
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.ServerWait == NetWait::Nothing && c.NetType == NetRole::Client; }, 3));
     EXPECT_TRUE(server_.WaitForLog("join"));
 }
 
@@ -263,7 +265,12 @@ TEST_F(NetSession, AClientThatComesBackIsTakenBackIntoItsSeatWithoutAQuestion) {
     ScrPopupAnswer(host.G(), *ScrPopupShown(host.G()), true);
 
     ConnectByCasts(client);
-    ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == 0 && client.G().NetType == 3; }, 3));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return client.G().ServerWait == NetWait::Nothing &&
+                   client.G().NetType == NetRole::Client;
+        },
+        3));
     EXPECT_EQ(ScrMsgWaiting(host.G()), 0);
     EXPECT_EQ(host.G().PGrid.Height(), 2);
     EXPECT_EQ(host.G().PGrid.Get(PCol::ClientMsgNum, 1).Number(), 1);
@@ -334,7 +341,8 @@ TEST_F(NetSession, TheJoinAndTheMessageStreamCompleteThroughALossyLink) {
     c.HostName = "Ann";
     ScrNetConnectNow(c);
     AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return c.ServerWait == 0 && c.NetType == NetRole::Client; }, 15));
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.ServerWait == NetWait::Nothing && c.NetType == NetRole::Client; }, 15));
 
     std::vector<uint32_t> sent;
     for (int i = 0; i < 200; ++i) {

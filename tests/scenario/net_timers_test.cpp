@@ -87,7 +87,8 @@ struct PeerGame {
         host.Send(NetBytes(NetCode::JoinAccept, {1}), d.G().PortNum);
         for (int i = 0; i < 10; ++i) {
             Frame();
-            if (d.G().NetType == NetRole::Client && d.G().ServerWait == 0) return frame;
+            if (d.G().NetType == NetRole::Client && d.G().ServerWait == NetWait::Nothing)
+                return frame;
         }
         ADD_FAILURE() << "the acceptance was not taken";
         return -1;
@@ -109,7 +110,7 @@ TEST(NetTimers, AJoinTheHostNeverAnswersGivesUpAfterTwentySeconds) {
     const char* popup = "No response from the host.#Check that they are#still accepting players.";
     p.RunTo(asked + Game::Frames(20) - Slack);
     EXPECT_EQ(NetPopupText(p.d.G()), "");
-    EXPECT_EQ(p.d.G().ServerWait, 5) << "still waiting for the host";
+    EXPECT_EQ(p.d.G().ServerWait, NetWait::HostAccept) << "still waiting for the host";
     p.RunTo(asked + Game::Frames(20) + Slack);
     EXPECT_EQ(NetPopupText(p.d.G()), popup);
     EXPECT_EQ(p.d.G().NetType, NetRole::Alone);

@@ -455,7 +455,7 @@ TEST(NetWatch, AClientThatHearsNothingFromItsHostFor30SecondsJoinsAgain) {
     ASSERT_EQ(joins.size(), 1u);
     EXPECT_EQ(joins[0].data.size(), 26u);
     EXPECT_EQ(NetU32(joins[0], 1), static_cast<uint32_t>(c.g().Setting("TempId")));
-    EXPECT_EQ(c.g().ServerWait, 5);
+    EXPECT_EQ(c.g().ServerWait, NetWait::HostAccept);
     EXPECT_EQ(ScrUdpServTimerLeft(c.g(), NetTimer::KeepAlive), -1);
 }
 
@@ -496,12 +496,12 @@ TEST(NetStore, AClientResendsWhatItsHostAsksForAndJoinsAgainWhenItIsGone) {
     // Number 1 was never kept here: the client starts its join again.
     c.FromHost(NetBytes(NetCode::MissingMsg, {1, 1}));
     EXPECT_EQ(c.host.Take(NetCode::Join).size(), 1u);
-    EXPECT_EQ(c.g().ServerWait, 5);
+    EXPECT_EQ(c.g().ServerWait, NetWait::HostAccept);
 }
 
 TEST(NetWatch, TheEndOfTheOnlineWindowStopsTheServersKeepAliveButNotTheCasts) {
     HostRig h(1);
-    h.g().ServerWait = -1;
+    h.g().ServerWait = NetWait::Online;
     ScrUdpServTimer(h.g(), NetTimer::KeepAlive, Game::Frames(5));
     ScrUdpServTimer(h.g(), NetTimer::Casts, 1);
     ScrUdpServTimer(h.g(), NetTimer::Watch, 2);

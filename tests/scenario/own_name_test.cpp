@@ -66,7 +66,7 @@ class OwnName : public ::testing::Test {
         d.Key(rt::KeyMenu);
         TapButton("SprButtonHand");
         EXPECT_EQ(Prompt(), "Please enter your name");
-        EXPECT_EQ(g().ServerWait, 10);
+        EXPECT_EQ(g().ServerWait, NetWait::OwnNameForHand);
         Answer(typed);
     }
 
@@ -80,7 +80,7 @@ TEST_F(OwnName, TheHandButtonAsksForANameThenAddsTheHandAtOnce) {
     EXPECT_EQ(HandNames(), std::vector<std::string>{"Ann"});
     EXPECT_EQ(g().MyHand, 1);
     EXPECT_EQ(RowName(), "Ann");
-    EXPECT_EQ(g().ServerWait, 0);
+    EXPECT_EQ(g().ServerWait, NetWait::Nothing);
     EXPECT_FALSE(ScrMenuIsOpen(g()));
 }
 
@@ -96,8 +96,8 @@ TEST_F(OwnName, ACancelledNameAddsNoHandAndClosesTheMenu) {
         EXPECT_EQ(g().SettingText("MyName"), "");
         EXPECT_EQ(NameOnDisk(), "");
         EXPECT_TRUE(HandNames().empty());
-        EXPECT_EQ(g().ServerWait, 0);
-        EXPECT_EQ(g().NetType, 0);
+        EXPECT_EQ(g().ServerWait, NetWait::Nothing);
+        EXPECT_EQ(g().NetType, NetRole::Alone);
         EXPECT_FALSE(ScrMenuIsOpen(g()));
     }
 }
@@ -115,7 +115,7 @@ TEST_F(OwnName, ChangeNameRenamesThePlayerAndTheHand) {
     EXPECT_EQ(NameOnDisk(), "Bo Li");
     EXPECT_EQ(HandNames(), std::vector<std::string>{"Bo Li"});
     EXPECT_EQ(RowName(), "Bo Li");
-    EXPECT_EQ(g().ServerWait, 0);
+    EXPECT_EQ(g().ServerWait, NetWait::Nothing);
 
     d.Key(rt::KeyMenu);
     TapButton("SprButtonManage");

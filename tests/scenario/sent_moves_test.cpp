@@ -21,7 +21,7 @@
 
 namespace {
 
-class SentMoves : public ZoomedEmptyTable, public ::testing::WithParamInterface<int> {
+class SentMoves : public ZoomedEmptyTable, public ::testing::WithParamInterface<NetRole> {
   protected:
     // What the peer has received since the last look, after a few frames for it to arrive.
     std::vector<NetMsg> Received() {
@@ -182,8 +182,8 @@ TEST_F(SentMoves, ADeviceAloneSendsNothingToPeersItOnceHad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientAndHost, SentMoves,
-                         ::testing::Values(int{NetRole::Client}, int{NetRole::Host}),
-                         [](const ::testing::TestParamInfo<int>& i) {
+                         ::testing::Values(NetRole::Client, NetRole::Host),
+                         [](const ::testing::TestParamInfo<NetRole>& i) {
                              return i.param == NetRole::Client ? std::string("Client")
                                                                : std::string("Host");
                          });

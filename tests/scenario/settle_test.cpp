@@ -64,7 +64,7 @@ class Settle : public ::testing::Test {
     // Pulls the top card off the deck as a drag on it does; returns the carried card.
     ObjCard& Pull(ObjDeck& deck) {
         deck.State = CardState::Pressed;
-        ScrGetCardsFromDeck(g(), deck, {deck.x, deck.y}, 0, 0);
+        ScrGetCardsFromDeck(g(), deck);
         // The first card taken leads the carry.
         ObjCard* lead = g().Find<ObjCard>(g().First<ObjGuiLayerEnd>()->FocusObj);
         if (!lead) throw std::runtime_error("no card was taken off the deck");
@@ -232,7 +232,7 @@ TEST_F(Settle, ThreeCarriedCardsAreKeptAndPickedUpAgainInOneFrameTurningWithTheF
     deck.State = CardState::Selected;
     deck.SelectStart = 2;
     deck.SelectSize = 3;
-    ScrGetCardsFromDeck(g(), deck, {deck.x, deck.y}, 0, 0);
+    ScrGetCardsFromDeck(g(), deck);
     std::vector<ObjCard*> carried = g().All<ObjCard>();
     ASSERT_EQ(carried.size(), 3u);
     for (ObjCard* c : carried) {
@@ -491,7 +491,7 @@ TEST_F(Settle, ASecondFingerDuringACarryPastTheEdgeLeavesTheCarriedCardWhereItIs
 class LockedClient : public Settle {
   protected:
     LockedClient() {
-        g().NetType = 3;
+        g().NetType = NetRole::Client;
         g().MapSettings.Set("TableLock", 1);
         g().PGrid.Set(PCol::Id, 0, 500.0);  // the host
         const int row = g().PGrid.AddRow();

@@ -80,8 +80,8 @@ TEST(FirstLaunch, NetworkGlobalsStartFromTheSettings) {
     EXPECT_EQ(g.PortServ, 6001);
     EXPECT_EQ(g.PortNum, 5888);
     EXPECT_EQ(g.UdpServ, -1);
-    EXPECT_EQ(g.NetType, 0);
-    EXPECT_EQ(g.ServerWait, 0);
+    EXPECT_EQ(g.NetType, NetRole::Alone);
+    EXPECT_EQ(g.ServerWait, NetWait::Nothing);
     // The hand spacing is five blank cards wide at the screen layer's scale.
     EXPECT_DOUBLE_EQ(g.HandSpacing, 5 * g.SpriteW(g.Spr.SprCardBlank) * g.GuiScale);
     EXPECT_GT(g.HandSpacing, 0);

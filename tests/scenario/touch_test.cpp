@@ -40,7 +40,7 @@ class Touch : public ZoomedEmptyTable {
     }
     // This device becomes a client whose player has (or lacks) the dealer right.
     void BeClient(int deal) {
-        g().NetType = 3;
+        g().NetType = NetRole::Client;
         g().MapSettings.Set("TempId", 77);
         const int row = g().PGrid.AddRow();
         g().PGrid.Set(PCol::Id, row, 77);
@@ -466,7 +466,7 @@ TEST_F(Touch, WithoutTheRightToMoveADeckOnlyGivesCards) {
     };
     for (Case c : {Case{0, false}, Case{1, true}}) {
         for (ObjCardHandParent* o : g().All<ObjCardHandParent>()) g().Destroy(*o);
-        g().NetType = 0;
+        g().NetType = NetRole::Alone;
         g().PGrid.Resize(9, 1);
         BeClient(c.deal);
         g().MapSettings.Set("TableLock", 1);
@@ -486,7 +486,7 @@ TEST_F(Touch, WithoutTheRightToMoveADeckOnlyGivesCards) {
         EXPECT_EQ(deck.State == CardState::Carried, c.moves) << "deal " << c.deal;
         EXPECT_EQ(g().Count<ObjCard>() > 0, !c.moves) << "deal " << c.deal;
         d.Release();
-        g().NetType = 0;
+        g().NetType = NetRole::Alone;
     }
 }
 
@@ -494,13 +494,14 @@ TEST_F(Touch, WithoutTheRightToMoveADeckOnlyGivesCards) {
 
 TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
     struct Case {
-        int netType;
+        NetRole netType;
         bool ownHand, taken;
     };
-    for (Case c : {Case{3, true, true}, Case{3, false, false}, Case{0, false, true}}) {
+    for (Case c : {Case{NetRole::Client, true, true}, Case{NetRole::Client, false, false},
+                   Case{NetRole::Alone, false, true}}) {
         for (ObjCardHandParent* o : g().All<ObjCardHandParent>()) g().Destroy(*o);
         for (ObjHand* h : g().All<ObjHand>()) g().Destroy(*h);
-        g().NetType = 0;
+        g().NetType = NetRole::Alone;
         g().MyHand = 0;
         g().MapSettings.Set("TempId", 77);
         ObjHand& mine = ScrAddHand(g(), 77, "Me");
@@ -518,7 +519,8 @@ TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
         d.Press(x, y);
         d.MoveTo(x, y + inward * 200, 6);
         ObjCard* out = g().First<ObjCard>();
-        EXPECT_EQ(out != nullptr, c.taken) << "net " << c.netType << " own " << c.ownHand;
+        EXPECT_EQ(out != nullptr, c.taken)
+            << "net " << static_cast<int>(c.netType) << " own " << c.ownHand;
         if (out) {
             EXPECT_EQ(out->State, CardState::Carried);
             EXPECT_EQ(out->ImgNum, 9);
@@ -526,7 +528,7 @@ TEST_F(Touch, AClientTakesCardsOnlyOutOfItsOwnHand) {
         }
         EXPECT_EQ(g().Count<ObjHandCard>() == 0, c.taken);
         d.Release();
-        g().NetType = 0;
+        g().NetType = NetRole::Alone;
     }
 }
 

@@ -60,7 +60,7 @@ TEST_F(TwoFinger, PinchZoomsByTheSpreadWithinTheLimits) {
         // While the fingers are down the view stays; the cached image is scaled.
         EXPECT_NEAR(g().TableView.w, c.viewW, 1e-9);
         EXPECT_NEAR(g().ZoomScale, c.viewW / want, 1e-6);
-        EXPECT_EQ(g().First<ObjTable>()->State, 2);
+        EXPECT_EQ(g().First<ObjTable>()->State, TableMoving);
         d.Release(1);
         d.Release(0);
         EXPECT_NEAR(g().TableView.w, want, 1e-6);
@@ -69,7 +69,7 @@ TEST_F(TwoFinger, PinchZoomsByTheSpreadWithinTheLimits) {
         EXPECT_GE(ShorterSide(), MinViewSide - 1e-9);
         EXPECT_LE(ShorterSide(), Diagonal() + 1e-9);
         EXPECT_EQ(g().ZoomScale, 1);
-        EXPECT_EQ(g().First<ObjTable>()->State, 1);
+        EXPECT_EQ(g().First<ObjTable>()->State, TableAtRest);
     }
 }
 

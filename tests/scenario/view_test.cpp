@@ -129,16 +129,16 @@ TEST_F(TableRoom, ScreenLayerModes) {
 TEST_F(TableRoom, CarryHandsThingsToTheScreenLayerAndShowsTheTrashToDealersOnly) {
     struct Case {
         const char* who;
-        int netType;
+        NetRole netType;
         int ownRow;  // -1: this device has no row
         double deal;
         bool trash;
     };
     const Case cases[] = {
-        {"alone", 0, 0, 1, true},
-        {"client dealer", 3, 1, 1, true},
-        {"client who is not the dealer", 3, 1, 0, false},
-        {"client missing from the table", 3, -1, 0, true},
+        {"alone", NetRole::Alone, 0, 1, true},
+        {"client dealer", NetRole::Client, 1, 1, true},
+        {"client who is not the dealer", NetRole::Client, 1, 0, false},
+        {"client missing from the table", NetRole::Client, -1, 0, true},
     };
     for (const auto& c : cases) {
         for (ObjDelete* del : g().All<ObjDelete>()) g().Destroy(*del);

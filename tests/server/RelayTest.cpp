@@ -221,22 +221,73 @@ TEST_F(RelayFixture, AnOversizedOrEmptyMessageClosesTheConnection) {
 }
 
 TEST_F(RelayFixture, WhatWaitsForASlowBrowserIsBounded) {
-    limits.max_queued_bytes = 1000;
+    const std::string d(94, 'x');
+    const size_t cost = 100 + kQueuedMessageCost;  // 100 bytes framed
+    limits.max_queued_bytes = 6 * cost + 50;
     Relay r = Make();
     const ConnId id = r.Open(kBrowserIp, now);
     std::vector<uint8_t> framed;
-    const std::string d(94, 'x');  // 100 bytes framed
+    auto hear = [&] {
+        return r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now,
+                          framed);
+    };
     int queued = 0;
-    for (int i = 0; i < 50; ++i) {
-        queued += r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now,
-                             framed);
-    }
+    for (int i = 0; i < 50; ++i) queued += hear();
+    EXPECT_EQ(queued, 6);
+    EXPECT_EQ(r.QueuedBytes(id), 6 * cost);
+    EXPECT_EQ(r.Count().queue_full, 44u);
+    r.Written(id, framed.size());
+    EXPECT_EQ(r.QueuedBytes(id), 5 * cost);
+    EXPECT_TRUE(hear());
+    EXPECT_FALSE(hear());
+}
+
+// Tiny datagrams cost more than their bytes to hold: they fill a queue sooner.
+TEST_F(RelayFixture, EachWaitingMessageCountsWhatHoldingItCosts) {
+    limits.max_queued_bytes = 10 * (kHeader + 1 + kQueuedMessageCost);
+    Relay r = Make();
+    const ConnId id = r.Open(kBrowserIp, now);
+    std::vector<uint8_t> framed;
+    int queued = 0;
+    for (int i = 0; i < 100; ++i)
+        queued += r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>("x"), 1, now, framed);
     EXPECT_EQ(queued, 10);
-    EXPECT_EQ(r.QueuedBytes(id), 1000u);
-    EXPECT_EQ(r.Count().queue_full, 40u);
-    r.Written(id, 300);
-    EXPECT_TRUE(
-        r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>(d.data()), d.size(), now, framed));
+}
+
+// Browsers that stop reading share one bound between them; one that keeps up is still
+// served, and what a closed connection held is free again.
+TEST_F(RelayFixture, WhatWaitsForAllBrowsersIsBoundedAndOneThatKeepsUpIsServed) {
+    const std::string d(94, 'x');
+    const size_t cost = 100 + kQueuedMessageCost;
+    limits.max_queued_bytes = 10 * cost;
+    limits.max_total_queued_bytes = 15 * cost;
+    limits.queue_floor_bytes = 2 * cost;
+    Relay r = Make();
+    const ConnId a = r.Open(kBrowserIp, now);
+    const ConnId b = r.Open(kOtherBrowserIp, now);
+    const ConnId c = r.Open(0x7F00000Cu, now);
+    std::vector<uint8_t> framed;
+    auto hear = [&](ConnId id, int n) {
+        int got = 0;
+        for (int i = 0; i < n; ++i)
+            got += r.FromPeer(id, kClient, reinterpret_cast<const uint8_t*>(d.data()), d.size(),
+                              now, framed);
+        return got;
+    };
+    EXPECT_EQ(hear(a, 20), 10);  // its own limit
+    EXPECT_EQ(hear(b, 20), 5);   // the rest of the total
+    EXPECT_EQ(r.TotalQueuedBytes(), 15 * cost);
+    // Beyond the total, a browser with little waiting still gets its floor's worth.
+    EXPECT_EQ(hear(c, 5), 2);
+    r.Written(c, framed.size());
+    EXPECT_EQ(hear(c, 5), 1);
+    EXPECT_EQ(r.TotalQueuedBytes(), 17 * cost);
+    // b is over its floor, so it waits for the total to fall; a's going frees it.
+    EXPECT_EQ(hear(b, 1), 0);
+    r.Close(a);
+    EXPECT_EQ(r.TotalQueuedBytes(), 7 * cost);
+    EXPECT_EQ(hear(b, 20), 5);
+    EXPECT_EQ(r.TotalQueuedBytes(), 12 * cost);
 }
 
 TEST_F(RelayFixture, WhatReachesABrowserCarriesItsSendersAddress) {
@@ -315,11 +366,23 @@ TEST_F(RelayFixture, LogLinesAreRateLimitedAndSummarised) {
     now += 10;
     lines = r.TakeLog(now);
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("summary: in the last 10 s, ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("refused 20 connections; 15 event lines not written"),
               std::string::npos)
         << lines[0];
     now += 10;
     EXPECT_TRUE(r.TakeLog(now).empty());
+}
+
+TEST_F(RelayFixture, ASummaryNamesItsPeriodAsGiven) {
+    limits.summary_seconds = 2.5;
+    Relay r = Make();
+    r.TakeLog(now);
+    r.RefusedOrigin("https://evil.example", kBrowserIp);
+    now += 2.5;
+    const auto lines = r.TakeLog(now);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("summary: in the last 2.5 s, ", 0), 0u) << lines.back();
 }
 
 TEST(RelayText, EndpointsAreReadExactly) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -68,6 +69,47 @@ TEST(UdpSocket, MovingHandsTheSocketOver) {
     EXPECT_FALSE(d.Bind("127.0.0.1", port));
 }
 
+// Many datagrams in one call each way, in order, with their senders; one longer than its
+// slot arrives cut and says so; nothing waiting gives none and does not block.
+TEST(UdpSocket, PacketsGoAndComeInBatches) {
+    rt::UdpSocket a, b;
+    ASSERT_TRUE(a.Bind("127.0.0.1", 0));
+    ASSERT_TRUE(b.Bind("127.0.0.1", 0));
+    constexpr size_t kSlot = 8;
+    std::vector<uint8_t> slots(64 * kSlot);
+    rt::UdpSocket::Arrival from[64];
+    EXPECT_EQ(a.ReceivePackets(slots.data(), kSlot, from, 64), 0u);
+
+    // 70 datagrams: more than one system call takes, so the sender splits them.
+    std::vector<std::vector<uint8_t>> sent;
+    for (uint8_t i = 0; i < 70; ++i) sent.push_back(std::vector<uint8_t>(1 + i % 5, i));
+    sent[3].assign(kSlot + 3, 3);  // longer than a slot
+    std::vector<rt::UdpSocket::Packet> packets;
+    for (const auto& d : sent) packets.push_back({0x7F000001u, a.LocalPort(), d.data(), d.size()});
+    ASSERT_EQ(b.SendPackets(packets.data(), packets.size()), sent.size());
+
+    size_t got = 0;
+    while (got < sent.size()) {
+        pollfd p{a.Fd(), POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 2000), 0) << got << " arrived";
+        const size_t n = a.ReceivePackets(slots.data(), kSlot, from, 64);
+        ASSERT_LE(n, 64u);
+        for (size_t i = 0; i < n; ++i, ++got) {
+            SCOPED_TRACE(got);
+            const auto& want = sent[got];
+            EXPECT_EQ(from[i].ip, 0x7F000001u);
+            EXPECT_EQ(from[i].port, b.LocalPort());
+            EXPECT_EQ(from[i].cut, want.size() > kSlot);
+            EXPECT_EQ(from[i].size, std::min(want.size(), kSlot));
+            EXPECT_EQ(
+                std::vector<uint8_t>(slots.begin() + static_cast<long>(i * kSlot),
+                                     slots.begin() + static_cast<long>(i * kSlot + from[i].size)),
+                std::vector<uint8_t>(want.begin(), want.begin() + static_cast<long>(from[i].size)));
+        }
+    }
+    EXPECT_EQ(a.ReceivePackets(slots.data(), kSlot, from, 64), 0u);
+}
+
 TEST(UdpSocket, RejectsAddressesThatAreNotDottedQuads) {
     rt::UdpSocket a;
     EXPECT_FALSE(a.Bind("not-an-address", 0));
@@ -80,9 +122,9 @@ TEST(UdpSocket, RejectsAddressesThatAreNotDottedQuads) {
 
 // ---------------------------------------------------------------- loopback only
 
-// The three ways a datagram leaves a socket.
-enum class Path { To, From, Batch };
-constexpr Path kPaths[] = {Path::To, Path::From, Path::Batch};
+// The ways a datagram leaves a socket.
+enum class Path { To, From, Batch, Packets };
+constexpr Path kPaths[] = {Path::To, Path::From, Path::Batch, Path::Packets};
 
 bool Send(rt::UdpSocket& s, Path path, const std::string& addr, uint16_t port,
           const std::string& text) {
@@ -95,12 +137,28 @@ bool Send(rt::UdpSocket& s, Path path, const std::string& addr, uint16_t port,
             return s.SendFrom(local, addr, port, data, text.size());
         case Path::Batch:
             return s.SendBatch({{&local, &addr, port, data, text.size()}}) == 1;
+        case Path::Packets: {
+            in_addr a{};
+            if (inet_pton(AF_INET, addr.c_str(), &a) != 1) return false;
+            const rt::UdpSocket::Packet p{ntohl(a.s_addr), port, data, text.size()};
+            return s.SendPackets(&p, 1) == 1;
+        }
     }
     return false;
 }
 
 const char* PathName(Path p) {
-    return p == Path::To ? "SendTo" : p == Path::From ? "SendFrom" : "SendBatch";
+    switch (p) {
+        case Path::To:
+            return "SendTo";
+        case Path::From:
+            return "SendFrom";
+        case Path::Batch:
+            return "SendBatch";
+        case Path::Packets:
+            return "SendPackets";
+    }
+    return "?";
 }
 
 // Moves this process into a network of its own, with no way out: a send the guard failed to

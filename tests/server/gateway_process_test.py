@@ -83,8 +83,14 @@ class Gateway:
             time.sleep(0.05)
         return False
 
-    def connect(self, source="127.0.0.1", origin=None, secure=False, forwarded=None):
-        sock = socket.create_connection(("127.0.0.1", self.port), source_address=(source, 0))
+    def connect(self, source="127.0.0.1", origin=None, secure=False, forwarded=None,
+                receive_buffer=None):
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if receive_buffer:
+            # A small window makes the gateway's writes to this browser back up.
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        sock.bind((source, 0))
+        sock.connect(("127.0.0.1", self.port))
         scheme = "wss" if secure else "ws"
         opts = {"socket": sock, "subprotocols": ["tavlio-gateway"]}
         if origin:
@@ -188,6 +194,59 @@ class Relaying(unittest.TestCase):
         flood.close()
         honest.close()
 
+    def test_bursts_both_ways_arrive_whole_and_in_order(self):
+        ws = self.gw.connect(receive_buffer=4096)
+        # Towards the server: many messages in one go, each a datagram of its own, and the
+        # last few sent just before the browser goes.
+        for i in range(300):
+            ws.send_binary(header("127.0.0.1", self.sport) + b"\x07" + struct.pack(">H", i))
+        got = [self.server.recvfrom(100) for _ in range(300)]
+        self.assertEqual([d for d, _ in got], [b"\x07" + struct.pack(">H", i) for i in range(300)])
+        browser = got[0][1]
+        # Towards the browser, which reads nothing for a while: far more than its window, so
+        # the gateway's writes stop part way and resume.
+        for i in range(1000):
+            self.server.sendto(struct.pack(">H", i) + bytes([i % 251]) * 400, browser)
+            if i % 50 == 49:
+                time.sleep(0.01)  # within the gateway's receive buffer
+        time.sleep(0.3)
+        for i in range(1000):
+            self.assertEqual(ws.recv(), header("127.0.0.1", self.sport) + struct.pack(">H", i) +
+                             bytes([i % 251]) * 400, i)
+        # The last ones in one segment with a text message, which closes the connection at
+        # once, in the same read: what came before it still leaves.
+        frames = [websocket.ABNF.create_frame(header("127.0.0.1", self.sport) + b"\x20" +
+                                              struct.pack(">H", i), websocket.ABNF.OPCODE_BINARY)
+                  for i in range(40)]
+        frames.append(websocket.ABNF.create_frame("text", websocket.ABNF.OPCODE_TEXT))
+        ws.sock.sendall(b"".join(f.format() for f in frames))
+        got = drain(self.server)
+        self.assertEqual([d for d, _ in got], [b"\x20" + struct.pack(">H", i) for i in range(40)])
+        with self.assertRaises((websocket.WebSocketException, ConnectionError)):
+            for _ in range(10):
+                ws.recv()
+        self.assertTrue(self.gw.wait_for("a message without a datagram"), self.gw.log())
+        self.assertNotIn("dropped", self.gw.log())
+
+    def test_a_message_in_pieces_and_fragments_arrives_whole(self):
+        ws = self.gw.connect()
+        payload = bytes(range(256)) * 15
+        to = header("127.0.0.1", self.sport)
+        # One frame whose bytes come in several reads, then one message in three fragments,
+        # each split across reads too, as a slow link delivers them.
+        whole = websocket.ABNF.create_frame(to + payload, websocket.ABNF.OPCODE_BINARY).format()
+        parts = [to + payload[:1000], payload[1000:2500], payload[2500:]]
+        fragments = b"".join(f.format() for f in [
+            websocket.ABNF(fin=0, opcode=websocket.ABNF.OPCODE_BINARY, data=parts[0]),
+            websocket.ABNF(fin=0, opcode=websocket.ABNF.OPCODE_CONT, data=parts[1]),
+            websocket.ABNF(fin=1, opcode=websocket.ABNF.OPCODE_CONT, data=parts[2])])
+        for raw, piece in [(whole, 300), (fragments, 700)]:
+            for i in range(0, len(raw), piece):
+                ws.sock.sendall(raw[i:i + piece])
+                time.sleep(0.02)
+            self.assertEqual(self.server.recvfrom(70000)[0], payload)
+        ws.close()
+
     def test_connections_beyond_the_per_address_limit_are_refused(self):
         self.assertEqual(self.gw.stop(), 0)
         self.gw = Gateway("--server", "127.0.0.1:%d" % self.sport, "--connections-per-address",
@@ -208,7 +267,12 @@ class Relaying(unittest.TestCase):
         self.gw = Gateway("--server", "127.0.0.1:%d" % self.sport, "--max-datagram", "100")
         ws = self.gw.connect()
         ws.send_binary(header("127.0.0.1", self.sport) + b"x" * 100)
-        self.assertEqual(self.server.recvfrom(200)[0], b"x" * 100)
+        data, browser = self.server.recvfrom(200)
+        self.assertEqual(data, b"x" * 100)
+        # Towards the browser the same limit: a longer datagram is dropped, never cut short.
+        self.server.sendto(b"y" * 101, browser)
+        self.server.sendto(b"z" * 100, browser)
+        self.assertEqual(ws.recv(), header("127.0.0.1", self.sport) + b"z" * 100)
         ws.send_binary(header("127.0.0.1", self.sport) + b"x" * 101)
         with self.assertRaises((websocket.WebSocketException, ConnectionError)):
             for _ in range(10):

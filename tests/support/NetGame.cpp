@@ -103,7 +103,8 @@ void NetGame::Join(TestDevice& host, TestDevice& client, int lossPercent, uint64
     ObjPopupParent* q = ScrPopupShown(h);
     ASSERT_NE(q, nullptr);
     ScrPopupAnswer(h, *q, true);
-    ASSERT_TRUE(RunUntil([&] { return c.ServerWait == 0 && c.NetType == NetRole::Client; }, 20));
+    ASSERT_TRUE(RunUntil(
+        [&] { return c.ServerWait == NetWait::Nothing && c.NetType == NetRole::Client; }, 20));
     DealerRight(host, client, true);
 }
 

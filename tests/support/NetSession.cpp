@@ -106,7 +106,7 @@ void NetSessionTest::AnswerQuestion(TestDevice& host, bool yes) {
 void NetSessionTest::JoinAccepted(TestDevice& host, TestDevice& client) {
     ConnectByCasts(client);
     AnswerQuestion(host, true);
-    ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == 0; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return client.G().ServerWait == NetWait::Nothing; }, 3));
 }
 
 void NetSessionTest::ConnectByCasts(TestDevice& client) {

@@ -422,11 +422,11 @@ TEST_F(Autosave, AClientNeverWritesTheFile) {
     const std::vector<uint8_t> before = FileBytes(File());
     ASSERT_FALSE(before.empty());
     Card(200, 200, 2);
-    g().NetType = 3;
+    g().NetType = NetRole::Client;
     ScrSaveTable(g());
     g().FlushSaves();
     EXPECT_EQ(FileBytes(File()), before);
-    g().NetType = 2;
+    g().NetType = NetRole::Host;
     ScrSaveTable(g());
     g().FlushSaves();
     EXPECT_NE(FileBytes(File()), before) << "a host saves";
