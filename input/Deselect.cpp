@@ -351,8 +351,8 @@ bool PutCardDown(Game& g, ObjCard& c, ObjDeck* intoDeck, bool waitForHost,
 void LayOnTop(Game& g, std::vector<std::pair<ObjCard*, int>>& laid) {
     std::stable_sort(laid.begin(), laid.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (auto& [c, depth] : laid) {
-        (void)depth;
+    for (auto& entry : laid) {
+        ObjCard* c = entry.first;
         // Put down on top of every other card, it is sent where it lies on the table, and
         // forgets where it came from once that has been sent.
         c->State = CardState::Idle;

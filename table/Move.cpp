@@ -149,7 +149,6 @@ bool Taken(Game& g, MoveCard& m) {
         made = &ScrMakeCardAs(g, m.Self, m.X, m.Y);
         made->MyDeck = d->id;
         made->ListIndex = m.FromIndex;
-        g.TableRedraw = true;
     } else if (m.FromHand != rt::None) {
         // The hand may be going itself (a seat removed gives its cards to the table).
         ObjHandCard* hc = g.Find<ObjHandCard>(m.HandCard.Id);
@@ -368,11 +367,12 @@ void Decide(Game& g, Move& m) {
         if (const ObjDeck* d = g.Find<ObjDeck>(f->Deck)) f->List = ScrFillMove(g, *d).List;
 }
 
-// A move that stays on this device: a card picked up is told to the peers when it is put
-// down, with where it came from.
+// A move that stays on this device: a card picked up (a new card off a deck or out of a
+// hand) is told to the peers when it is put down, with where it came from. A card brought
+// back as itself (an undo) is told at once.
 bool Untold(const Move& m) {
     const MoveCard* c = std::get_if<MoveCard>(&m);
-    return c && c->Code == CardTaken;
+    return c && c->Code == CardTaken && c->Self.Order == rt::Runtime::NewOrder;
 }
 
 void ApplyHere(Game& g, Move& m, bool client) {
@@ -794,9 +794,10 @@ Move ScrApplyMove(Game& g, const Move& made) {
     const bool client = IsClient(g);
     if (client) AsMade(m);
     if (!client) Decide(g, m);
+    const bool untold = Untold(m);
     std::visit([&g, client](auto& v) { Change(g, v, client); }, m);
     // A card picked up is saved and told once it is put down.
-    if (!Untold(m)) {
+    if (!untold) {
         g.TableSaveDue = true;
         g.Up.SendMove(g, m, ScrMoveRoute(g));
     }

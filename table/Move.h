@@ -9,9 +9,14 @@
 // A move is a whole value: it says what the table holds after it (a card's pose, a deck's
 // place and cards, a list's order, a hand's cards, the seats and sizes) and what it replaced.
 // Applying it sets what it says, so it gives the same table wherever it is applied.
-// ScrInverse gives the move that puts back what it
-// replaced: applied right after it, the table is as it was before, down to the ids and the
-// creation order of the things it took away (they come back as themselves).
+// ScrInverse gives the move that puts back what it replaced: applied right after it, the
+// table is as it was before, down to the ids and the creation order of the things it took
+// away (they come back as themselves).
+//
+// For an undo, keep the move ScrApplyMove returns (it holds what the apply decided and made)
+// and apply its inverse. A drag is two moves: the pick-up (a card taken off a deck or out of
+// a hand, CardTaken, kept on this device) and the drop, whose inverse lays the card back
+// where it was picked up; undo both, the drop first. A deal is one compound move.
 //
 // Things are named by their instance ids on this device (a receiver names them by the ids
 // it found for the sender's NetIds). A move made here is made by the Scr...Move makers below

@@ -27,6 +27,8 @@ struct Case {
     const char* name;
     // Makes the move from the table as it is (the first device's).
     std::function<Move(Game&, const MoveTable&)> make;
+    // What the dump shows after the move, and what it no longer shows.
+    std::vector<std::string> shows{}, gone{};
 };
 
 // The state dump, and whether each deck is locked, which the dump leaves out.
@@ -65,11 +67,14 @@ void Check(const Case& c) {
     const std::string before = Settled(a);
     ASSERT_EQ(TableOf(before), TableOf(Settled(b))) << "the copy differs before the move";
 
+    // The first device applies it to its table alone, the second as a player's move.
     const Move m = c.make(a.G(), ta);
     const Move applied = ScrMoveOnTable(a.G(), m);
-    ScrMoveOnTable(b.G(), applied);
+    ScrApplyMove(b.G(), applied);
     const std::string after = Settled(a);
     EXPECT_NE(after, before) << "the move changed nothing";
+    for (const std::string& s : c.shows) EXPECT_NE(after.find(s), std::string::npos) << s;
+    for (const std::string& s : c.gone) EXPECT_EQ(after.find(s), std::string::npos) << s;
     EXPECT_EQ(TableOf(after), TableOf(Settled(b)));
 
     const Move undone = ScrMoveOnTable(a.G(), ScrInverse(applied));
@@ -88,67 +93,99 @@ const std::vector<Case>& Cases() {
         {"flip a card",
          [](Game& g, const MoveTable& t) {
              return MoveFlip{t.Card[0], g.Find<ObjCard>(t.Card[0])->Facing};
-         }},
+         },
+         {"card=11 facing=0"},
+         {}},
         {"flip a deck",
          [](Game& g, const MoveTable& t) {
              return MoveFlip{t.Deck, g.Find<ObjDeck>(t.Deck)->Facing};
-         }},
+         },
+         {"cards=6 facing=1"},
+         {}},
         {"turn a hand over",
          [](Game& g, const MoveTable& t) {
              return MoveFlip{t.Hand[0], g.Find<ObjHand>(t.Hand[0])->Facing};
-         }},
+         },
+         {"name=Ann cards=3 facing=1"},
+         {}},
         {"shuffle a deck",
-         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Deck, -1); }},
+         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Deck, -1); },
+         {"cards=6"},
+         {"list=5,17,30,41,2,9"}},
         {"sort a deck by suit",
-         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Deck, 1); }},
+         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Deck, 1); },
+         {"list=2,5,9,17,30,41"},
+         {}},
         {"sort a deck by number",
-         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Deck, 0); }},
+         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Deck, 0); },
+         {"list=2,41,17,30,5,9"},
+         {}},
         {"shuffle a hand",
-         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Hand[0], -1); }},
+         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Hand[0], -1); },
+         {},
+         {}},
         {"sort a hand by suit",
-         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Hand[0], 1); }},
+         [](Game& g, const MoveTable& t) -> Move { return ScrOrderMove(g, t.Hand[0], 1); },
+         {"depth=0 visible=1 card=7"},
+         {}},
         {"unlock a deck",
          [](Game& g, const MoveTable& t) {
              return MoveLock{t.Deck, 0, g.Find<ObjDeck>(t.Deck)->Locked};
-         }},
+         },
+         {"locked=0"},
+         {}},
         {"fill an empty deck",
          [](Game& g, const MoveTable& t) -> Move {
              return ScrFillMove(g, *g.Find<ObjDeck>(t.Empty));
-         }},
+         },
+         {"cards=52"},
+         {}},
         {"lay a card elsewhere, on top",
          [](Game& g, const MoveTable& t) -> Move {
              MoveCard m = ScrCardLaidMove(*g.Find<ObjCard>(t.Card[2]), 420, 380, 45, 1);
              m.Facing = 1;
              m.Raise = 1;
              return m;
-         }},
+         },
+         {"x=420 y=380 angle=45 depth=1 visible=1 card=33 facing=1", "depth=4 visible=1 card=11"},
+         {}},
         {"take a card away",
-         [](Game& g, const MoveTable& t) { return Card(g, t.Card[1], CardGone); }},
+         [](Game& g, const MoveTable& t) { return Card(g, t.Card[1], CardGone); },
+         {},
+         {"card=22 "}},
         {"put a card on a deck",
          [](Game& g, const MoveTable& t) -> Move {
              MoveCard m = ScrCardMove(*g.Find<ObjCard>(t.Card[0]), CardIntoDeck);
              m.IntoDeck = t.Deck;
              return m;
-         }},
+         },
+         {"list=5,17,30,41,2,9,11"},
+         {"card=11 "}},
         {"put a card into a deck's middle",
          [](Game& g, const MoveTable& t) -> Move {
              MoveCard m = ScrCardMove(*g.Find<ObjCard>(t.Card[1]), CardIntoDeck);
              m.IntoDeck = t.Deck;
              m.IntoIndex = 2;
              return m;
-         }},
+         },
+         {"list=5,17,22,30,41,2,9"},
+         {"card=22 "}},
         {"put a card into a hand",
          [](Game& g, const MoveTable& t) -> Move {
              MoveCard m = ScrCardMove(*g.Find<ObjCard>(t.Card[2]), CardIntoHand);
              m.IntoHand = t.Hand[1];
              m.DestHand = g.Find<ObjHand>(t.Hand[1])->HandNumber;
              return m;
-         }},
+         },
+         {"name=Bob cards=3", "card=33\n"},
+         {"card=33 facing"}},
         {"take a card off a deck",
          [](Game& g, const MoveTable& t) -> Move {
              const ObjDeck& d = *g.Find<ObjDeck>(t.Deck);
              return ScrTakeFromDeckMoves(g, d, d.Size() - 2, 1).at(0);
-         }},
+         },
+         {"list=5,17,30,41,9", "card=2 facing=0"},
+         {}},
         {"take a card out of a hand",
          [](Game& g, const MoveTable& t) -> Move {
              const ObjHand& h = *g.Find<ObjHand>(t.Hand[0]);
@@ -162,18 +199,24 @@ const std::vector<Case>& Cases() {
              m.Raise = 1;
              m.Depth = 1;
              return m;
-         }},
+         },
+         {"x=300 y=500 angle=0 depth=1 visible=1 card=20 facing=0", "name=Ann cards=2"},
+         {}},
         {"move a deck and give it cards",
          [](Game& g, const MoveTable& t) -> Move {
              const ObjDeck& d = *g.Find<ObjDeck>(t.Deck);
              std::vector<double> list = d.CardList.Items();
              list.insert(list.begin(), 40);
              return ScrDeckMoveTo(d, 150, 600, 90, list);
-         }},
+         },
+         {"ObjDeck x=150 y=600 angle=90", "list=40,5,17,30,41,2,9"},
+         {}},
         {"take a deck away",
          [](Game& g, const MoveTable& t) -> Move {
              return ScrDeckMove(*g.Find<ObjDeck>(t.Deck), 1);
-         }},
+         },
+         {},
+         {"cards=6"}},
         {"put a new deck down",
          [](Game&, const MoveTable&) -> Move {
              MoveDeck m;
@@ -184,14 +227,18 @@ const std::vector<Case>& Cases() {
              m.List = {8, 21};
              m.Facing = 1;
              return m;
-         }},
+         },
+         {"ObjDeck x=700 y=650 angle=30 depth=0 visible=1 cards=2 facing=1"},
+         {}},
         {"resize the table",
          [](Game& g, const MoveTable&) -> Move {
              MoveSeats m = ScrTableSizeMove(g, g.TableW, g.TableH);
              m.TableW = 1200;
              m.TableH = 700;
              return m;
-         }},
+         },
+         {"table w=1200 h=700"},
+         {}},
         {"rename a seat and give it a PIN",
          [](Game& g, const MoveTable&) -> Move {
              MoveSeats m;
@@ -199,8 +246,13 @@ const std::vector<Case>& Cases() {
              m.Seats[1].HandName = "Zoe";
              m.Seats[1].Pin = 1234;
              return m;
-         }},
-        {"clear the table", [](Game& g, const MoveTable&) -> Move { return ScrClearMove(g); }},
+         },
+         {"name=Zoe cards=2 facing=0 haspin=1"},
+         {"name=Bob"}},
+        {"clear the table",
+         [](Game& g, const MoveTable&) -> Move { return ScrClearMove(g); },
+         {"name=Ann cards=0", "name=Bob cards=0"},
+         {"ObjCard", "ObjHandCard", "ObjDeck"}},
         {"lay out a layout",
          [](Game& g, const MoveTable&) -> Move {
              ObjCard probe;
@@ -215,11 +267,15 @@ const std::vector<Case>& Cases() {
              deck.y = 500;
              return ScrLayoutMove(g, {ScrItemValues(ObjCardFields, g, probe)},
                                   {ScrItemValues(ObjDeckFields, g, deck)}, 900, 800, 720, 1280);
-         }},
+         },
+         {"card=12 facing=1", "list=3,4", "table w=900 h=800"},
+         {"card=22 "}},
         {"deal a round",
          [](Game& g, const MoveTable& t) -> Move {
              return ScrDealMove(g, *g.Find<ObjDeck>(t.Deck));
-         }},
+         },
+         {"name=Ann cards=4", "name=Bob cards=3", "list=5,17,30,41\n"},
+         {}},
     };
     return cases;
 }
