@@ -459,6 +459,13 @@ void ScrSendMessages(Game& g, const std::vector<WireMsg>& msgs) {
                 if (ObjHandCard* c = g.Find<ObjHandCard>(id)) ScrResetCardOrigin(*c);
 }
 
+rt::InstId ScrMadeBy(const Move& applied) {
+    if (const MoveCard* c = std::get_if<MoveCard>(&applied); c && c->Code == CardTaken)
+        return c->Self.Id;
+    if (const MoveDeck* d = std::get_if<MoveDeck>(&applied); d && d->Remove == -1) return d->Deck;
+    return rt::None;
+}
+
 bool ScrWireRead(const Game& g, const WireMsg& w, NetMsg& out) {
     const Toward to = IsHost(g) ? Toward::Client : Toward::Host;
     rt::ByteWriter bytes;

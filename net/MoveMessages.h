@@ -47,6 +47,9 @@ bool ScrReadMove(Game& g, const NetMsg& in, Move& out);
 // them: a deck's cards fold into the move of that deck before them, and several moves are
 // made as one.
 bool ScrReadMoves(Game& g, const std::vector<NetMsg>& in, Move& out);
+// The card or deck an applied move made (a card taken onto the table, a deck put on it), as
+// the apply returns it; none for other moves.
+rt::InstId ScrMadeBy(const Move& applied);
 // The message as its reader takes it: written by its code's description and read back.
 bool ScrWireRead(const Game& g, const WireMsg& w, NetMsg& out);
 

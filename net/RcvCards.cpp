@@ -54,20 +54,6 @@ void AnimateFrom(Game& g, ObjCardDeckParent& o, ScreenAt from) {
                  {TweenProp::Angle, from.angle, to.angle}});
 }
 
-// The newest card or deck made on this device (the one a move has just made).
-template <class T>
-T* Newest(Game& g, rt::InstId after) {
-    T* out = nullptr;
-    for (T* t : g.All<T>())
-        if (t->id > after && (!out || t->id > out->id)) out = t;
-    return out;
-}
-template <class T>
-rt::InstId NewestId(Game& g) {
-    const T* t = Newest<T>(g, rt::None);
-    return t ? t->id : rt::None;
-}
-
 // A move read at a client is the host's decision: applied to the table, nothing goes back.
 // Every card it lays flies there from where it was seen.
 void TakeAtClient(Game& g, const Move& m, ScreenAt from) {
@@ -142,9 +128,7 @@ ObjCard* MakeFromSource(Game& g, const CardMsg& m) {
     taken.Depth = 1;
     taken.Raise = 1;
     taken.WasImgNum = m.ImgNum;
-    const rt::InstId before = NewestId<ObjCard>(g);
-    ScrApplyMove(g, taken);
-    return Newest<ObjCard>(g, before);
+    return g.Find<ObjCard>(ScrMadeBy(ScrApplyMove(g, taken)));
 }
 
 bool IsDeletion(const CardMsg& m) {
@@ -242,9 +226,7 @@ void ClientCard(Game& g, const NetMsg& in, const CardMsg& m) {
     if (!c) {
         // Made where it is to lie, flying in from the hand or the deck it came from.
         if (!ScrReadMove(g, in, move)) return;
-        const rt::InstId before = NewestId<ObjCard>(g);
-        ScrMoveOnTable(g, move);
-        c = Newest<ObjCard>(g, before);
+        c = g.Find<ObjCard>(ScrMadeBy(ScrMoveOnTable(g, move)));
         if (!c) return;
         c->NetId = m.NetId;
         c->Valid = 1;
@@ -351,9 +333,8 @@ void ClientDeck(Game& g, const NetMsg& in, const DeckMsg& m) {
     if (!d) {
         // A new deck is made where it is to lie, so it does not fly there.
         if (!ScrReadMove(g, in, move)) return;
-        const rt::InstId before = NewestId<ObjDeck>(g);
-        ScrMoveOnTable(g, move);
-        if (ObjDeck* made = Newest<ObjDeck>(g, before)) made->NetId = m.NetId;
+        if (ObjDeck* made = g.Find<ObjDeck>(ScrMadeBy(ScrMoveOnTable(g, move))))
+            made->NetId = m.NetId;
         g.TableRedraw = true;
         return;
     }

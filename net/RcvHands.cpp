@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,12 +63,7 @@ ObjCard* StartCard(Game& g, const ObjHand& hand, const Record& rec, const ObjDec
     made.Facing = hand.Facing;
     made.WasImgNum = rec.ImgNum;
     made.Depth = 1;
-    rt::InstId newest = rt::None;
-    for (const ObjCard* c : g.All<ObjCard>()) newest = std::max(newest, c->id);
-    ScrMoveOnTable(g, made);
-    for (ObjCard* c : g.All<ObjCard>())
-        if (c->id > newest) return c;
-    return nullptr;
+    return g.Find<ObjCard>(ScrMadeBy(ScrMoveOnTable(g, made)));
 }
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "input/Icons.h"
+#include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Move.h"
 #include "tests/support/NetPeer.h"
+#include "tests/support/NetRig.h"
+#include "tests/support/NetTable.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 
@@ -187,5 +191,62 @@ INSTANTIATE_TEST_SUITE_P(ClientAndHost, SentMoves,
                              return i.param == NetRole::Client ? std::string("Client")
                                                                : std::string("Host");
                          });
+
+}  // namespace
+
+namespace {
+
+// A seat's PIN set on the host goes with the whole table to every client, the PIN itself to
+// the seat's own device alone: the other clients are told to step over that message, and
+// keep taking what follows in order.
+TEST(SeatPins, APinGoesToItsSeatsDeviceAloneAndTheOthersStepOverIt) {
+    NetRig rig(2);
+    Game& h = rig.H();
+    ObjHand& seat = ScrAddHand(h, PlayerId(rig.C(0)), "P1");
+    const int number = seat.HandNumber;
+    ScrApplyMove(h, ScrPinMove(h, seat, 1234));
+    const int64_t sent = h.MsgNumSend;
+    // Both clients take every number the host used within the first round trips.
+    rig.Frames(3);
+    EXPECT_EQ(rig.C(0).MsgNumRcv, sent);
+    EXPECT_EQ(rig.C(1).MsgNumRcv, sent) << "stepped over the PIN meant for the other";
+    ASSERT_NE(ScrFindHand(rig.C(0), number), nullptr);
+    ASSERT_NE(ScrFindHand(rig.C(1), number), nullptr);
+    EXPECT_EQ(ScrFindHand(rig.C(0), number)->Pin, 1234);
+    EXPECT_NE(ScrFindHand(rig.C(1), number)->Pin, 1234);
+}
+
+}  // namespace
+
+namespace {
+
+// A client sorts the cards of its own seat: the host decides the order and sends the hand
+// back, and the client's hand shows the host's order.
+TEST(SeatOrder, AClientsSortOfItsHandComesBackInTheHostsOrder) {
+    NetRig rig(1);
+    Game& h = rig.H();
+    ObjHand& seat = ScrAddHand(h, PlayerId(rig.C(0)), "P1");
+    const rt::InstId seatId = seat.id;
+    for (int n : {51, 3, 30, 14}) {
+        ObjCard& c = h.Create<ObjCard>(h.TableW / 2, h.TableH / 2);
+        c.ImgNum = n;
+        ScrCard2Hand(h, c, *h.Find<ObjHand>(seatId));
+    }
+    ScrSendEverything(h, -1);
+    ASSERT_TRUE(rig.Settle());
+    Game& c = rig.C(0);
+    ObjHand* mine = ScrFindHand(c, seat.HandNumber);
+    ASSERT_NE(mine, nullptr);
+    const std::vector<double> before = ScrHandCardNumbers(c, *mine);
+    ASSERT_EQ(before, ScrHandCardNumbers(h, *h.Find<ObjHand>(seatId)));
+
+    ScrApplyMove(c, ScrOrderMove(c, mine->id, 0));
+    ASSERT_TRUE(rig.Settle());
+    const std::vector<double> sorted = ScrHandCardNumbers(h, *h.Find<ObjHand>(seatId));
+    EXPECT_NE(sorted, before) << "the host sorted it";
+    mine = ScrFindHand(c, seat.HandNumber);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(ScrHandCardNumbers(c, *mine), sorted);
+}
 
 }  // namespace

@@ -547,7 +547,8 @@ TEST(MapFileTest, SaveKilledAtAnyMomentLeavesOldOrNewFile) {
     int sawNew = 0, killedMidWrite = 0;
     // Enough rounds to see several kills inside a save; a slow or busy machine just takes
     // more rounds.
-    for (int round = 0; round < 400 && (round < 20 || killedMidWrite < 5); ++round) {
+    for (int round = 0; round < 2000 && (round < 20 || killedMidWrite < 5 || sawNew == 0);
+         ++round) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
