@@ -18,10 +18,12 @@
 #include "game/View.h"
 #include "input/Icons.h"
 #include "input/Select.h"
+#include "net/Transport.h"
 #include "table/Cards.h"
 #include "table/Deal.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "tests/support/NetPeer.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/ZoomedTable.h"
 #include "ui/Buttons.h"
@@ -584,6 +586,41 @@ TEST_F(Icons, AnotherOwnSeatShowsOnlyThePinIconAndItsPromptClaimsTheSeat) {
     d.P().PressReturn();
     d.Frames(3);
     EXPECT_EQ(g().MyHand, second.HandNumber) << "the seat is claimed";
+}
+
+// On a client the seat claimed by its PIN is this device's player from now on: the client
+// joins its host again under the seat's name, so that the host seats him there.
+TEST_F(Icons, OnAClientASeatClaimedByItsPinJoinsTheHostAgainUnderItsName) {
+    NetPeer host;
+    ASSERT_EQ(ScrUdpSetup(g()), 1);
+    g().SeverState = 1;
+    g().NetType = NetRole::Client;
+    g().HostAddress = "127.0.0.1";
+    g().HostPort = host.Port();
+    ObjHand& mine = ScrAddHand(g(), Me(), "Me");
+    ObjHand& second = ScrAddHand(g(), Me(), "Second");
+    second.Pin = 4321;
+    g().MyHand = mine.HandNumber;
+    ScrHandsArrange(g());
+    d.Frames(40);
+    host.Take();
+
+    d.Tap(static_cast<float>(second.x), static_cast<float>(second.y));
+    ASSERT_NE(Icon<ObjIconPin>(), nullptr);
+    TapOn(*Icon<ObjIconPin>());
+    d.P().TypeText("4321");
+    d.P().PressReturn();
+    d.Frames(Game::Frames(1));
+
+    EXPECT_EQ(g().MyHand, second.HandNumber);
+    EXPECT_EQ(g().SettingText("MyName"), "Second");
+    std::vector<std::string> joinedAs;
+    for (const rt::Datagram& j : host.Take(NetCode::Join)) {
+        ASSERT_GT(j.data.size(), 5u);
+        const std::string name(j.data.begin() + 5, std::find(j.data.begin() + 5, j.data.end(), 0));
+        joinedAs.push_back(rt::TrimSpaces(name));
+    }
+    EXPECT_EQ(joinedAs, std::vector<std::string>{"Second"});
 }
 
 // Five wrong PINs in a row and the seat's PIN rests for 30 seconds: the sixth try, even the
