@@ -76,7 +76,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
         }
         static const char* const valued[] = {"--data",      "--assets", "--script", "--screenshot",
                                              "--frames",    "--size",   "--seed",   "--server",
-                                             "--broadcast", "--dump"};
+                                             "--broadcast", "--dump",   "--ports"};
         bool known = false;
         for (const char* v : valued) known = known || a == v;
         if (!known) return fail("unknown option " + a);
@@ -107,6 +107,11 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
             if (!ParseWhole(v, 1, (1LL << 62), n))
                 return fail("--seed takes a whole number from 1");
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--ports") {
+            // Six are tried from it, and five take the casts: all of them must be ports.
+            if (!ParseWhole(v, 1024, 65530, n))
+                return fail("--ports takes a whole number from 1024 to 65530");
+            o.ports = static_cast<int>(n);
         } else if (a == "--size") {
             if (!ParseSize(v, o.w, o.h)) return fail("--size takes WxH, for example 720x1280");
         }

@@ -25,6 +25,9 @@ struct AppOptions {
     std::string serverAddr;
     int serverPort = 0;
     std::string broadcast;
+    // The first of the UDP ports the device tries and the discovery casts go to; 0 = the
+    // default (5888). Devices hear each other's casts only on the same ports.
+    int ports = 0;
     // The feedback menu's addresses (TAVLIO_SUPPORT_MAIL, TAVLIO_STORE_PAGE,
     // TAVLIO_SHARE_IMAGE); empty = the defaults.
     std::string supportMail, storePage, shareImage;

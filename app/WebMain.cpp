@@ -120,6 +120,12 @@ int main() {
         return 1;
     }
     config.seed = FreshSeed();
+    // The rendezvous server is the one the site's configuration names, reached through its
+    // gateway; the browser sends no broadcast (its socket refuses one).
+    if (const auto& gateway = app->platform->Gateway()) {
+        config.addrServ = gateway->server;
+        config.portServ = gateway->serverPort;
+    }
     app->game = std::make_unique<Game>(*app->platform, config);
     std::string error;
     if (!ScrBoot(*app->game, &error)) {

@@ -96,6 +96,7 @@ int Run(const AppOptions& o) {
     // loopback broadcast.
     if (rt::UdpLoopbackOnly()) config.broadcastAddr = "127.255.255.255";
     if (!o.broadcast.empty()) config.broadcastAddr = o.broadcast;
+    if (o.ports != 0) config.portBase = o.ports;
     // The feedback menu's addresses are handed to the system's opener: a value that is not
     // a plain address is refused here, before anything opens it.
     if (!o.supportMail.empty()) {

@@ -122,7 +122,7 @@ struct Device {
 
     void CheckState() {
         Game& g = *game;
-        Check(g.PGrid.Height() >= 1 && g.PGrid.Width() == 9);
+        Check(g.PGrid.Height() >= 1 && g.PGrid.Width() == PCol::Count);
         Check(g.TableW >= 1 && g.TableW <= 4000 && g.TableH >= 1 && g.TableH <= 4000);
         Check(std::isfinite(g.TableView.w) && std::isfinite(g.TableView.h));
         Check(g.TableView.w > 0 && g.TableView.h > 0);

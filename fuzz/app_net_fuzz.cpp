@@ -148,7 +148,7 @@ struct Device {
         Game& g = *game;
         Check(g.NetType == NetRole::Alone || g.NetType == NetRole::Host ||
               g.NetType == NetRole::Client);
-        Check(g.PGrid.Height() >= 1 && g.PGrid.Width() == 9);
+        Check(g.PGrid.Height() >= 1 && g.PGrid.Width() == PCol::Count);
         Check(g.MsgNumRcv >= 0 && g.MsgMax >= 0);
     }
 

@@ -92,6 +92,8 @@ std::string ScrDumpState(const Game& g) {
         ScrDumpField(out, "hand", g.PGrid.Get(PCol::Hand, row).Number());
         ScrDumpField(out, "msg", g.PGrid.Get(PCol::ClientMsgNum, row).Number());
         ScrDumpField(out, "deal", g.PGrid.Get(PCol::Deal, row).Number());
+        // Only watchers say so: the dumps of games without them stay as they were.
+        if (g.PGrid.Get(PCol::Watch, row).Number() == 1) ScrDumpField(out, "watch", 1);
         out += '\n';
     }
     for (const rt::Instance* inst : g.All<rt::Instance>()) {

@@ -44,6 +44,8 @@ struct FieldSpec {
     const char* dump;  // the field's name in the state dump; nullptr: not shown there
     FieldType type;
     double lo = 0, hi = 0;
+    // A saved table may lack it (it came after the format's first tables): it then reads 0.
+    bool optional = false;
 };
 
 // The bounds a check holds a value to beyond the field's own: how many hands the table has

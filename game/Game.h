@@ -38,7 +38,12 @@ enum : int {
     ClientMsgNum = 6,
     Ping = 7,
     Score = 8,
+    // 1 = this player joined to watch: while it has no seat it sees the table and moves
+    // nothing, and the host sends it no hidden faces.
+    Watch = 9,
 };
+// How many columns the player table has.
+constexpr int Count = 10;
 }  // namespace PCol
 
 // The device's role in a network game (`NetType`).
@@ -178,7 +183,7 @@ struct Game : rt::Runtime {
     HandSprites HandSpr;
 
     // ---- players and queued pop-ups ----
-    rt::Grid PGrid{9, 1};
+    rt::Grid PGrid{PCol::Count, 1};
     rt::Grid MsgGrid{5, 1};
 
     // ---- network ----
@@ -231,6 +236,10 @@ struct Game : rt::Runtime {
     int64_t TakingFrom = -1, TakingNum = 0;
     // The join menu is open, with its connect-now button: discovery casts go out.
     bool JoinMenuOpen = false;
+    // Client: this device joins (and rejoins) to watch; it watches while its row has no seat.
+    bool WatchJoin = false;
+    // When the notice that this device only watches was last shown (the clock's seconds).
+    double WatchNoticeAt = -1e18;
     // Host: when each joiner's request last came (by player id): a question answered long
     // after its joiner stopped asking lets nobody in.
     std::map<int64_t, double> JoinAskedAt;
@@ -253,6 +262,9 @@ struct Game : rt::Runtime {
     // The bytes of every numbered message kept for resending, by number: resends read them
     // here, and the "TempBuff" files are written behind by the writer thread.
     std::map<int64_t, std::vector<uint8_t>> BufferBytes;
+    // Host: of the kept messages that carry faces a watcher may not see, the copy that goes
+    // to watchers (the same message with those faces blanked), by number.
+    std::map<int64_t, std::vector<uint8_t>> BufferWatched;
     // ---- what one peer may cost ----
     // Host: datagrams counted per sender address in the second that began at NetAddrSecond;
     // beyond the limit they are dropped and counted. NetAddrPeak is the most any address sent

@@ -42,8 +42,18 @@ int ScrGridRemoteRow(const Game& g, int64_t Id) {
     return -1;
 }
 
+bool ScrRowWatching(const Game& g, int row) {
+    return g.PGrid.Get(PCol::Watch, row).Number() == 1 &&
+           g.PGrid.Get(PCol::Hand, row).Number() <= 0;
+}
+
+bool ScrIsWatcher(const Game& g, int64_t Id) {
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(Id));
+    return row >= 0 && ScrRowWatching(g, row);
+}
+
 void ScrPlayerRowReset(Game& g) {
-    g.PGrid.Resize(9, 1);
+    g.PGrid.Resize(PCol::Count, 1);
     g.PGrid.Set(PCol::Hand, 0, 0);
     g.PGrid.Set(PCol::Id, 0, g.Setting("TempId"));
     g.PGrid.Set(PCol::Name, 0, g.SettingText("MyName"));
@@ -53,5 +63,6 @@ void ScrPlayerRowReset(Game& g) {
     g.PGrid.Set(PCol::ClientMsgNum, 0, -1);
     g.PGrid.Set(PCol::Ping, 0, 0);
     g.PGrid.Set(PCol::Score, 0, 0);
+    g.PGrid.Set(PCol::Watch, 0, 0);
     g.SeatAsks.clear();
 }

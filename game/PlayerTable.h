@@ -24,6 +24,11 @@ int64_t ScrGridGetId(const Game& g, const std::string& Addr, double Port);
 // The row of another player with this id, from row 1 on, or -1 (row 0 is this device's own
 // on a host, the host's on a client).
 int ScrGridRemoteRow(const Game& g, int64_t Id);
+// Whether the player of this row watches: it joined to watch and has no seat. A watcher
+// moves nothing, and the host sends it no faces the table hides.
+bool ScrRowWatching(const Game& g, int row);
+// The same for a player id (false when no row carries it).
+bool ScrIsWatcher(const Game& g, int64_t Id);
 // Cuts the player table back to one row describing this device: seat 0, its own id and
 // name, no address, the dealer right, not connected.
 void ScrPlayerRowReset(Game& g);
@@ -55,6 +60,8 @@ inline constexpr Field<PlayerRow> PlayerRowFieldArray[] = {
     ColumnField<PCol::Ping>({"PGridPing", nullptr, FieldType::Number, -1e12, 1e12}),
     ColumnField<PCol::Score>(
         {"PGridScore", nullptr, FieldType::Whole, -2147483648.0, 2147483647.0}),
+    // Tables saved before watchers existed lack it: their players play.
+    ColumnField<PCol::Watch>({"PGridWatch", nullptr, FieldType::Whole, 0, 1, true}),
 };
 inline constexpr FieldList<PlayerRow> PlayerRowFields{"GridCount", MostPlayers,
                                                       PlayerRowFieldArray};

@@ -9,6 +9,7 @@
 #include "game/View.h"
 #include "input/Delete.h"
 #include "input/Icons.h"
+#include "net/Hosting.h"
 #include "net/Status.h"
 #include "table/Cards.h"
 #include "table/Hands.h"
@@ -25,6 +26,20 @@ void TellTableLocked(Game& g) {
     const double s = g.GuiScale;
     ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, LockedNotice, 600 * s, 150 * s, 0, -1,
               Game::Frames(4));
+}
+
+// What a watcher is told when a press of his meets something on the table.
+constexpr const char* WatchingNotice = "You are watching the game#Only the players move cards";
+constexpr double WatchingNoticeSeconds = 4;
+
+void TellWatching(Game& g) {
+    // Once while the notice shows: a watcher who taps again is not buried in notices.
+    const double now = g.P.Now();
+    if (now >= g.WatchNoticeAt && now - g.WatchNoticeAt < WatchingNoticeSeconds) return;
+    g.WatchNoticeAt = now;
+    const double s = g.GuiScale;
+    ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, WatchingNotice, 600 * s, 150 * s, 0, -1,
+              Game::Frames(WatchingNoticeSeconds));
 }
 
 }  // namespace
@@ -47,6 +62,7 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
     g.MouseSelect = rt::None;
     if (g.Room() == RoomTable)
         if (ObjTable* t = g.First<ObjTable>()) g.MouseSelect = t->id;
+    const rt::InstId table = g.MouseSelect;
 
     // A card or deck on the table, unless the table is locked for this player: then only
     // an unlocked deck can be touched, and a press elsewhere pans.
@@ -88,10 +104,23 @@ void ScrSelectObject(Game& g, std::array<double, 2> MousePos, double MouseRawX, 
             for (ObjIconResizer* other : g.All<ObjIconResizer>()) g.Destroy(*other);
     }
 
+    // What of the table the press took so far (a card, a deck, a hand or an icon): the screen
+    // buttons, a menu or a pop-up may still take it.
+    const rt::InstId tableThing = g.MouseSelect != table ? g.MouseSelect : rt::None;
+
     // The screen's buttons, an open menu and the pop-ups over everything; the back button
     // can be pressed whatever is open.
     if (g.Up.ScreenPress(g, MouseRawX, MouseRawY)) return;
 
+    // A watcher's press on anything of the table pans the table: he moves nothing.
+    if (ScrWatchingHere(g)) {
+        const bool held = refused != rt::None && g.MouseSelect == refused;  // by the lock
+        if (held || (tableThing != rt::None && g.MouseSelect == tableThing)) {
+            g.MouseSelect = table;
+            TellWatching(g);
+        }
+        return;
+    }
     // The press pans the table in place of moving what it landed on: the player is told why.
     if (refused != rt::None && g.MouseSelect == refused) TellTableLocked(g);
 }

@@ -248,8 +248,11 @@ void ScrNetTimeout(Game& g) {
         ScrRemoveOnline(g);
         ScrLoadTable(g);
     } else if (wait == NetWait::HostAccept) {
+        // A host whose app predates watchers drops a join to watch unanswered.
         ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
-                 "No response from the host.#Check that they are#still accepting players.");
+                 std::string("No response from the host.#Check that they are#still accepting "
+                             "players.") +
+                     (g.WatchJoin ? "#An older app cannot#take watchers." : ""));
         ScrUdpServTimer(g, NetTimer::JoinStep, -1);
         g.HostPort = 0;
         ScrNetStop(g);
@@ -347,6 +350,12 @@ void ScrNetHostButton(Game& g) {
 
 void ScrNetJoinButton(Game& g) {
     if (g.NetType == NetRole::Client) g.ServerWait = NetWait::JoinDue;
+    ScrUdpServTimer(g, NetTimer::JoinStep, 1);
+}
+
+void ScrNetJoinInvited(Game& g, const std::string& hostName) {
+    g.HostName = hostName;
+    g.HostId = 0;
     ScrUdpServTimer(g, NetTimer::JoinStep, 1);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/Game.h"
 
@@ -89,12 +90,25 @@ void ScrSendDisconnect(Game& g, const std::string& addr, int port);
 void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int HandNum);
 // Ends the game on this device, as host or client.
 void ScrDisconnectHost(Game& g);
+// Whether this device watches the game it has joined: it asked to watch, and its row in the
+// host's player table has no seat.
+bool ScrWatchingHere(const Game& g);
+// Who may be handed seat HandNum: the players without a seat (watchers among them) that are
+// connected, or this device's own player, other than whoever plays the seat now. Row numbers.
+std::vector<int> ScrHandOverRows(const Game& g, int HandNum);
+// The host hands seat HandNum (its cards and PIN) to the player ToId, who must be one of
+// ScrHandOverRows: the seat bears his name from now on, whoever played it has no seat, and
+// every client gets the whole table. False when the seat or the player is not there.
+bool ScrHandOver(Game& g, int HandNum, int64_t ToId);
 
 // ---- what the menus' buttons call ----
 // The host button: starts (or renews) hosting.
 void ScrNetHostButton(Game& g);
 // The join button: opens the join flow; while a client, joins again.
 void ScrNetJoinButton(Game& g);
+// An invitation to the host of this name was followed: the join flow opens with that host
+// filled in (the player's own name is asked first when there is none).
+void ScrNetJoinInvited(Game& g, const std::string& hostName);
 // The join menu's connect-now button: joins the host named by HostName.
 void ScrNetConnectNow(Game& g);
 // Back while the waiting card is shown: cancels the wait. False when no wait is shown.

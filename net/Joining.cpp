@@ -15,6 +15,7 @@
 #include "storage/Autosave.h"
 #include "table/Hands.h"
 #include "table/Move.h"
+#include "table/NameLabel.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ void SendCode(Game& g, uint8_t code, const std::string& addr, int port) {
     g.BufferNet.U8(code);
     ScrNetSend(g, addr, port);
 }
+
+// A join request's bytes: its code, the player's id and the name field; a join to watch has
+// one byte more.
+constexpr size_t JoinBytes = 26;
 
 // A joiner repeats its request every second while it waits: one that has not asked for
 // this long has given up, or left.
@@ -182,6 +187,18 @@ void AskSeatTakeover(Game& g, int row, int64_t id, const std::string& name, cons
                     ".#Allow?");
 }
 
+// The host's player is asked whether the joiner of this waiting row may play (or watch).
+void AskToLetIn(Game& g, int64_t id, const std::string& name, bool watch, const std::string& addr,
+                int port) {
+    RememberAsked(g, id);
+    ScrPingClient(g, addr, port);
+    DefineAnswers(g);
+    ObjUdpServ* u = g.First<ObjUdpServ>();
+    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), AcceptScript, RejectScript,
+                static_cast<double>(id),
+                "Allow " + name + (watch ? "#to watch your game?" : "#to join your game?"));
+}
+
 bool IsDottedQuad(const std::string& addr) {
     int parts = 0, digits = 0, value = 0;
     for (char ch : addr) {
@@ -313,6 +330,7 @@ void ScrNetJoin(Game& g) {
         g.BufferNet.U8(NetCode::Join);
         g.BufferNet.U32(static_cast<uint32_t>(g.Setting("TempId")));
         g.BufferNet.Text(rt::NameField(g.SettingText("MyName")));
+        if (g.WatchJoin) g.BufferNet.U8(1);
         if (g.P.Now() < g.JoinNearUntil)
             SendNear(g, g.HostAddress, g.HostPort);
         else
@@ -404,7 +422,7 @@ void ScrPendingOpeners(Game& g, ObjUdpServ& self) {
 // ---- join requests at the host ----
 
 void ScrRcvJoin(Game& g, const uint8_t* buf, size_t size, const std::string& AddrRcv, int PortRcv) {
-    if (g.NetType != NetRole::Host || size != 26) return;
+    if (g.NetType != NetRole::Host || (size != JoinBytes && size != JoinBytes + 1)) return;
     // A join through the server may arrive from another port than the server saw (the
     // client's router mapped it anew): the openers go where it really comes from, as the
     // answers do.
@@ -428,7 +446,8 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     uint8_t c = 0;
     uint32_t id32 = 0;
     std::string raw;
-    if (!r.U8(c) || !r.U32(id32) || !r.Text(raw)) {
+    uint8_t watch = 0;
+    if (!r.U8(c) || !r.U32(id32) || !r.Text(raw) || (r.Remaining() > 0 && !r.U8(watch))) {
         ++g.NetDropped;
         return;
     }
@@ -471,6 +490,21 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
             // Its connection was lost: the question, if one was asked, is moot.
             g.SeatAsks.erase(id);
         }
+        // A player without a seat comes back as what he asks to be: a watcher or a player. A
+        // watcher let in to watch who now asks to play is asked about again, as a newcomer;
+        // a seated player plays his seat whatever he asks.
+        if (g.PGrid.Get(PCol::Hand, row).Number() == 0) {
+            const bool wasWatching = ScrRowWatching(g, row);
+            g.PGrid.Set(PCol::Watch, row, watch);
+            if (wasWatching && watch == 0) {
+                ForgetAddress(g, id, Address, Port);
+                g.PGrid.Set(PCol::Addr, row, Address);
+                g.PGrid.Set(PCol::Port, row, Port);
+                g.PGrid.Set(PCol::Hand, row, -1);
+                AskToLetIn(g, id, name, false, Address, Port);
+                return;
+            }
+        }
         RememberAsked(g, id);
         TakeBackRow(g, row, id, name, Address, Port);
         return;
@@ -494,12 +528,8 @@ void ScrNetClientRead(Game& g, const uint8_t* buf, size_t size, const std::strin
     g.PGrid.Set(PCol::Addr, added, Address);
     g.PGrid.Set(PCol::Port, added, Port);
     g.PGrid.Set(PCol::Hand, added, -1);
-    RememberAsked(g, id);
-    ScrPingClient(g, Address, Port);
-    DefineAnswers(g);
-    ObjUdpServ* u = g.First<ObjUdpServ>();
-    ScrMsgQueue(g, u ? rt::Value(u->id) : rt::Value(rt::None), AcceptScript, RejectScript,
-                static_cast<double>(id), "Allow " + name + "#to join your game?");
+    g.PGrid.Set(PCol::Watch, added, watch);
+    AskToLetIn(g, id, name, watch != 0, Address, Port);
 }
 
 void ScrSendJoinAccept(Game& g, int row, bool Everyone) {
@@ -534,9 +564,12 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
     const bool rejoining = !isNew && g.PGrid.Get(PCol::ClientMsgNum, row).Number() == 0;
     for (ObjHand* h : g.All<ObjHand>())
         if (h->HandNumber == hand) h->ControlId = ClientId;
+    const bool watching = g.PGrid.Get(PCol::Watch, row).Number() == 1;
     if (isNew) {
-        // A seat of his own when everybody has one, while the table has seats to give.
-        if (ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0 && g.Count<ObjHand>() < MostHands)
+        // A seat of his own when everybody has one, while the table has seats to give; a
+        // watcher takes none.
+        if (!watching && ScrGridSearch(g.PGrid, PCol::Hand, 0) < 0 &&
+            g.Count<ObjHand>() < MostHands)
             ScrAddHand(g, ClientId, g.PGrid.Get(PCol::Name, row).Text());
         else
             g.PGrid.Set(PCol::Hand, row, 0);
@@ -547,9 +580,11 @@ void ScrAcceptClient(Game& g, int64_t ClientId) {
     ScrSendJoinAccept(g, now, isNew);
     const std::string name = g.PGrid.Get(PCol::Name, now).Text();
     if (isNew) {
-        ScrSendNotification(g, NotifyJoined, ClientId, name + "#has joined the game.");
-        ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, name + "#has joined the game.", 500 * g.GuiScale,
-                  150 * g.GuiScale, 0, -1, Game::Frames(3));
+        const std::string joined =
+            name + (watching ? "#is watching the game." : "#has joined the game.");
+        ScrSendNotification(g, NotifyJoined, ClientId, joined);
+        ScrNotify(g, g.WinW / 2.0, g.WinH / 2.0, joined, 500 * g.GuiScale, 150 * g.GuiScale, 0, -1,
+                  Game::Frames(3));
         g.JoinAskedAt.erase(ClientId);
         HintLockAndSeats(g, now);
     } else if (rejoining) {
@@ -661,6 +696,49 @@ void ScrRemovePlayer(Game& g, int64_t PlayerId, const std::string& Name, int Han
     }
     ScrHandsArrange(g);
     ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
+}
+
+bool ScrWatchingHere(const Game& g) {
+    if (g.NetType != NetRole::Client || !g.WatchJoin) return false;
+    const int row = ScrGridSearch(g.PGrid, PCol::Id, g.Setting("TempId"));
+    return row < 0 || g.PGrid.Get(PCol::Hand, row).Number() <= 0;
+}
+
+std::vector<int> ScrHandOverRows(const Game& g, int HandNum) {
+    std::vector<int> rows;
+    const ObjHand* h = ScrFindHand(g, HandNum);
+    if (!h) return rows;
+    const auto own = static_cast<int64_t>(g.Setting("TempId"));
+    for (int row = 0; row < g.PGrid.Height(); ++row) {
+        const int64_t id = RowId(g, row);
+        if (id == 0 || id == h->ControlId || g.PGrid.Get(PCol::Hand, row).Number() != 0) continue;
+        if (id == own || g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0) rows.push_back(row);
+    }
+    return rows;
+}
+
+bool ScrHandOver(Game& g, int HandNum, int64_t ToId) {
+    ObjHand* h = ScrFindHand(g, HandNum);
+    const std::vector<int> rows = ScrHandOverRows(g, HandNum);
+    const auto to =
+        std::find_if(rows.begin(), rows.end(), [&](int row) { return RowId(g, row) == ToId; });
+    if (!h || to == rows.end()) return false;
+    // Whoever played the seat has none now; the seat keeps its cards and its PIN, which
+    // goes to its new player's device with the seat.
+    for (int row = 0; row < g.PGrid.Height(); ++row)
+        if (g.PGrid.Get(PCol::Hand, row).Number() == HandNum) g.PGrid.Set(PCol::Hand, row, 0);
+    g.PGrid.Set(PCol::Hand, *to, HandNum);
+    h->ControlId = ToId;
+    h->HandName = g.PGrid.Get(PCol::Name, *to).Text();
+    if (ToId == static_cast<int64_t>(g.Setting("TempId")))
+        g.MyHand = HandNum;
+    else if (g.MyHand == HandNum)
+        g.MyHand = 0;
+    ScrHandsArrange(g);
+    // The dealer's label follows the dealer to his new seat or off it.
+    for (ObjName* label : g.All<ObjName>()) label->alarm[0] = 1;
+    ScrApplyMove(g, MoveSeats{-1, "", g.TableW, g.TableH});
+    return true;
 }
 
 void ScrDisconnectHost(Game& g) {

@@ -50,6 +50,9 @@ constexpr WireField None[] = {{"", W::U8}};  // placeholder: spans of no field u
 constexpr WireField Count[] = {U32("Count")};
 constexpr WireField Range[] = {U32("First"), U32("Last")};
 constexpr WireField Join[] = {U32("Id"), Text("Name", 20, 20)};
+// A join to watch: the same with one byte more. A host that predates watchers takes a join of
+// exactly the first size only, so it drops this one rather than seat the watcher as a player.
+constexpr WireField JoinWatch[] = {U32("Id"), Text("Name", 20, 20), U8("Watch", 1, 1)};
 constexpr WireField CastHost[] = {U16("Port", 1), U32("Id"), Text("Name", 20, 20)};
 constexpr WireField CastClient[] = {U16("Port", 1)};
 constexpr WireField Player[] = {U8("Hand"), U32("Id"), Text("Name", 0, NameBytes), U8("Deal", 0, 1),
@@ -98,6 +101,7 @@ constexpr std::span<const WireField> F(const WireField (&f)[N]) {
 }
 
 const MessageLayout Layouts[] = {
+    {NetCode::Join, Toward::Host, false, F(JoinWatch)},
     {NetCode::Join, Toward::Host, false, F(Join)},
     {NetCode::Ping, Toward::Host, false, F(Count)},
     {NetCode::Ping, Toward::Client, false, F(Count)},
@@ -275,16 +279,18 @@ bool ReadFields(rt::ByteReader& r, std::span<const WireField> fields, NetMsg& m)
     return r.Remaining() == 0;
 }
 
-// Whether values fit the fields that take one value only (a flip's "is a deck").
+// Whether values fit the fields that take one value only (a flip's "is a deck", a join's
+// "to watch"): each such field is given, and given that value.
 bool FitsFixed(std::span<const WireField> fields, std::span<const rt::Value> values) {
     size_t v = 0;
-    for (size_t k = 0; k < fields.size() && v < values.size(); ++k, ++v) {
+    for (size_t k = 0; k < fields.size(); ++k, ++v) {
         const WireField& f = fields[k];
         if (f.type == W::Repeat) {
             k += static_cast<size_t>(f.group);
             continue;
         }
-        if (f.type != W::Text && f.lo == f.hi && values[v].Number() != f.lo) return false;
+        if (f.type == W::Text || f.lo != f.hi) continue;
+        if (v >= values.size() || values[v].Number() != f.lo) return false;
     }
     return true;
 }

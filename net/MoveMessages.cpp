@@ -58,7 +58,7 @@ void WriteDeck(Game& g, Out& out, const ObjDeck& d, int Facing, int Locked,
                const std::vector<double>& List) {
     const TablePose p = PoseOnTable(g, d);
     out.push_back(ScrDeckMessage(g, d, 0, rt::None, p.x, p.y, p.angle, Facing, Locked));
-    if (IsHost(g)) Append(out, ScrDeckCardsMessages(d.NetId, List));
+    if (IsHost(g)) Append(out, ScrDeckCardsMessages(d.NetId, List, Facing != 1));
 }
 
 // A shuffle, a sort or a flip names a deck by NetId or a hand by number.
@@ -139,7 +139,7 @@ void Write(Game& g, Out& out, const MoveDeck& m) {
     out.push_back(ScrDeckMessage(g, *d, remove, NetIdOf(g, m.DroppedOn), p.x, p.y, p.angle,
                                  d->Facing, d->Locked));
     if (IsHost(g) && remove == 0)
-        Append(out, ScrDeckCardsMessages(d->NetId, m.Set ? m.List : ListOf(*d)));
+        Append(out, ScrDeckCardsMessages(d->NetId, m.Set ? m.List : ListOf(*d), d->Facing != 1));
 }
 
 void Write(Game& g, Out& out, const MoveHandCards& m) {
@@ -446,7 +446,10 @@ void ScrSendMessages(Game& g, const std::vector<WireMsg>& msgs) {
         const int64_t num = ScrNetBegin(g, w.code);
         ScrNetWrite(g.BufferNet, w.code, IsHost(g) ? Toward::Client : Toward::Host, w.values);
         if (w.only == AllClients || !IsHost(g)) {
-            ScrNetFinish(g, num);
+            if (w.hidesFaces)
+                ScrNetFinishHiding(g, num);
+            else
+                ScrNetFinish(g, num);
         } else {
             ScrNetFinishPrivate(g, num, w.only);
             ScrSendUpdate(g, num, w.only);
@@ -541,7 +544,7 @@ std::vector<WireMsg> ScrCardMessages(Game& g, const ObjCard& c, int Code, int De
     const bool intoSource = Code == CardIntoHand && fromHand && fromHand->HandNumber == DestHand;
     if (fromHand && !intoSource) Append(out, ScrHandCardsMessages(g, *fromHand));
     if (const ObjDeck* d = g.Find<ObjDeck>(c.MyDeck))
-        Append(out, ScrDeckCardsMessages(d->NetId, ListOf(*d)));
+        Append(out, ScrDeckCardsMessages(d->NetId, ListOf(*d), d->Facing != 1));
     return out;
 }
 
@@ -551,10 +554,14 @@ WireMsg ScrCardMessage(Game& g, const ObjCard& c, int Code, int DestHand, int64_
     const ObjDeck* sourceDeck = g.Find<ObjDeck>(c.MyDeck);
     // A client adds the card's place in the list it came from (the host's description has
     // no such field, and its writer leaves it out).
+    // A card that goes into a seat whose faces are hidden is not shown to watchers.
+    const ObjHand* into = DestHand != 0 ? ScrFindHand(g, DestHand) : nullptr;
     return {
         NetCode::Card,
         {c.NetId, Code, X, Y, Angle, c.ImgNum, Facing == 1, sourceHand ? sourceHand->HandNumber : 0,
-         sourceDeck ? sourceDeck->NetId : rt::None, DestHand, DestDeck, c.ListIndex}};
+         sourceDeck ? sourceDeck->NetId : rt::None, DestHand, DestDeck, c.ListIndex},
+        AllClients,
+        into != nullptr && ScrHidesFaces(g, *into)};
 }
 
 WireMsg ScrCardMessage(Game& g, const ObjCard& c, int Code, int DestHand, int64_t DestDeck) {
@@ -574,7 +581,8 @@ WireMsg ScrDeckMessage(Game& g, const ObjDeck& d, int Remove, int64_t DroppedOn)
     return ScrDeckMessage(g, d, Remove, DroppedOn, p.x, p.y, p.angle, d.Facing, d.Locked);
 }
 
-std::vector<WireMsg> ScrDeckCardsMessages(int64_t NetId, const std::vector<double>& Cards) {
+std::vector<WireMsg> ScrDeckCardsMessages(int64_t NetId, const std::vector<double>& Cards,
+                                          bool FaceDown) {
     std::vector<WireMsg> out;
     const int n = static_cast<int>(Cards.size());
     const int parts = ScrListParts(n, DeckCardsPart);
@@ -582,7 +590,8 @@ std::vector<WireMsg> ScrDeckCardsMessages(int64_t NetId, const std::vector<doubl
         const int first = (part - 1) * DeckCardsPart;
         const int count = std::min(DeckCardsPart, n - first);
         std::vector<double> cards(Cards.begin() + first, Cards.begin() + first + count);
-        out.push_back({NetCode::DeckCards, {NetId, part, std::move(cards)}});
+        // The order of a face-down deck is what its deal puts into the hands.
+        out.push_back({NetCode::DeckCards, {NetId, part, std::move(cards)}, AllClients, FaceDown});
     }
     return out;
 }
@@ -604,7 +613,10 @@ std::vector<WireMsg> ScrHandCardsMessages(Game& g, const ObjHand& h) {
                            {double(c.ImgNum), double(c.PrevHand), double(c.PrevListI),
                             double(c.PrevCard), double(c.PrevDeck)});
         }
-        out.push_back({NetCode::HandCards, {h.HandNumber, part, std::move(records)}});
+        out.push_back({NetCode::HandCards,
+                       {h.HandNumber, part, std::move(records)},
+                       AllClients,
+                       ScrHidesFaces(g, h)});
     }
     return out;
 }

@@ -29,6 +29,9 @@ struct WireMsg {
     // A host's message for one client alone (its player id; -1 every client): the others
     // are told to step over its number.
     int64_t only = -1;
+    // A host's message that shows faces a watcher may not see (the cards of a seat showing
+    // its backs, the order of a face-down deck): watchers get it with the faces blanked.
+    bool hidesFaces = false;
 };
 
 // The messages a move made on this device is written as, toward the other side of its role
@@ -78,7 +81,8 @@ WireMsg ScrDeckMessage(Game& g, const ObjDeck& d, int Remove, int64_t DroppedOn,
                        double Angle, int Facing, int Locked);
 WireMsg ScrDeckMessage(Game& g, const ObjDeck& d, int Remove, int64_t DroppedOn = -4);
 // A deck's card numbers, bottom first, in parts.
-std::vector<WireMsg> ScrDeckCardsMessages(int64_t NetId, const std::vector<double>& Cards);
+std::vector<WireMsg> ScrDeckCardsMessages(int64_t NetId, const std::vector<double>& Cards,
+                                          bool FaceDown);
 // A hand's cards in parts, with their origins.
 std::vector<WireMsg> ScrHandCardsMessages(Game& g, const ObjHand& h);
 // A hand's state with its face: the PIN hidden to everybody, then, when it has one, the

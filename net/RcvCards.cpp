@@ -138,12 +138,14 @@ bool IsDeletion(const CardMsg& m) {
 // The host holds a client to what its own screen lets it do. A client takes cards out of,
 // sorts, flips and shuffles only a seat it controls; under the table lock, a client without
 // the dealer right moves nothing on the table: it only takes cards off unlocked decks, and
-// puts them onto unlocked decks or into its own seat.
+// puts them onto unlocked decks or into its own seat. A watcher changes nothing at all: what
+// it sends comes back as the host has it, as for a client held back by the lock.
 bool Controls(const ObjHand* h, int64_t Sender) {
     return h && h->ControlId == Sender;
 }
 
 bool LockedOut(const Game& g, int64_t Sender) {
+    if (ScrIsWatcher(g, Sender)) return true;
     if (g.Setting("TableLock") != 1) return false;
     const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(Sender));
     return row != 0 && (row < 0 || g.PGrid.Get(PCol::Deal, row).Number() == 0);
@@ -152,6 +154,7 @@ bool LockedOut(const Game& g, int64_t Sender) {
 // Whether the sender may make a card from where it says it took it, and put it where it
 // says it went.
 bool MayTake(Game& g, const CardMsg& m, int64_t Sender) {
+    if (ScrIsWatcher(g, Sender)) return false;
     if (m.SourceHand > 0 && !Controls(ScrFindHand(g, m.SourceHand), Sender)) return false;
     if (!LockedOut(g, Sender)) return true;
     if (m.SourceHand <= 0) {
@@ -372,7 +375,8 @@ bool MayReorder(Game& g, rt::Instance& t, int64_t Sender) {
 
 bool ScrMayDelete(const Game& g, int64_t PlayerId) {
     const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(PlayerId));
-    return row == 0 || (row > 0 && g.PGrid.Get(PCol::Deal, row).Number() == 1);
+    return row == 0 ||
+           (row > 0 && g.PGrid.Get(PCol::Deal, row).Number() == 1 && !ScrRowWatching(g, row));
 }
 
 void ScrReleaseForPeer(Game& g, rt::InstId Thing, rt::InstId Target) {

@@ -7,6 +7,7 @@
 #include "game/PlayerTable.h"
 #include "game/Talk.h"
 #include "game/View.h"
+#include "net/Hosting.h"
 #include "net/Messages.h"
 #include "net/Network.h"
 #include "net/SendPlayers.h"
@@ -108,7 +109,7 @@ void ScrRcvPlayerData(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     if (TempBuffer[0] == NetCode::PlayerFirst) {
         // The start of a full resend: what follows rebuilds the whole table.
         ScrClearTable(g);
-        g.PGrid.Resize(9, 1);
+        g.PGrid.Resize(PCol::Count, 1);
         FillRow(g, 0, hand, id, name, dealer, score);
         g.HostId = id;
     } else {
@@ -148,7 +149,8 @@ void ScrRcvNotification(Game& g, const uint8_t* TempBuffer, size_t BuffSize) {
     const std::string& text = b.m.Text("Text");
     if (kind != NotifyJoined) return;
     const std::string shown = static_cast<int64_t>(id) == OwnId(g)
-                                  ? g.HostName + "#has accepted your request#to join the game."
+                                  ? g.HostName + "#has accepted your request#to " +
+                                        (ScrWatchingHere(g) ? "watch" : "join") + " the game."
                                   : text;
     ScrNotify(g, g.WinW / 2.0, g.WinH * 0.45, shown, 650 * g.GuiScale, 200 * g.GuiScale, 0,
               g.GuiScale, Game::Frames(3));
@@ -214,7 +216,8 @@ void ScrRcvHandRequest(Game& g, const uint8_t* TempBuffer, size_t BuffSize, int6
     }
     if (name.empty()) return;
     const std::string arg = ScrHandArgString(Sender, pin, name);
-    if (taken || ScrNameOfAnother(g, name, Sender)) {
+    // A watcher is seated by the host's player, not by asking.
+    if (taken || ScrNameOfAnother(g, name, Sender) || ScrIsWatcher(g, Sender)) {
         ScrHandReject(g, arg);
         return;
     }

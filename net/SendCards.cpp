@@ -68,7 +68,7 @@ void ScrSendDeck(Game& g, ObjDeck& self, int64_t ClientId, int Remove, rt::InstI
 void ScrSendDeckCards(Game& g, ObjDeck& self, int64_t ClientId) {
     (void)ClientId;
     if (!IsHost(g)) return;
-    ScrSendMessages(g, ScrDeckCardsMessages(self.NetId, self.CardList.Items()));
+    ScrSendMessages(g, ScrDeckCardsMessages(self.NetId, self.CardList.Items(), self.Facing != 1));
 }
 
 void ScrSendCardRcvd(Game& g, int64_t ClientId, int64_t ClientCard, int64_t HostCard,

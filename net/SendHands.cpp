@@ -10,6 +10,10 @@
 #include "table/HandCards.h"
 #include "table/Hands.h"
 
+bool ScrHidesFaces(const Game& g, const ObjHand& hand) {
+    return g.Setting("HandView") != 1 && hand.Facing != 1;
+}
+
 void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId) {
     (void)ClientId;  // a hand's cards are everybody's
     if (g.NetType == NetRole::Host) {

@@ -10,6 +10,9 @@
 
 struct ObjHand;
 
+// Whether a seat shows its cards' backs to everybody but its owner (the table does not
+// reveal hands, and the seat is not reversed): watchers are then sent no faces of it.
+bool ScrHidesFaces(const Game& g, const ObjHand& hand);
 // The hand's cards in parts, with their origins (which are then reset).
 void ScrSendHandCards(Game& g, ObjHand& self, int64_t ClientId);
 // What every device but a seat's controller is sent as the PIN of a seat that has one: a

@@ -136,7 +136,9 @@ void Resend(Game& g, int64_t first, int64_t last, const std::string& addr, int p
          ++it) {
         auto priv = g.BufferPrivate.find(it->first);
         if (priv != g.BufferPrivate.end() && priv->second != receiver) continue;
-        const std::vector<uint8_t>& bytes = it->second;
+        auto blank = g.BufferWatched.find(it->first);
+        const bool watcher = blank != g.BufferWatched.end() && ScrIsWatcher(g, receiver);
+        const std::vector<uint8_t>& bytes = watcher ? blank->second : it->second;
         if (credit) {
             if (*credit < static_cast<double>(bytes.size())) {
                 ++g.NetResendsDropped;
@@ -395,6 +397,7 @@ void ScrNetSendToServer(Game& g) {
 }
 
 void ScrNetBroadcast(Game& g) {
+    if (!g.P.HasBroadcast()) return;  // nothing would reach the devices nearby
     for (int i = 0; i < 5; ++i) ScrNetSend(g, g.Config.broadcastAddr, g.Config.portBase + i);
 }
 
@@ -419,6 +422,7 @@ void Forget(Game& g, int64_t num) {
         g.BufferBytes.erase(it);
     }
     g.BufferPrivate.erase(num);
+    g.BufferWatched.erase(num);
     g.BufferMap.Erase(std::to_string(num));
     // The file goes behind the write that made it, on the writer thread; start-up clears
     // the folder of any that could not be deleted.
@@ -456,6 +460,14 @@ void SendToRow(Game& g, int row) {
                static_cast<int>(g.PGrid.Get(PCol::Port, row).Number()));
 }
 
+// Other bytes than BufferNet's to a client's row.
+void SendBytesToRow(Game& g, int row, const std::vector<uint8_t>& bytes) {
+    const std::string addr = g.PGrid.Get(PCol::Addr, row).Text();
+    const double port = g.PGrid.Get(PCol::Port, row).Number();
+    if (!addr.empty() && port > 0 && port <= 65535)
+        g.Udp.SendTo(addr, static_cast<uint16_t>(port), bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 void ScrNetFinish(Game& g, int64_t num) {
@@ -476,6 +488,60 @@ void ScrNetFinishConnected(Game& g, int64_t num) {
     for (int row = 1; row < g.PGrid.Height(); ++row)
         if (g.PGrid.Get(PCol::ClientMsgNum, row).Number() > 0) SendToRow(g, row);
     Keep(g, num);
+}
+
+namespace {
+
+// The message in BufferNet with every card number blanked: what a watcher may see of it.
+std::vector<uint8_t> Blanked(const Game& g) {
+    NetMsg m;
+    if (!ScrNetRead(g.BufferNet.Data(), g.BufferNet.Size(), Toward::Client, m)) return {};
+    size_t v = 0;
+    for (size_t k = 0; k < m.layout->fields.size(); ++k, ++v) {
+        const WireField& f = m.layout->fields[k];
+        if (f.type == WireType::Repeat) {
+            // Each record's card number, wherever it lies in the record.
+            const size_t n = static_cast<size_t>(f.group);
+            for (size_t j = 0; j < n; ++j)
+                if (std::string_view(m.layout->fields[k + 1 + j].name) == "ImgNum")
+                    for (size_t i = j; i < m.values[v].list.size(); i += n)
+                        m.values[v].list[i] = HiddenFace;
+            k += n;
+        } else if (std::string_view(f.name) == "ImgNum") {
+            m.values[v] = HiddenFace;
+        }
+    }
+    rt::ByteWriter w;
+    w.U8(m.code);
+    w.U32(m.num);
+    if (!ScrNetWrite(w, m.code, Toward::Client, m.values)) return {};
+    return std::vector<uint8_t>(w.Data(), w.Data() + w.Size());
+}
+
+}  // namespace
+
+void ScrNetFinishHiding(Game& g, int64_t num) {
+    if (g.NetType != NetRole::Host) return ScrNetFinish(g, num);
+    // The blanked copy is kept whether or not anybody watches now: a watcher who joins later
+    // and asks for old numbers is resent that copy, never the faces.
+    std::vector<uint8_t> blank = Blanked(g);
+    if (blank.empty()) return ScrNetFinish(g, num);
+    const auto sendTo = [&](int row) {
+        if (ScrRowWatching(g, row))
+            SendBytesToRow(g, row, blank);
+        else
+            SendToRow(g, row);
+    };
+    if (g.NetOnlyTo >= 0) {
+        const int row = ScrGridSearch(g.PGrid, PCol::Id, static_cast<double>(g.NetOnlyTo));
+        if (row >= 1) sendTo(row);
+        g.BufferPrivate[num] = g.NetOnlyTo;
+    } else {
+        for (int row = 1; row < g.PGrid.Height(); ++row)
+            if (ScrIsClientRow(g, row)) sendTo(row);
+    }
+    Keep(g, num);
+    g.BufferWatched[num] = std::move(blank);
 }
 
 void ScrNetFinishPrivate(Game& g, int64_t num, int64_t ClientId) {
@@ -710,11 +776,16 @@ void SendProbe(Game& g, bool first) {
         return;
     }
     const auto priv = first ? g.BufferPrivate.find(g.MsgNumSend) : g.BufferPrivate.end();
+    // A watcher's copy of the message again is the one he was sent.
+    const auto blank = first ? g.BufferWatched.find(g.MsgNumSend) : g.BufferWatched.end();
     for (int row = 1; row < g.PGrid.Height(); ++row) {
         if (!ScrIsClientRow(g, row) || g.PGrid.Get(PCol::ClientMsgNum, row).Number() <= 0) continue;
         if (priv != g.BufferPrivate.end() && g.PGrid.Get(PCol::Id, row).Number() != priv->second)
             continue;
-        SendToRow(g, row);
+        if (blank != g.BufferWatched.end() && ScrRowWatching(g, row))
+            SendBytesToRow(g, row, blank->second);
+        else
+            SendToRow(g, row);
     }
 }
 

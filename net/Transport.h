@@ -125,6 +125,13 @@ void ScrNetFinishConnected(Game& g, int64_t num);
 // Sends it to one client only (host), keeps it, and remembers it as that client's.
 void ScrNetFinishPrivate(Game& g, int64_t num, int64_t ClientId);
 
+// Host: finishes the numbered message in BufferNet as ScrNetFinish does, for a message that
+// shows faces the table hides from all but their owners (the cards of a hand that shows its
+// backs, of a face-down deck): watchers are sent, and resent, a copy with those faces blanked.
+void ScrNetFinishHiding(Game& g, int64_t num);
+// The card number a watcher is sent in place of a face it may not see.
+constexpr int HiddenFace = 0;
+
 // Host: sends what `send` sends to one client alone: every numbered message it makes goes to
 // that client and is kept as that client's (the others step over them).
 void ScrNetPrivately(Game& g, int64_t ClientId, const std::function<void()>& send);

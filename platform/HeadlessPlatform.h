@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/InputScript.h"
@@ -38,7 +39,21 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     void PauseAndResume() { pendingResume_ = true; }
     void SetNetworkUp(bool up) { networkUp_ = up; }
     // A device that cannot play over a network at all (as a browser, for now).
-    void SetDatagramNetworking(bool has) { datagrams_ = has; }
+    void SetDatagramNetworking(bool has, NoNetworkWhy why = NoNetworkWhy::NotSetUp) {
+        datagrams_ = has;
+        noNetworkWhy_ = why;
+    }
+    // A device whose datagrams cannot reach the whole local network (as a browser's).
+    void SetBroadcast(bool has) { broadcast_ = has; }
+    // An app with an address of its own (a site): invitations carry base + "?join=" + name.
+    void SetJoinAddressBase(const std::string& base) { joinBase_ = base; }
+    // What the share of an invitation does on this device; every share asked for is kept.
+    void SetShareResult(Shared r) { shareResult_ = r; }
+    const std::vector<std::pair<std::string, std::string>>& Invitations() const {
+        return invitations_;
+    }
+    // The app is opened by an invitation to this host (taken once, as a followed link is).
+    void FollowInvitation(const std::string& hostName) { joinName_ = hostName; }
     void SetClock(double seconds) { clock_ = seconds; }
     // Paces EndFrame with the wall clock, so that a frame takes 1/fps seconds of real time
     // (the virtual clock still moves by exactly that much each frame).
@@ -102,6 +117,17 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     bool OpenAddress(const std::string& url) override;
     bool NetworkUp() const override { return networkUp_; }
     bool HasDatagramNetworking() const override { return datagrams_; }
+    NoNetworkWhy WhyNoNetwork() const override { return noNetworkWhy_; }
+    // A test takes broadcast away; otherwise the device has what every platform has.
+    bool HasBroadcast() const override { return broadcast_ && rt::Platform::HasBroadcast(); }
+    std::string JoinAddress(const std::string& hostName) const override {
+        return joinBase_.empty() ? "" : joinBase_ + "?join=" + hostName;
+    }
+    Shared ShareInvitation(const std::string& text, const std::string& address) override {
+        invitations_.emplace_back(text, address);
+        return shareResult_;
+    }
+    std::string TakeJoinName() override { return std::exchange(joinName_, ""); }
     bool StartLogin(const std::vector<std::string>& permissions) override;
     std::string LoginStatus() const override { return loginStatus_; }
     void OpenFeedDialog(const FeedFields& fields) override { feeds_.push_back(fields); }
@@ -144,6 +170,11 @@ class HeadlessPlatform final : public rt::Platform, private ScriptTarget {
     bool pendingResume_ = false, resumed_ = false;
     bool networkUp_ = true;
     bool datagrams_ = true;
+    NoNetworkWhy noNetworkWhy_ = NoNetworkWhy::NotSetUp;
+    bool broadcast_ = true;
+    std::string joinBase_, joinName_;
+    Shared shareResult_ = Shared::Nothing;
+    std::vector<std::pair<std::string, std::string>> invitations_;
     bool quit_ = false;
     bool realtime_ = false;
     // The wall-clock moment the next frame is due, while pacing.

@@ -171,9 +171,35 @@ class Platform {
     // transport of its own.
     virtual std::unique_ptr<DatagramSocket> NewDatagramSocket();
     // Whether this device can play with others over a network at all. Where it cannot (a
-    // browser, until it has a transport), hosting and joining say so and the device plays
+    // browser whose site names no gateway), hosting and joining say so and the device plays
     // alone or on one shared screen.
     virtual bool HasDatagramNetworking() const { return true; }
+    // Why HasDatagramNetworking is false, for the host and join buttons to say: the network
+    // games were never set up for this copy of the app, or their set-up cannot be used.
+    enum class NoNetworkWhy { NotSetUp, SetUpUnusable };
+    virtual NoNetworkWhy WhyNoNetwork() const { return NoNetworkWhy::NotSetUp; }
+    // Whether a datagram can reach every device of the local network at once (a broadcast).
+    // Where it cannot, hosts nearby cannot be found by their casts, only by name.
+    virtual bool HasBroadcast() const { return true; }
+
+    // ---- invitations ----
+    // The address that opens this app on another device straight into joining the host of
+    // this name; "" where the app has no address of its own (an installed program).
+    virtual std::string JoinAddress(const std::string& hostName) const {
+        (void)hostName;
+        return "";
+    }
+    // Hands an invitation (a line of text and its address) to the system's share sheet, or
+    // copies the address for pasting where there is none.
+    enum class Shared { Nothing, Sheet, Copied };
+    virtual Shared ShareInvitation(const std::string& text, const std::string& address) {
+        (void)text;
+        (void)address;
+        return Shared::Nothing;
+    }
+    // The host name that the app was opened to join (an invitation followed), once: the call
+    // after it returns "" until another one is followed.
+    virtual std::string TakeJoinName() { return ""; }
 
     // Seconds since the epoch (a virtual clock in tests).
     virtual double Now() const = 0;

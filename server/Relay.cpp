@@ -18,7 +18,8 @@ constexpr uint8_t kJoinAnswer = 4;
 constexpr uint8_t kJoinNotice = 9;
 
 // A dotted quad followed by its zero byte and `tail` more bytes, the first two of them a
-// port: the endpoint, when the datagram is exactly that.
+// port, least significant byte first as every field of the devices' wire: the endpoint,
+// when the datagram is exactly that.
 std::optional<Endpoint> IntroducedPeer(const uint8_t* data, size_t size, size_t tail) {
     const auto* text = reinterpret_cast<const char*>(data);
     const auto* end = static_cast<const char*>(std::memchr(text, 0, size));
@@ -28,7 +29,7 @@ std::optional<Endpoint> IntroducedPeer(const uint8_t* data, size_t size, size_t 
     auto ip = ParseAddress(std::string_view(text, text_len));
     if (!ip) return std::nullopt;
     const uint8_t* p = data + text_len + 1;
-    Endpoint e{*ip, static_cast<uint16_t>(p[0] << 8 | p[1])};
+    Endpoint e{*ip, static_cast<uint16_t>(p[0] | p[1] << 8)};
     if (e.port == 0 || !Sendable(e.ip)) return std::nullopt;
     return e;
 }

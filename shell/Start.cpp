@@ -9,7 +9,9 @@
 #include "game/View.h"
 #include "input/Pointer.h"
 #include "input/TwoFinger.h"
+#include "net/Hosting.h"
 #include "net/Network.h"
+#include "net/Transport.h"
 #include "shell/Orient.h"
 #include "shell/Wiring.h"
 #include "storage/Autosave.h"
@@ -19,6 +21,7 @@
 #include "table/TableLayer.h"
 #include "ui/Buttons.h"
 #include "ui/Input.h"
+#include "ui/MenuButtons.h"
 #include "ui/Menus.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
@@ -271,6 +274,15 @@ void ObjGame::Step(Game& g) {
         }
     }
 
+    // An invitation followed (an address naming a host) opens the join flow once the table
+    // shows with nothing in front of it, on a device that plays alone.
+    if (g.Room() == RoomTable && g.NetType == NetRole::Alone && g.ServerWait == NetWait::Nothing &&
+        ScrTutorialOverlay(g) == rt::None && !ScrMenuIsOpen(g) && !ScrPopupShown(g) &&
+        !g.First<ObjInput>()) {
+        if (const std::string host = g.P.TakeJoinName(); !host.empty() && ScrNetworkGamesHere(g))
+            ScrNetJoinInvited(g, host);
+    }
+
     if (g.P.KeyPressed(rt::KeyMenu)) ScrPressMenu(g);
     if (g.P.KeyPressed(rt::KeyBack)) ScrPressBack(g);
     ScrUndoStep(g);
@@ -326,7 +338,7 @@ void ObjGame::RoomStart(Game& g) {
     g.TableView.y = (g.TableH - vh) / 2;
     g.TableView.angle = 0;
 
-    g.PGrid.Resize(9, 1);
+    g.PGrid.Resize(PCol::Count, 1);
     g.PGrid.Set(PCol::Hand, 0, 0);
     ScrTellTableLoad(g, ScrLoadTable(g));
     // A table just laid out or read is written at the end of the next step, as after a move: a

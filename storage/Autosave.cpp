@@ -44,7 +44,7 @@ void BuildTable(Game& g, const SavedTable& t) {
     };
     const int seated = static_cast<int>(t.Players.size() -
                                         std::count_if(t.Players.begin(), t.Players.end(), waiting));
-    g.PGrid.Resize(9, std::max(seated, 1));
+    g.PGrid.Resize(PCol::Count, std::max(seated, 1));
     int row = 0;
     for (const SavedItem& p : t.Players) {
         if (waiting(p)) continue;

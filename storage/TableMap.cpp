@@ -67,6 +67,10 @@ class Reader {
                 const FieldSpec& f = list.fields[k];
                 if (!f.key) continue;
                 const std::string key = ScrFieldKey(f.key, list.countKey ? i : -1);
+                if (f.optional && !map_.Has(key)) {
+                    item[k] = 0;
+                    continue;
+                }
                 if (const rt::Value* v = Get(key); v && Check(f, key, *v)) item[k] = *v;
             }
             items.push_back(std::move(item));

@@ -39,8 +39,10 @@ constexpr const char* ClearQuestion = "Clear the table? Every card,#deck and han
 constexpr const char* ClearScript = "ClearTable";
 constexpr int NameLen = 20, MessageLen = 50, PinLen = 4;
 
-// The connect-now button while no host is known.
+// The connect-now and watch buttons while no host is known.
 constexpr rt::Colour Greyed{128, 128, 128};
+// What a watcher's button in the players menu says under his name.
+constexpr const char* WatchingLabel = "watching";
 
 int64_t MyId(const Game& g) {
     return static_cast<int64_t>(g.Setting("TempId"));
@@ -89,6 +91,16 @@ void DrawLowName(Game& g, const ObjMenuParent& b, const std::string& name, doubl
     if (!b.Shown() || name.empty()) return;
     const double h = b.DrawnH(g), w = b.DrawnW(g);
     ScrTextDraw(g, name, 0.4 * h, 0.95 * w, 0, b.x, b.y + below * h);
+}
+
+// A player's name across the face of his button; a watcher's a little higher, with
+// "watching" under it.
+void DrawEntryName(Game& g, const ObjMenuParent& b, const std::string& name, bool watching) {
+    if (!watching) return DrawFaceName(g, b, name);
+    if (!b.Shown() || name.empty()) return;
+    const double h = b.DrawnH(g), w = b.DrawnW(g);
+    ScrTextDraw(g, name, 0.5 * h, 0.85 * w, b.angle, b.x, b.y - 0.15 * h);
+    ScrTextDraw(g, WatchingLabel, 0.3 * h, 0.85 * w, b.angle, b.x, b.y + 0.28 * h);
 }
 
 void DescribeEntry(std::string& out, const PlayerEntry& e) {
@@ -177,6 +189,7 @@ void ScrMenuCreate(Game& g) {
         case NetRole::Host:
             if (!online) ScrMenuAdd<ObjButtonHost>(g);
             ScrMenuAdd<ObjButtonSendMsg>(g);
+            ScrMenuAdd<ObjButtonInvite>(g);
             ScrMenuAdd<ObjButtonDeck>(g);
             ScrMenuAdd<ObjButtonHand>(g);
             ScrMenuAdd<ObjButtonClear>(g);
@@ -192,7 +205,8 @@ void ScrMenuCreate(Game& g) {
             break;
         case NetRole::Client:
             ScrMenuAdd<ObjButtonSendMsg>(g);
-            ScrMenuAdd<ObjButtonHand>(g);
+            // A watcher sends messages; his seat, if any, is the host's to give.
+            if (!ScrWatchingHere(g)) ScrMenuAdd<ObjButtonHand>(g);
             if (!online) ScrMenuAdd<ObjButtonJoin>(g);
             ScrMenuAddUndo(g);
             break;
@@ -263,15 +277,19 @@ void ObjButtonHost::Create(Game& g) {
     if (Renew) sprite = g.SpriteIndex("SprButtonRenew");
 }
 
-namespace {
-
-// A device that cannot play over a network (a browser, for now) says so at the host and join
-// buttons, and stays as it is.
 bool ScrNetworkGamesHere(Game& g) {
     if (g.P.HasDatagramNetworking()) return true;
     ScrMenuClose(g);
-    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0, NoNetworkGamesText);
+    const bool unusable = g.P.WhyNoNetwork() == rt::Platform::NoNetworkWhy::SetUpUnusable;
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0,
+             unusable ? NetworkSetUpUnusableText : NoNetworkGamesText);
     return false;
+}
+
+namespace {
+
+void Tell(Game& g, const std::string& text) {
+    ScrPopUp(g, PopupKind::Popup, rt::None, NoScript, NoScript, 0, text);
 }
 
 }  // namespace
@@ -281,6 +299,22 @@ void ObjButtonHost::Action(Game& g) {
     if (!ScrNetworkGamesHere(g)) return;
     ScrNetHostButton(g);
     ScrMenuClose(g);
+}
+
+void ObjButtonInvite::Action(Game& g) {
+    Pop(g);
+    ScrMenuClose(g);
+    const std::string name = g.SettingText("MyName");
+    const std::string address = g.P.JoinAddress(name);
+    if (address.empty()) return Tell(g, InviteByNameText + name);
+    switch (g.P.ShareInvitation("Join my card table: " + name, address)) {
+        case rt::Platform::Shared::Sheet:
+            return;  // the system's sheet shows it
+        case rt::Platform::Shared::Copied:
+            return Tell(g, InviteCopiedText + address);
+        case rt::Platform::Shared::Nothing:
+            return Tell(g, InviteAddressText + address);
+    }
 }
 
 void ObjButtonJoin::Create(Game& g) {
@@ -458,6 +492,7 @@ void ScrMenuPlayersCreate(Game& g) {
         b.PlayerId = static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number());
         b.Name = g.PGrid.Get(PCol::Name, row).Text();
         b.HandNum = static_cast<int>(g.PGrid.Get(PCol::Hand, row).Number());
+        b.Watching = ScrRowWatching(g, row);
     }
 
     while (g.PGrid.Height() > rows) g.PGrid.DeleteRow(g.PGrid.Height() - 1);
@@ -470,12 +505,13 @@ void ObjButtonPlayer::Action(Game& g) {
 
 void ObjButtonPlayer::DrawTop(Game& g) {
     ObjMenuParent::DrawTop(g);
-    DrawFaceName(g, *this, Name);
+    DrawEntryName(g, *this, Name, Watching);
 }
 
 void ObjButtonPlayer::Describe(std::string& out) const {
     ObjMenuParent::Describe(out);
     DescribeEntry(out, *this);
+    if (Watching) ScrDumpField(out, "watching", 1);
 }
 
 // ---- the manage menu ----
@@ -502,6 +538,14 @@ void ScrMenuManageCreate(Game& g, int64_t PlayerId, const std::string& Name, int
         ObjButtonRemoveHand& r = ScrMenuAdd<ObjButtonRemoveHand>(g);
         r.PlayerId = PlayerId;
         r.HandNum = HandNum;
+    }
+    // A seat goes to another player (a phone died, a watcher takes over); a watcher is
+    // given a seat of his own, and deals only once he plays.
+    if (HandNum > 0 && g.NetType == NetRole::Host && !ScrHandOverRows(g, HandNum).empty())
+        set(ScrMenuAdd<ObjButtonHandOver>(g));
+    if (ScrIsWatcher(g, PlayerId)) {
+        if (g.Count<ObjHand>() < MostHands) set(ScrMenuAdd<ObjButtonSeat>(g));
+        return;
     }
     if (!dealer) set(ScrMenuAdd<ObjButtonIsDealer>(g));
     if (sameName && g.MyHand != 0 && HandNum == g.MyHand) ScrMenuAdd<ObjButtonChangeName>(g);
@@ -565,6 +609,58 @@ void ObjButtonIsDealer::Describe(std::string& out) const {
     DescribeEntry(out, *this);
 }
 
+void ObjButtonSeat::Action(Game& g) {
+    Pop(g);
+    if (ScrIsWatcher(g, PlayerId)) {
+        ScrAddHand(g, PlayerId, Name);
+        SeatsChanged(g);
+    }
+    ScrMenuClose(g);
+}
+
+void ObjButtonSeat::Describe(std::string& out) const {
+    ObjMenuParent::Describe(out);
+    DescribeEntry(out, *this);
+}
+
+void ObjButtonHandOver::Action(Game& g) {
+    Pop(g);
+    ScrMenuHandOverCreate(g, HandNum);
+}
+
+void ObjButtonHandOver::Describe(std::string& out) const {
+    ObjMenuParent::Describe(out);
+    DescribeEntry(out, *this);
+}
+
+void ScrMenuHandOverCreate(Game& g, int HandNum) {
+    ScrMenuOpen(g);
+    for (int row : ScrHandOverRows(g, HandNum)) {
+        ObjButtonSeatTo& b = ScrMenuAdd<ObjButtonSeatTo>(g);
+        b.PlayerId = static_cast<int64_t>(g.PGrid.Get(PCol::Id, row).Number());
+        b.Name = g.PGrid.Get(PCol::Name, row).Text();
+        b.HandNum = HandNum;
+        b.Watching = ScrRowWatching(g, row);
+    }
+}
+
+void ObjButtonSeatTo::Action(Game& g) {
+    Pop(g);
+    ScrHandOver(g, HandNum, PlayerId);
+    ScrMenuClose(g);
+}
+
+void ObjButtonSeatTo::DrawTop(Game& g) {
+    ObjMenuParent::DrawTop(g);
+    DrawEntryName(g, *this, Name, Watching);
+}
+
+void ObjButtonSeatTo::Describe(std::string& out) const {
+    ObjMenuParent::Describe(out);
+    DescribeEntry(out, *this);
+    if (Watching) ScrDumpField(out, "watching", 1);
+}
+
 void ObjButtonChangeName::Action(Game& g) {
     Pop(g);
     NetAsk(g, "Enter your name", g.SettingText("MyName"));
@@ -591,9 +687,12 @@ void ScrMenuJoinCreate(Game& g) {
         ScrMenuAddAt<ObjButtonConnectNow>(g, W / 2, H - s);
         ScrMenuAddAt<ObjButtonName>(g, W / 2, s);
     }
-    // The discovery casts look for hosts on the local network while it is open.
+    // Watching is the other way in, right above joining to play.
+    ScrMenuAddAt<ObjButtonWatch>(g, W / 2, H - 3 * s);
+    // The discovery casts look for hosts on the local network while it is open; where no
+    // broadcast reaches them, the menu says why only the host name is offered.
     g.JoinMenuOpen = true;
-    ScrUdpServTimer(g, NetTimer::Discovery, 1);
+    if (g.P.HasBroadcast()) ScrUdpServTimer(g, NetTimer::Discovery, 1);
 }
 
 void ObjButtonName::Create(Game& g) {
@@ -631,6 +730,22 @@ void ObjButtonConnectNow::Step(Game& g) {
     blend = ScrNetConnectNowEnabled(g) ? rt::White : Greyed;
 }
 
+void ObjButtonConnectNow::DrawTop(Game& g) {
+    ObjMenuParent::DrawTop(g);
+    if (g.P.HasBroadcast() || !Shown()) return;
+    // On a card of its own between the buttons, as a notice is, so that it reads over the
+    // dimmed table.
+    const double w = DrawnW(g), h = DrawnH(g), cx = g.WinW / 2.0, cy = g.WinH / 2.0;
+    if (const int card = g.SpriteIndex("SprNotify"); card >= 0)
+        g.DrawSpriteStretched(card, 0, cx - w / 2, cy - 1.1 * h, w, 2.2 * h, rt::White, alpha);
+    const std::vector<std::string> lines = ScrTextSplitLines(NoNearbyGamesText);
+    const double lineH = 0.3 * h, step = 1.3 * lineH;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double y = cy + (static_cast<double>(i) - (lines.size() - 1) / 2.0) * step;
+        ScrTextDraw(g, lines[i], lineH, 0.9 * w, 0, cx, y, alpha);
+    }
+}
+
 void ObjButtonConnectNow::Destroy(Game& g) {
     ObjMenuParent::Destroy(g);
     // The join menu is gone: its discovery casts stop.
@@ -640,6 +755,19 @@ void ObjButtonConnectNow::Destroy(Game& g) {
 void ObjButtonConnectNow::Action(Game& g) {
     if (!ScrNetConnectNowEnabled(g)) return;  // greyed: only the sound
     Pop(g);
+    g.WatchJoin = false;
+    ScrNetConnectNow(g);
+    ScrMenuClose(g);
+}
+
+void ObjButtonWatch::Step(Game& g) {
+    blend = ScrNetConnectNowEnabled(g) ? rt::White : Greyed;
+}
+
+void ObjButtonWatch::Action(Game& g) {
+    if (!ScrNetConnectNowEnabled(g)) return;  // greyed: only the sound
+    Pop(g);
+    g.WatchJoin = true;
     ScrNetConnectNow(g);
     ScrMenuClose(g);
 }

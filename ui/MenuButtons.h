@@ -37,11 +37,27 @@ struct ObjButtonHand : ObjMenuParent {
     void Describe(std::string& out) const override;
 };
 
-// Starts hosting, or renews the connection while hosting.
-// What the host and join buttons say on a device that plays without a network.
+// What the host and join buttons say on a device that plays without a network: none was set
+// up for this copy of the app, or its set-up cannot be used.
 constexpr const char* NoNetworkGamesText =
-    "This version plays alone#and on one shared screen.#Games over a network#come later.";
+    "This version plays alone#and on one shared screen:#no game server is#set up for it.";
+constexpr const char* NetworkSetUpUnusableText =
+    "This version plays alone#and on one shared screen:#its game server settings#cannot be "
+    "used.";
+// What the join menu says where hosts nearby cannot be heard (no broadcast casts).
+constexpr const char* NoNearbyGamesText =
+    "Games nearby cannot#be found from here.#Ask the host for#their host name.";
+// What the invitation says where the app has no address to share: how friends join.
+constexpr const char* InviteByNameText =
+    "Friends join you with#Join Game, Host Name#and your host name:##";
+constexpr const char* InviteCopiedText = "The invitation is copied.#Paste it to your friends:##";
+constexpr const char* InviteAddressText = "Send your friends#this address:##";
 
+// A device that cannot play over a network says so (and why) where a network game would
+// start, closing the menu; false then, and the device stays as it is.
+bool ScrNetworkGamesHere(Game& g);
+
+// Starts hosting, or renews the connection while hosting.
 struct ObjButtonHost : ObjMenuParent {
     bool Renew = false;  // shows the renew image
     const char* Image() const override { return "SprButtonHost"; }
@@ -123,6 +139,7 @@ struct PlayerEntry {
 };
 
 struct ObjButtonPlayer : ObjMenuParent, PlayerEntry {
+    bool Watching = false;  // the player watches: the button says so under his name
     const char* Image() const override { return "SprButtonPlayer"; }
     void Action(Game& g) override;
     void DrawTop(Game& g) override;
@@ -149,6 +166,29 @@ struct ObjButtonRemoveHand : ObjMenuParent {
 struct ObjButtonIsDealer : ObjMenuParent, PlayerEntry {
     const char* Image() const override { return "SprButtonIsDealer"; }
     void Action(Game& g) override;
+    void Describe(std::string& out) const override;
+};
+
+// A watcher gets a seat of his own, as the hand menu gives seats.
+struct ObjButtonSeat : ObjMenuParent, PlayerEntry {
+    const char* Image() const override { return "SprButtonSeat"; }
+    void Action(Game& g) override;
+    void Describe(std::string& out) const override;
+};
+
+// The player's seat goes to somebody else: opens the list of who may have it.
+struct ObjButtonHandOver : ObjMenuParent, PlayerEntry {
+    const char* Image() const override { return "SprButtonHandOver"; }
+    void Action(Game& g) override;
+    void Describe(std::string& out) const override;
+};
+
+// One player who may be handed the seat HandNum (PlayerId, Name: who).
+struct ObjButtonSeatTo : ObjMenuParent, PlayerEntry {
+    bool Watching = false;
+    const char* Image() const override { return "SprButtonPlayer"; }
+    void Action(Game& g) override;
+    void DrawTop(Game& g) override;
     void Describe(std::string& out) const override;
 };
 
@@ -182,6 +222,23 @@ struct ObjButtonConnectNow : ObjMenuParent {
     void Step(Game& g) override;
     void Destroy(Game& g) override;
     void Action(Game& g) override;
+    // Where hosts nearby cannot be heard, the menu says so between its buttons.
+    void DrawTop(Game& g) override;
+};
+
+// A host invites friends: the invitation's address through the device's share sheet (or
+// copied), or, where the app has no address, how friends find this host by name.
+struct ObjButtonInvite : ObjMenuParent {
+    const char* Image() const override { return "SprButtonInvite"; }
+    void Action(Game& g) override;
+};
+
+// Joins the named host to watch: to see the table and send messages, moving nothing until
+// the host gives a seat. Greyed while no host is known.
+struct ObjButtonWatch : ObjMenuParent {
+    const char* Image() const override { return "SprButtonWatch"; }
+    void Step(Game& g) override;
+    void Action(Game& g) override;
 };
 
 // ---- the menus ----
@@ -192,6 +249,8 @@ void ScrMenuHandCreate(Game& g);
 void ScrMenuPlayersCreate(Game& g);
 // The manage menu of one entry of the players menu.
 void ScrMenuManageCreate(Game& g, int64_t PlayerId, const std::string& Name, int HandNum);
+// The list of who may be handed seat HandNum (the manage menu's hand-over button).
+void ScrMenuHandOverCreate(Game& g, int HandNum);
 // The join menu (a fixed layout that does not scroll); its discovery casts start.
 void ScrMenuJoinCreate(Game& g);
 

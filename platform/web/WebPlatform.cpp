@@ -32,6 +32,19 @@ double js_date_now();
 void js_full_screen();
 // The canvas's size in CSS pixels: the visual viewport where the page has one.
 void js_view_size(double* w, double* h);
+// The gateway's WebSocket, one link per socket: 0 connecting, 1 open, 2 closed.
+int js_ws_new();
+void js_ws_open(int id, const char* url);
+int js_ws_state(int id);
+int js_ws_send(int id, const uint8_t* data, int size);
+void js_ws_close(int id);
+// The next message's size (copied into buf when it fits in cap); -1 when none waits.
+int js_ws_take(int id, uint8_t* buf, int cap);
+// Strings in memory of malloc's that the caller frees, or null.
+char* js_site_config(const char* key);
+char* js_take_join_name();
+char* js_site_address();
+int js_share(const char* text, const char* address);
 }
 
 namespace {
@@ -40,7 +53,8 @@ namespace {
 constexpr double kMaxCanvasPixels = 3.5e6;
 constexpr double kMaxPixelRatio = 3;
 
-// A browser has no datagram socket: nothing binds, so the network code stays alone.
+// A page whose site names no gateway has no datagram socket: nothing binds, so the network
+// code stays alone.
 class NoDatagrams final : public rt::DatagramSocket {
   public:
     bool Bind(const std::string&, uint16_t) override { return false; }
@@ -52,10 +66,60 @@ class NoDatagrams final : public rt::DatagramSocket {
     void Close() override {}
 };
 
+// The page's WebSocket to the gateway.
+class PageWebSocket final : public WebSocketLink {
+  public:
+    PageWebSocket() : id_(js_ws_new()) {}
+    ~PageWebSocket() override { js_ws_close(id_); }
+    void Open(const std::string& url) override { js_ws_open(id_, url.c_str()); }
+    bool Send(const uint8_t* data, size_t size) override {
+        return js_ws_send(id_, data, static_cast<int>(size)) != 0;
+    }
+    void Close() override { js_ws_close(id_); }
+    State Now() const override {
+        const int s = js_ws_state(id_);
+        return s == 1 ? State::Open : s == 0 ? State::Connecting : State::Closed;
+    }
+    std::optional<std::vector<uint8_t>> Take() override {
+        std::vector<uint8_t> buf(GatewaySocket::MaxDatagram + 64);
+        for (;;) {
+            const int n = js_ws_take(id_, buf.data(), static_cast<int>(buf.size()));
+            if (n < 0) return std::nullopt;
+            // Larger than any datagram the gateway relays: not one of its messages.
+            if (static_cast<size_t>(n) > buf.size()) continue;
+            buf.resize(static_cast<size_t>(n));
+            return buf;
+        }
+    }
+
+  private:
+    int id_;
+};
+
+std::string TakeJsString(char* p) {
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+
+// A host name as the app's typed names are: letters, digits and spaces, trimmed, at most 20
+// characters. Anything else in a link is dropped rather than handed on.
+std::string CleanHostName(const std::string& raw) {
+    std::string out;
+    for (const char c : raw)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
+            out += c;
+    const size_t a = out.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    out = out.substr(a, out.find_last_not_of(' ') - a + 1);
+    return out.substr(0, 20);
+}
+
 }  // namespace
 
 WebPlatform::WebPlatform(std::string assetDir) : assetDir_(std::move(assetDir)) {
     js_setup();
+    ReadSiteConfig();
     touchScreen_ = js_has_touch() != 0;
     EmscriptenWebGLContextAttributes a;
     emscripten_webgl_init_context_attributes(&a);
@@ -318,8 +382,48 @@ bool WebPlatform::NetworkUp() const {
     return js_online() != 0;
 }
 
+void WebPlatform::ReadSiteConfig() {
+    const std::string problem = TakeJsString(js_site_config("problem"));
+    if (problem == "missing") {
+        whyNoNetwork_ = NoNetworkWhy::NotSetUp;
+        return;
+    }
+    std::string why = problem;
+    if (problem.empty()) {
+        gateway_ = CheckGatewaySetting(TakeJsString(js_site_config("gateway")),
+                                       TakeJsString(js_site_config("server")), &why);
+        if (gateway_) return;
+    }
+    whyNoNetwork_ = NoNetworkWhy::SetUpUnusable;
+    std::fprintf(stderr, "tavlio: config.json cannot be used (%s): this page plays alone\n",
+                 why.c_str());
+}
+
 std::unique_ptr<rt::DatagramSocket> WebPlatform::NewDatagramSocket() {
-    return std::make_unique<NoDatagrams>();
+    if (!gateway_) return std::make_unique<NoDatagrams>();
+    return std::make_unique<GatewaySocket>(gateway_->gateway, std::make_unique<PageWebSocket>(),
+                                           [] { return emscripten_get_now() / 1000; });
+}
+
+std::string WebPlatform::JoinAddress(const std::string& hostName) const {
+    std::string encoded;
+    for (const char c : CleanHostName(hostName))
+        encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+    if (encoded.empty()) return "";
+    // A query rather than a fragment: "#" breaks the line in every text the app shows, and
+    // the address is shown where it cannot be shared. The page reads either form.
+    return TakeJsString(js_site_address()) + "?join=" + encoded;
+}
+
+rt::Platform::Shared WebPlatform::ShareInvitation(const std::string& text,
+                                                  const std::string& address) {
+    if (!rt::AddressOpenable(address)) return Shared::Nothing;
+    const int r = js_share(text.c_str(), address.c_str());
+    return r == 1 ? Shared::Sheet : r == 2 ? Shared::Copied : Shared::Nothing;
+}
+
+std::string WebPlatform::TakeJoinName() {
+    return CleanHostName(TakeJsString(js_take_join_name()));
 }
 
 double WebPlatform::Now() const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/FramePacer.h"
+#include "platform/GatewaySocket.h"
 #include "platform/InputScript.h"
 #include "platform/PointerTracker.h"
 #include "platform/web/WebRenderer.h"
@@ -52,7 +53,17 @@ class WebPlatform final : public rt::Platform, private ScriptTarget {
     bool OpenAddress(const std::string& url) override;
     bool NetworkUp() const override;
     std::unique_ptr<rt::DatagramSocket> NewDatagramSocket() override;
-    bool HasDatagramNetworking() const override { return false; }
+    // Network games go through the gateway that the site's config.json names.
+    bool HasDatagramNetworking() const override { return gateway_.has_value(); }
+    NoNetworkWhy WhyNoNetwork() const override { return whyNoNetwork_; }
+    // A browser hears no broadcast and sends none.
+    bool HasBroadcast() const override { return false; }
+    std::string JoinAddress(const std::string& hostName) const override;
+    Shared ShareInvitation(const std::string& text, const std::string& address) override;
+    std::string TakeJoinName() override;
+    // The gateway and the rendezvous server of the site's configuration, when it has a usable
+    // one.
+    const std::optional<GatewaySetting>& Gateway() const { return gateway_; }
     double Now() const override;
     int StepsDue(int fps) override;
     void EndFrame(int fps) override { (void)fps; }
@@ -87,6 +98,8 @@ class WebPlatform final : public rt::Platform, private ScriptTarget {
     // The canvas follows the page's size and pixel ratio.
     void FollowCanvas();
     void MousePointers();
+    // Reads the site's configuration that the page fetched before the app started.
+    void ReadSiteConfig();
     float ToPixels() const { return cssScale_; }
 
     std::string assetDir_;
@@ -108,6 +121,8 @@ class WebPlatform final : public rt::Platform, private ScriptTarget {
     std::string scriptTyped_;
     std::optional<int> lockedOrientation_, scriptOrientation_;
     std::optional<ScriptPlayer> script_;
+    std::optional<GatewaySetting> gateway_;
+    NoNetworkWhy whyNoNetwork_ = NoNetworkWhy::NotSetUp;
     long scriptStart_ = 0, scriptLast_ = -1;
 };
 

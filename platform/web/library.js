@@ -202,6 +202,180 @@ mergeInto(LibraryManager.library, {
     run();
   },
 
+  // ---- the gateway's WebSocket (platform/GatewaySocket.h drives it) ----
+  // Each link is one WebSocket at a time; its messages wait in a queue until the frame takes
+  // them. state: 0 connecting, 1 open, 2 closed.
+  js_ws_new: function () {
+    var w = window.tavlioWeb || (window.tavlioWeb = {});
+    w.links = w.links || [];
+    w.links.push({ ws: null, state: 2, inbox: [] });
+    return w.links.length - 1;
+  },
+
+  js_ws_open: function (id, url) {
+    var link = window.tavlioWeb.links[id];
+    if (link.ws) {
+      link.ws.onopen = link.ws.onmessage = link.ws.onclose = link.ws.onerror = null;
+      try {
+        link.ws.close();
+      } catch (e) {}
+    }
+    link.inbox = [];
+    link.state = 0;
+    var ws;
+    try {
+      ws = new WebSocket(UTF8ToString(url), "tavlio-gateway");
+    } catch (e) {
+      link.ws = null;
+      link.state = 2;
+      return;
+    }
+    ws.binaryType = "arraybuffer";
+    link.ws = ws;
+    ws.onopen = function () {
+      link.state = 1;
+    };
+    ws.onmessage = function (e) {
+      // The gateway sends binary messages only; at most this many wait for the frame, as a
+      // socket's receive buffer holds only so much.
+      if (typeof e.data !== "string" && link.inbox.length < 4096)
+        link.inbox.push(new Uint8Array(e.data));
+    };
+    ws.onclose = ws.onerror = function () {
+      link.state = 2;
+    };
+  },
+
+  js_ws_state: function (id) {
+    return window.tavlioWeb.links[id].state;
+  },
+
+  js_ws_send: function (id, data, size) {
+    var link = window.tavlioWeb.links[id];
+    if (!link.ws || link.state !== 1) return 0;
+    try {
+      link.ws.send(HEAPU8.slice(data, data + size));
+    } catch (e) {
+      return 0;
+    }
+    return 1;
+  },
+
+  js_ws_close: function (id) {
+    var link = window.tavlioWeb.links[id];
+    if (link.ws) {
+      link.ws.onopen = link.ws.onmessage = link.ws.onclose = link.ws.onerror = null;
+      try {
+        link.ws.close(1000);
+      } catch (e) {}
+    }
+    link.ws = null;
+    link.state = 2;
+    link.inbox = [];
+  },
+
+  // The next message's size (it is copied into buf when it fits in cap, and dropped either
+  // way); -1 when none waits.
+  js_ws_take: function (id, buf, cap) {
+    var link = window.tavlioWeb.links[id];
+    if (!link.inbox.length) return -1;
+    var m = link.inbox.shift();
+    if (m.length <= cap) HEAPU8.set(m, buf);
+    return m.length;
+  },
+
+  // ---- the site's configuration, read by the page before the app starts ----
+  // One of its values ("gateway", "server", or "problem" when it cannot be used), in
+  // memory of malloc's that the caller frees; 0 when it has none.
+  js_site_config: function (key) {
+    var c = (window.tavlioWeb && window.tavlioWeb.config) || { problem: "missing" };
+    var v = c[UTF8ToString(key)];
+    if (typeof v !== "string") return 0;
+    var n = lengthBytesUTF8(v) + 1;
+    var p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+  },
+
+  // ---- invitations ----
+  // The host name of a followed invitation (the page's address ends in ?join=NAME, or in
+  // #join=NAME), once. The address loses it, so that a reload does not ask again.
+  js_take_join_name: function () {
+    var w = window.tavlioWeb || (window.tavlioWeb = {});
+    if (!w.joinWatched) {
+      w.joinWatched = true;
+      w.takeJoin = function () {
+        var query = new URLSearchParams(location.search);
+        var hash = /^#join=(.*)$/.exec(location.hash || "");
+        var name = query.get("join");
+        if (name === null && hash) {
+          try {
+            name = decodeURIComponent(hash[1].replace(/\+/g, " "));
+          } catch (e) {
+            name = "";
+          }
+        }
+        if (name === null) return;
+        w.joinName = name;
+        query.delete("join");
+        var rest = query.toString();
+        try {
+          history.replaceState(null, "", location.pathname + (rest ? "?" + rest : ""));
+        } catch (e) {}
+      };
+      window.addEventListener("hashchange", w.takeJoin);
+      w.takeJoin();
+    }
+    var name = w.joinName;
+    w.joinName = null;
+    if (!name) return 0;
+    var n = lengthBytesUTF8(name) + 1;
+    var p = _malloc(n);
+    stringToUTF8(name, p, n);
+    return p;
+  },
+
+  // The site's own address, which opens the page (what follows # is the app's).
+  js_site_address: function () {
+    var a = location.origin + location.pathname;
+    var n = lengthBytesUTF8(a) + 1;
+    var p = _malloc(n);
+    stringToUTF8(a, p, n);
+    return p;
+  },
+
+  // 1: the system's share sheet opened; 2: the address was copied; 0: neither could be.
+  js_share: function (text, address) {
+    var t = UTF8ToString(text), url = UTF8ToString(address);
+    var w = window.tavlioWeb || (window.tavlioWeb = {});
+    w.lastInvitation = url;
+    // Copied by a hidden text field where the clipboard API is missing or refused.
+    var copyByHand = function () {
+      var area = document.createElement("textarea");
+      area.value = url;
+      area.setAttribute("readonly", "");
+      area.style.position = "fixed";
+      area.style.opacity = "0";
+      document.body.appendChild(area);
+      area.select();
+      var ok = false;
+      try {
+        ok = document.execCommand("copy");
+      } catch (e) {}
+      document.body.removeChild(area);
+      return ok;
+    };
+    if (navigator.share && (!navigator.canShare || navigator.canShare({ url: url }))) {
+      navigator.share({ title: "Tavlio", text: t, url: url }).catch(function () {});
+      return 1;
+    }
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(url).catch(copyByHand);
+      return 2;
+    }
+    return copyByHand() ? 2 : 0;
+  },
+
   js_failed: function (why) {
     if (window.tavlioFailed) window.tavlioFailed(UTF8ToString(why));
   },

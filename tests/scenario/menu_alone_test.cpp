@@ -1,5 +1,5 @@
-// A device that cannot play over a network (a browser, for now): the host and join buttons
-// say so, and the device stays alone with its table, no socket opened.
+// A device that cannot play over a network (a browser whose site names no gateway): the host
+// and join buttons say so, and the device stays alone with its table, no socket opened.
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "table/Hands.h"
 #include "table/NameLabel.h"
 #include "tests/support/MenuDriver.h"
-#include "tests/support/NetGame.h"
+#include "tests/support/MenuNet.h"
 #include "tests/support/TestDevice.h"
 #include "ui/Buttons.h"
 #include "ui/Input.h"
@@ -28,90 +28,6 @@
 #include "ui/Popup.h"
 
 namespace {
-
-class MenuNet : public NetGame {
-  protected:
-    // A returning player with this name at the table with its fresh pack, the table locked
-    // as it starts, every tutorial panel seen.
-    TestDevice& Player(const std::string& name, uint64_t seed) {
-        TestDeviceOptions o;
-        o.seed = seed;
-        o.portBase = base_;
-        o.portServ = server_.Port();
-        o.w = 360;
-        o.h = 640;
-        o.settings = {{"MyName", name}};
-        devices_.push_back(std::make_unique<TestDevice>(o));
-        TestDevice& d = *devices_.back();
-        EXPECT_TRUE(d.RunUntilRoom(RoomTitle));
-        d.G().SetSetting("Tutorial", 4);
-        d.GoToTable();
-        drivers_.push_back(std::make_unique<MenuDriver>(d));
-        return d;
-    }
-    MenuDriver& M(TestDevice& d) {
-        for (size_t i = 0; i < devices_.size(); ++i)
-            if (devices_[i].get() == &d) return *drivers_[i];
-        throw std::runtime_error("no such device");
-    }
-
-    // A tap on the pop-up on `d`'s screen: a message anywhere, a question on its answer.
-    void TapPopup(TestDevice& d, bool yes) {
-        ObjPopupParent* p = ScrPopupShown(d.G());
-        ASSERT_NE(p, nullptr);
-        d.Tap(static_cast<float>(d.G().WinW * (yes ? 0.75 : 0.25)), static_cast<float>(p->y + 10));
-        Run(0.1);
-    }
-
-    // The host button of the menu, the host name taken as offered, the welcome dismissed.
-    void HostByMenu(TestDevice& host) {
-        MenuDriver& m = M(host);
-        m.OpenMenu();
-        m.Tap<ObjButtonHost>();
-        ASSERT_TRUE(RunUntil([&] { return host.G().First<ObjInput>() != nullptr; }, 3));
-        EXPECT_EQ(m.Asked(), "Enter a name to host with");
-        m.Type("");
-        ASSERT_TRUE(RunUntil([&] { return host.G().NetType == NetRole::Host; }, 3));
-        ASSERT_TRUE(RunUntil([&] { return ScrPopupShown(host.G()) != nullptr; }, 2));
-        Run(0.6);
-        TapPopup(host, true);
-    }
-    // The join question waits behind the host's badge: a tap on the badge shows it, and a
-    // tap on its right half lets the player in.
-    void AcceptThroughBadge(TestDevice& host) {
-        ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(host.G()) > 0; }, 3));
-        Run(1);  // the badge grows in
-        ObjMsg* badge = host.G().First<ObjMsg>();
-        ASSERT_NE(badge, nullptr);
-        const Game& g = host.G();
-        const double w = g.SpriteW(badge->sprite) * badge->xscale;
-        const double h = g.SpriteH(badge->sprite) * badge->yscale;
-        host.Tap(static_cast<float>(badge->x + w / 2), static_cast<float>(badge->y - h / 2));
-        Run(0.7);
-        TapPopup(host, true);
-    }
-    // The join button, the join menu's connect button once the host's casts are heard, and
-    // the host's yes, given through its badge.
-    void JoinByMenu(TestDevice& host, TestDevice& client) {
-        MenuDriver& m = M(client);
-        m.OpenMenu();
-        m.Tap<ObjButtonJoin>();
-        ASSERT_TRUE(
-            RunUntil([&] { return client.G().First<ObjButtonConnectNow>() != nullptr; }, 3));
-        ASSERT_TRUE(RunUntil([&] { return ScrNetConnectNowEnabled(client.G()); }, 3));
-        Run(0.7);
-        m.Tap<ObjButtonConnectNow>();
-        AcceptThroughBadge(host);
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                return client.G().NetType == NetRole::Client &&
-                       client.G().ServerWait == NetWait::Nothing;
-            },
-            3));
-    }
-
-    std::vector<std::unique_ptr<MenuDriver>> drivers_;
-};
 
 // Ann hosts through the menu and Bo has joined her through his.
 class MenuNetJoined : public MenuNet {
@@ -138,9 +54,9 @@ TEST_F(MenuNetJoined, TheHostsMenuOffersTheLockPairAndEachPressTogglesEveryTable
     ASSERT_EQ(bo->G().Setting("TableLock"), 1);
     m.OpenMenu();
     EXPECT_EQ(m.Labels(), (std::vector<std::string>{
-                              "SprButtonHost", "SprButtonSendMsg", "SprButtonDeck", "SprButtonHand",
-                              "SprButtonClear", "SprButtonManage", "SprButtonLockTable",
-                              "SprButtonResize", "SprButtonSaveLayout"}));
+                              "SprButtonHost", "SprButtonSendMsg", "SprButtonInvite",
+                              "SprButtonDeck", "SprButtonHand", "SprButtonClear", "SprButtonManage",
+                              "SprButtonLockTable", "SprButtonResize", "SprButtonSaveLayout"}));
     EXPECT_EQ(g.SpriteIndex("SprButtonRenew"), g.First<ObjButtonHost>()->sprite)
         << "hosting already: the host button renews";
     struct Step {

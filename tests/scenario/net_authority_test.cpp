@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,12 +14,14 @@
 
 #include "game/Fields.h"
 #include "game/PlayerTable.h"
+#include "net/Messages.h"
 #include "net/SendCards.h"
 #include "net/SendHands.h"
 #include "net/SendPlayers.h"
 #include "net/Transport.h"
 #include "runtime/Wire.h"
 #include "table/Cards.h"
+#include "table/Deal.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
 #include "tests/support/NetGame.h"
@@ -28,19 +31,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> JoinBytes(uint32_t id, const std::string& name) {
+// A join to play, or (watch) to watch: the same with one byte more.
+std::vector<uint8_t> JoinBytes(uint32_t id, const std::string& name, bool watch = false) {
     rt::ByteWriter w;
     w.U8(NetCode::Join);
     w.U32(id);
     w.Text(rt::NameField(name));
+    if (watch) w.U8(1);
     return w.Take();
 }
 
 // A player at a bare socket: it joins, keeps everything the host sends it and numbers its
 // own messages as a client does (the host counts a newcomer's from 2).
 struct RawPlayer {
-    RawPlayer(uint32_t id, std::string name) : id(id), name(std::move(name)) {}
-    void Join(int hostPort) { peer.Send(JoinBytes(id, name), hostPort); }
+    RawPlayer(uint32_t id, std::string name, bool watch = false)
+        : id(id), name(std::move(name)), watch(watch) {}
+    void Join(int hostPort) { peer.Send(JoinBytes(id, name, watch), hostPort); }
     void Drain() {
         for (rt::Datagram& d : peer.Take()) got.push_back(std::move(d));
     }
@@ -64,6 +70,7 @@ struct RawPlayer {
     NetPeer peer;
     uint32_t id;
     std::string name;
+    bool watch;
     uint32_t sent = 1;
     std::vector<rt::Datagram> got;
 };
@@ -138,13 +145,15 @@ class HostUnderFire : public NetGame {
         bo.Drain();
         EXPECT_EQ(TableSeen(ann->G()), TableSeen(H()));
     }
-    // Bo sends a numbered message; the game runs until everything it caused has settled.
-    void FromBo(uint8_t code, const rt::ByteWriter& fields) {
-        bo.Forget();
-        bo.Numbered(code, fields, H().PortNum);
+    // Bo (or another raw player) sends a numbered message; the game runs until everything it
+    // caused has settled.
+    void FromBo(uint8_t code, const rt::ByteWriter& fields) { From(bo, code, fields); }
+    void From(RawPlayer& p, uint8_t code, const rt::ByteWriter& fields) {
+        p.Forget();
+        p.Numbered(code, fields, H().PortNum);
         Run(0.2);
         ASSERT_TRUE(Settle());
-        bo.Drain();
+        p.Drain();
     }
 
     TestDevice* host = nullptr;
@@ -509,6 +518,261 @@ TEST_F(HostUnderFire, ASeatsPinReachesOnlyTheDeviceThatControlsIt) {
     EXPECT_GE(ScrFindHand(a, 1)->Pin, 0);
     EXPECT_NE(ScrFindHand(a, 1)->Pin, 1234);
     EXPECT_EQ(TableSeen(a), TableSeen(H()));
+}
+
+// ---- watchers ----
+
+// The card numbers a datagram of hand cards (21), deck cards (23) or a card (24) carries,
+// with the seat or deck it names: the hand's seat, the deck's NetId, the card's destination
+// seat.
+struct Faces {
+    uint8_t code = 0;
+    int64_t of = 0;
+    std::vector<int> cards;
+};
+Faces FacesIn(const rt::Datagram& d) {
+    Faces f;
+    NetMsg m;
+    if (!ScrNetRead(d.data.data(), d.data.size(), Toward::Client, m)) return f;
+    f.code = m.code;
+    if (m.code == NetCode::HandCards) {
+        f.of = m.Int("HandNumber");
+        const std::vector<double>& r = m.List("Cards");
+        for (size_t i = 0; i < r.size(); i += 5) f.cards.push_back(static_cast<int>(r[i]));
+    } else if (m.code == NetCode::DeckCards) {
+        f.of = static_cast<int64_t>(m.Num("NetId"));
+        for (double n : m.List("Cards")) f.cards.push_back(static_cast<int>(n));
+    } else if (m.code == NetCode::Card) {
+        f.of = m.Int("DestHand");
+        f.cards.push_back(m.Int("ImgNum"));
+    }
+    return f;
+}
+
+// Every face that reached a raw player: hand cards by seat, deck cards by deck and the cards
+// that went into each seat, as the numbers they showed.
+std::map<std::string, std::vector<int>> FacesSeen(const RawPlayer& p) {
+    std::map<std::string, std::vector<int>> seen;
+    for (uint8_t code : {NetCode::HandCards, NetCode::DeckCards, NetCode::Card})
+        for (const rt::Datagram& d : p.Got(code)) {
+            const Faces f = FacesIn(d);
+            if (f.code == NetCode::Card && f.of == 0) continue;  // laid on the table
+            const std::string key = std::to_string(f.code) + ":" + std::to_string(f.of);
+            seen[key].insert(seen[key].end(), f.cards.begin(), f.cards.end());
+        }
+    return seen;
+}
+
+// A watcher is let in without a seat, however many seats the table has. Of a seat that shows
+// its backs and of a face-down deck he is sent blanks, also when the cards are dealt and when
+// he asks for every number again; a reversed seat and a face-up deck he sees as everybody
+// does. No PIN reaches him. A player at the same host gets every face.
+TEST_F(HostUnderFire, AWatcherIsSentNoFaceTheTableHidesAndNoPin) {
+    Players();
+    RawPlayer wes(4000000005u, "Wes", true);
+    Admit(wes);
+    const int row = ScrGridRemoteRow(H(), wes.id);
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(H().PGrid.Get(PCol::Watch, row).Number(), 1);
+    EXPECT_EQ(H().PGrid.Get(PCol::Hand, row).Number(), 0) << "a watcher takes no seat";
+    EXPECT_EQ(H().Count<ObjHand>(), 3);
+    EXPECT_TRUE(ScrIsWatcher(H(), wes.id));
+    EXPECT_FALSE(ScrIsWatcher(H(), bo.id));
+
+    Deal(1, {40, 2, 27});
+    Deal(2, {13, 51});
+    ScrFindHand(H(), 2)->Facing = 1;  // reversed: the others see its faces
+    ScrFindHand(H(), 1)->Pin = 1234;
+    ObjDeck& down = ScrCreateDeck(H(), Cx(), Cy(), {4, 8, 15, 16, 23, 42});
+    ObjDeck& up = ScrCreateDeck(H(), Cx() + 300, Cy(), {7, 9});
+    up.Facing = 1;
+    const int64_t downId = down.NetId, upId = up.NetId;
+    wes.Forget();
+    Share();
+    wes.Drain();
+    // The face-down deck is dealt: one card into each seat.
+    ScrDeal(H(), down, 0);
+    ASSERT_TRUE(Settle());
+    wes.Drain();
+    bo.Drain();
+    const std::map<std::string, std::vector<int>> live = FacesSeen(wes), played = FacesSeen(bo);
+    // ... and everything is asked for again, by both.
+    for (RawPlayer* p : {&wes, &bo}) {
+        p->Forget();
+        p->peer.Send(NetBytes(NetCode::MissingMsg, {1, static_cast<uint32_t>(H().MsgNumSend)}),
+                     H().PortNum);
+    }
+    Run(0.3);
+    wes.Drain();
+    bo.Drain();
+    const std::map<std::string, std::vector<int>> resent = FacesSeen(wes), replayed = FacesSeen(bo);
+    const auto key = [](uint8_t code, int64_t of) {
+        return std::to_string(code) + ":" + std::to_string(of);
+    };
+    struct Case {
+        const char* what;
+        std::string key;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"the cards of seat 1", key(NetCode::HandCards, 1), true},
+        {"the cards of seat 3", key(NetCode::HandCards, 3), true},
+        {"the cards of the reversed seat 2", key(NetCode::HandCards, 2), false},
+        {"a card dealt into seat 1", key(NetCode::Card, 1), true},
+        {"the face-down deck", key(NetCode::DeckCards, downId), true},
+        {"the face-up deck", key(NetCode::DeckCards, upId), false},
+    };
+    for (const Case& c : cases)
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (again ? ", resent" : ", as sent"));
+            const auto& watched = again ? resent : live;
+            const auto& player = again ? replayed : played;
+            ASSERT_TRUE(watched.count(c.key) && player.count(c.key));
+            const std::vector<int>& w = watched.at(c.key);
+            const std::vector<int>& p = player.at(c.key);
+            ASSERT_FALSE(w.empty());
+            const bool blank =
+                std::all_of(w.begin(), w.end(), [](int n) { return n == HiddenFace; });
+            const bool faces =
+                std::any_of(p.begin(), p.end(), [](int n) { return n != HiddenFace; });
+            EXPECT_TRUE(faces) << "the player is sent the faces";
+            if (c.hidden)
+                EXPECT_TRUE(blank) << "the watcher is sent blanks";
+            else
+                EXPECT_EQ(std::set<int>(w.begin(), w.end()), std::set<int>(p.begin(), p.end()));
+        }
+    for (const rt::Datagram& d : wes.Got(NetCode::Hand)) EXPECT_NE(ReadHandState(d).pin, 1234);
+    EXPECT_FALSE(wes.Got(NetCode::Hand).empty());
+    EXPECT_EQ(TableSeen(ann->G()), TableSeen(H()));
+}
+
+// Whatever a watcher sends to change the table comes back as the host has it, even on an
+// unlocked table and from an unlocked deck; he may not ask for a seat. His messages go to
+// everybody.
+TEST_F(HostUnderFire, EveryChangeOfAWatcherIsSentBackAndHisMessagesGoThrough) {
+    Players();
+    RawPlayer wes(4000000005u, "Wes", true);
+    Admit(wes);
+    ObjDeck& deck = ScrCreateDeck(H(), Cx(), Cy(), {1, 2, 3});
+    const int64_t deckId = deck.NetId;
+    ObjCard& card = H().Create<ObjCard>(Cx() + 100, Cy());
+    card.ImgNum = 30;
+    const int64_t cardId = card.NetId;
+    H().SetSetting("TableLock", 0);
+    // Even the dealer right lets a watcher delete nothing.
+    H().PGrid.Set(PCol::Deal, ScrGridRemoteRow(H(), wes.id), 1);
+    Share();
+    const std::vector<std::string> before = TableSeen(H());
+
+    auto card24 = [&](int64_t id, int x, int img, int64_t fromDeck, int listIndex, int code) {
+        rt::ByteWriter w;
+        w.S32(static_cast<int32_t>(id));
+        w.U8(static_cast<uint8_t>(code));
+        w.S16(static_cast<int16_t>(Cx() + x));
+        w.S16(static_cast<int16_t>(Cy() + 150));
+        w.S16(0);
+        w.U8(static_cast<uint8_t>(img));
+        w.Bool(true);
+        w.U8(0);
+        w.S32(static_cast<int32_t>(fromDeck));
+        w.U8(0);
+        w.S32(rt::None);
+        w.S16(static_cast<int16_t>(listIndex));
+        return w;
+    };
+    struct Case {
+        const char* what;
+        uint8_t code;
+        rt::ByteWriter fields;
+        uint8_t back;  // what comes back
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"a card moved", NetCode::Card, card24(cardId, 150, 30, rt::None, -1, 0), NetCode::Card});
+    cases.push_back(
+        {"a card deleted", NetCode::Card, card24(cardId, 100, 30, rt::None, -1, 1), NetCode::Card});
+    cases.push_back({"a card taken off the deck", NetCode::Card, card24(-9, -150, 3, deckId, 2, 0),
+                     NetCode::CardReceived});
+    {
+        rt::ByteWriter w;
+        w.S32(static_cast<int32_t>(deckId));
+        w.Bool(false);
+        w.S16(static_cast<int16_t>(Cx() - 200));
+        w.S16(static_cast<int16_t>(Cy()));
+        w.S16(0);
+        w.Bool(false);
+        w.Bool(false);
+        w.S32(rt::None);
+        cases.push_back({"a deck moved", NetCode::Deck, std::move(w), NetCode::Deck});
+    }
+    {
+        rt::ByteWriter w;
+        w.Bool(true);
+        w.S32(static_cast<int32_t>(deckId));
+        cases.push_back({"a deck turned over", NetCode::Flip, std::move(w), NetCode::Deck});
+    }
+    {
+        rt::ByteWriter w;
+        w.Bool(true);
+        w.S32(static_cast<int32_t>(deckId));
+        cases.push_back({"a deck shuffled", NetCode::Shuffle, std::move(w), NetCode::Deck});
+    }
+    {
+        rt::ByteWriter w;
+        w.S16(-1);
+        w.Text("");
+        cases.push_back({"a seat asked for", NetCode::Hand, std::move(w), NetCode::HandRefused});
+    }
+    const int questions = ScrMsgWaiting(H());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        From(wes, c.code, c.fields);
+        EXPECT_EQ(TableSeen(H()), before);
+        EXPECT_EQ(TableSeen(ann->G()), before);
+        EXPECT_FALSE(wes.Got(c.back).empty()) << "it is sent back";
+        EXPECT_EQ(ScrMsgWaiting(H()), questions) << "nothing is asked";
+    }
+
+    rt::ByteWriter text;
+    text.U32(wes.id);
+    text.Text("nice deal");
+    From(wes, NetCode::TextMessage, text);
+    EXPECT_EQ(ScrMsgWaiting(H()), questions + 1);
+    ASSERT_TRUE(RunUntil([&] { return ScrMsgWaiting(ann->G()) > 0; }, 3));
+    ScrMsgDequeue(ann->G());
+    ObjPopupParent* shown = ScrPopupShown(ann->G());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->MyText.back(), "nice deal");
+}
+
+// A watcher who comes back asking to play is asked about again, as a newcomer is; let in, he
+// is seated as every newcomer is at a table where everybody has a seat.
+TEST_F(HostUnderFire, AWatcherWhoAsksToPlayIsAskedAboutAgain) {
+    Players();
+    RawPlayer wes(4000000005u, "Wes", true);
+    Admit(wes);
+    const int questions = ScrMsgWaiting(H());
+    wes.watch = false;
+    wes.Forget();
+    for (int i = 0; i < 3; ++i) {
+        wes.Join(H().PortNum);
+        Run(0.5);
+    }
+    ASSERT_EQ(ScrMsgWaiting(H()), questions + 1) << "one question, however often he asks";
+    const int row = ScrGridRemoteRow(H(), wes.id);
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(H().PGrid.Get(PCol::Hand, row).Number(), -1);
+    EXPECT_FALSE(ScrIsWatcher(H(), wes.id));
+    wes.Drain();
+    EXPECT_TRUE(wes.Got(NetCode::JoinAccept).empty());
+    ScrMsgDequeue(H());
+    ObjPopupParent* q = ScrPopupShown(H());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->MyText, (std::vector<std::string>{"Allow Wes", "to join your game?"}));
+    ScrPopupAnswer(H(), *q, true);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(H().PGrid.Get(PCol::Hand, ScrGridRemoteRow(H(), wes.id)).Number(), 4);
+    EXPECT_EQ(ScrFindHand(H(), 4)->HandName, "Wes");
 }
 
 }  // namespace

@@ -42,13 +42,7 @@ TEST(NetNamespaces, PlayersFindTheHostByItsCastsJoinAndGetTheirOwnTablesBackWhen
     // question answered from the badge with Yes; a dump; then the manage menu of "All
     // Players" ends the game.
     Script hostScript;
-    hostScript.Tap(30, at.titleX, at.titleY)
-        .Tap(200, at.menuX, at.menuY)
-        .Tap(250, at.handX, at.handY)
-        .Tap(340, at.menuX, at.menuY)
-        .Tap(390, at.hostX, at.hostY)
-        .Line(560, "key return")
-        .Tap(740, at.popupX, at.popupY)
+    HostWithASeat(hostScript, at)
         .Tap(1220, at.badgeX, at.badgeY)
         .Tap(1280, at.yesX, at.yesY)
         .Tap(1700, at.badgeX, at.badgeY)

@@ -58,7 +58,7 @@ struct PeerGame {
     }
     // The join menu, the host's cast heard, a tap on the connect button: Bo asks the host
     // to let him in. Returns the frame the request went out in.
-    long AskToJoin() {
+    long AskToJoin(bool watch = false) {
         ScrNetJoinButton(d.G());
         for (int i = 0; i < 10 && !d.G().First<ObjButtonConnectNow>(); ++i) Frame();
         rt::ByteWriter cast;
@@ -69,7 +69,8 @@ struct PeerGame {
         host.Send(cast.Take(), d.G().PortNum);
         RunTo(frame + Game::Frames(1));  // the menu has slid up, the connect button is white
         EXPECT_TRUE(ScrNetConnectNowEnabled(d.G()));
-        ObjButtonConnectNow* b = d.G().First<ObjButtonConnectNow>();
+        ObjMenuParent* b = watch ? static_cast<ObjMenuParent*>(d.G().First<ObjButtonWatch>())
+                                 : d.G().First<ObjButtonConnectNow>();
         EXPECT_NE(b, nullptr);
         if (!b) return -1;
         const auto box = ScrOutlineBox(d.G(), *b, 0);
@@ -103,17 +104,28 @@ constexpr int Slack = 3;
 
 }  // namespace
 
+// A join the host never answers; a join to watch, which is what a host whose app predates
+// watchers does with it (the join is one byte longer than the joins it takes), says so too.
 TEST(NetTimers, AJoinTheHostNeverAnswersGivesUpAfterTwentySeconds) {
-    PeerGame p;
-    const long asked = p.AskToJoin();
-    ASSERT_GE(asked, 0);
-    const char* popup = "No response from the host.#Check that they are#still accepting players.";
-    p.RunTo(asked + Game::Frames(20) - Slack);
-    EXPECT_EQ(NetPopupText(p.d.G()), "");
-    EXPECT_EQ(p.d.G().ServerWait, NetWait::HostAccept) << "still waiting for the host";
-    p.RunTo(asked + Game::Frames(20) + Slack);
-    EXPECT_EQ(NetPopupText(p.d.G()), popup);
-    EXPECT_EQ(p.d.G().NetType, NetRole::Alone);
+    const std::string popup =
+        "No response from the host.#Check that they are#still accepting players.";
+    for (bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "to watch" : "to play");
+        PeerGame p;
+        const long asked = p.AskToJoin(watch);
+        ASSERT_GE(asked, 0);
+        for (const auto& [at, got] : p.heard)
+            if (!got.data.empty() && got.data[0] == NetCode::Join) {
+                EXPECT_EQ(got.data.size(), watch ? 27u : 26u);
+            }
+        p.RunTo(asked + Game::Frames(20) - Slack);
+        EXPECT_EQ(NetPopupText(p.d.G()), "");
+        EXPECT_EQ(p.d.G().ServerWait, NetWait::HostAccept) << "still waiting for the host";
+        p.RunTo(asked + Game::Frames(20) + Slack);
+        EXPECT_EQ(NetPopupText(p.d.G()),
+                  popup + (watch ? "#An older app cannot#take watchers." : ""));
+        EXPECT_EQ(p.d.G().NetType, NetRole::Alone);
+    }
 }
 
 TEST(NetTimers, AJoinedClientThatHearsNothingForThirtySecondsJoinsAgain) {

@@ -133,11 +133,11 @@ TEST(PlayerRow, ThisDeviceSitsAtHandZeroWithNoScore) {
         {PCol::Name, "Kim"},      {PCol::Addr, ""},
         {PCol::Port, -1},         {PCol::Deal, 1},
         {PCol::ClientMsgNum, -1}, {PCol::Ping, 0},
-        {PCol::Score, 0},
+        {PCol::Score, 0},         {PCol::Watch, 0},
     };
     auto check = [&](const char* where) {
         ASSERT_EQ(g.PGrid.Height(), 1) << where;
-        ASSERT_EQ(g.PGrid.Width(), 9) << where;
+        ASSERT_EQ(g.PGrid.Width(), PCol::Count) << where;
         for (const Cell& c : row) {
             const rt::Value& v = g.PGrid.Get(c.column, 0);
             EXPECT_EQ(v.IsText(), c.want.IsText()) << where << ", column " << c.column;

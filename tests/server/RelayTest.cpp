@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Wire.h"
 #include "server/Relay.h"
 
 using namespace gateway;
@@ -25,15 +26,16 @@ std::vector<uint8_t> Msg(const Endpoint& to, const std::string& datagram) {
     return m;
 }
 
-// The server's answer to a join (4) or its notice to a host (9), naming `peer`.
+// The server's answer to a join (4) or its notice to a host (9), naming `peer`, written
+// with the wire's own writer as the server writes it.
 std::string Introduction(uint8_t code, const Endpoint& peer) {
-    std::string d(1, static_cast<char>(code));
-    d += AddressText(peer.ip);
-    d += '\0';
-    d += static_cast<char>(peer.port >> 8);
-    d += static_cast<char>(peer.port & 255);
-    if (code == 9) d += std::string(2, '\0');
-    return d;
+    rt::ByteWriter w;
+    w.U8(code);
+    w.Text(AddressText(peer.ip));
+    w.U16(peer.port);
+    if (code == 9) w.U16(0);
+    const std::vector<uint8_t> bytes = w.Take();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 struct RelayFixture : ::testing::Test {
@@ -91,6 +93,7 @@ TEST_F(RelayFixture, OnlyAServersExactAnswerIntroducesAPeer) {
         std::string datagram;
     };
     const std::string good = Introduction(4, kHost);
+    const std::string hostPort = good.substr(good.size() - 2);
     const std::vector<Case> cases = {
         {"the answer from a peer that is not a server", stranger, good},
         {"a byte too many", kServer, good + "x"},
@@ -98,18 +101,18 @@ TEST_F(RelayFixture, OnlyAServersExactAnswerIntroducesAPeer) {
         {"no zero byte", kServer,
          "\x04"
          "127.0.0.2"},
-        {"not a dotted quad", kServer, std::string("\x04") + "host.example" + '\0' + "\x17\x00"},
-        {"a leading zero", kServer, std::string("\x04") + "127.0.0.02" + '\0' + "\x17\x00"},
+        {"not a dotted quad", kServer, std::string("\x04") + "host.example" + '\0' + hostPort},
+        {"a leading zero", kServer, std::string("\x04") + "127.0.0.02" + '\0' + hostPort},
         {"port 0", kServer, std::string("\x04") + "127.0.0.2" + '\0' + '\0' + '\0'},
-        {"a broadcast address", kServer,
-         std::string("\x04") + "255.255.255.255" + '\0' + "\x17\x00"},
-        {"another code", kServer, std::string("\x07") + "127.0.0.2" + '\0' + "\x17\x00"},
+        {"a broadcast address", kServer, std::string("\x04") + "255.255.255.255" + '\0' + hostPort},
+        {"another code", kServer, std::string("\x07") + "127.0.0.2" + '\0' + hostPort},
     };
     for (const Case& c : cases) {
         Relay r = Make();
         const ConnId id = r.Open(kBrowserIp, now);
         Hear(r, id, c.from, c.datagram);
-        const Endpoint named{0x7F000002u, 0x1700};
+        // The host's port read either way round.
+        const Endpoint named{0x7F000002u, 0x0017};
         EXPECT_FALSE(r.MaySend(id, kHost) || r.MaySend(id, named)) << c.what;
         EXPECT_EQ(r.PeersOf(id), c.from == stranger ? 1u : 0u) << c.what;
     }

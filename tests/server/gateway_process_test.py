@@ -150,7 +150,7 @@ class Relaying(unittest.TestCase):
         self.assertEqual(data, b"\x03join")
         # The browser's socket is its own, on the gateway's address.
         self.assertEqual(browser[0], "127.0.0.1")
-        self.server.sendto(b"\x04127.0.0.2\x00" + struct.pack(">H", self.hport), browser)
+        self.server.sendto(b"\x04127.0.0.2\x00" + struct.pack("<H", self.hport), browser)
         answer = ws.recv()
         self.assertEqual(answer[:6], header("127.0.0.1", self.sport))
         ws.send_binary(header("127.0.0.2", self.hport) + b"\x03join")
@@ -169,7 +169,7 @@ class Relaying(unittest.TestCase):
         _, browser = self.server.recvfrom(100)
         client = udp("127.0.0.3")
         cport = client.getsockname()[1]
-        self.server.sendto(b"\x09127.0.0.3\x00" + struct.pack(">H", cport) + b"\x00\x00", browser)
+        self.server.sendto(b"\x09127.0.0.3\x00" + struct.pack("<H", cport) + b"\x00\x00", browser)
         ws.recv()
         ws.send_binary(header("127.0.0.3", cport) + b"\x01")  # the host's opener
         self.assertEqual(client.recvfrom(10)[0], b"\x01")

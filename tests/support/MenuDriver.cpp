@@ -8,7 +8,11 @@ namespace {
 
 std::string LabelOf(ObjMenuParent& b) {
     if (auto* p = dynamic_cast<ObjButtonPHand*>(&b)) return p->HandName;
-    if (auto* p = dynamic_cast<ObjButtonPlayer*>(&b)) return p->Name;
+    // A watcher's button shows "watching" under his name.
+    if (auto* p = dynamic_cast<ObjButtonPlayer*>(&b))
+        return p->Name + (p->Watching ? "#watching" : "");
+    if (auto* p = dynamic_cast<ObjButtonSeatTo*>(&b))
+        return p->Name + (p->Watching ? "#watching" : "");
     return b.Image();
 }
 

@@ -31,7 +31,8 @@ class MenuDriver {
     // A tap on the button labelled `label` (the name a hand or player button shows).
     bool TapLabelled(const std::string& label);
     void TapButton(const ObjMenuParent& b);
-    // What each button of the open menu shows: its label, else its image.
+    // What each button of the open menu shows: its label (lines joined by "#"), else its
+    // image.
     std::vector<std::string> Labels();
     // What the text input asks, "" when none is open.
     std::string Asked();

@@ -340,6 +340,20 @@ static void FindFlip(Spots& s) {
     }
 }
 
+// Where the deal icon shows beside the starting deck once it is tapped, at a table with a seat.
+static void FindDeal(Spots& s) {
+    TestDevice d(SpotsDevice());
+    d.GoToTable();
+    ScrAddHand(d.G(), NetOwnIdOf(d.G()), "Ann");
+    d.Frames(Game::Frames(0.5));
+    d.Tap(s.deckX, s.deckY);
+    d.Frames(Game::Frames(0.5));
+    if (const ObjIconDeal* deal = d.G().First<ObjIconDeal>()) {
+        s.dealX = static_cast<float>(deal->x);
+        s.dealY = static_cast<float>(deal->y);
+    }
+}
+
 Spots FindSpots() {
     Spots s;
     TestDevice d(SpotsDevice());
@@ -362,6 +376,12 @@ Spots FindSpots() {
     d.Frames(Game::Frames(1));
     std::tie(s.connectX, s.connectY) = Middle(g, *g.First<ObjButtonConnectNow>());
     std::tie(s.hostNameX, s.hostNameY) = Middle(g, *g.First<ObjButtonHostName>());
+    std::tie(s.watchX, s.watchY) = Middle(g, *g.First<ObjButtonWatch>());
+    const MenuSlots slots = ScrMenuSlots(g);
+    for (int i = 0; i < Spots::Slots; ++i) {
+        s.slotX[i] = static_cast<float>(slots.X(i));
+        s.slotY[i] = static_cast<float>(slots.Y(i));
+    }
     ScrMenuClose(g);
     d.Frames(Game::Frames(1));
     ScrMsgQueue(g, rt::Value(rt::None), NoScript, NoScript, 0, "a message");
@@ -405,6 +425,7 @@ Spots FindSpots() {
     s.yesX = static_cast<float>(0.75 * NetnsW);
     s.yesY = static_cast<float>((t + b) / 2 + (b - t) / 4);
     FindFlip(s);
+    FindDeal(s);
     return s;
 }
 
@@ -432,6 +453,16 @@ bool Script::Place(const std::string& path) const {
 Script& Script::Line(long frame, const std::string& what) {
     out_ << frame << " " << what << "\n";
     return *this;
+}
+
+Script& HostWithASeat(Script& s, const Spots& at) {
+    return s.Tap(30, at.titleX, at.titleY)
+        .Tap(200, at.menuX, at.menuY)
+        .Tap(250, at.handX, at.handY)
+        .Tap(340, at.menuX, at.menuY)
+        .Tap(390, at.hostX, at.hostY)
+        .Line(560, "key return")
+        .Tap(740, at.popupX, at.popupY);
 }
 
 bool Script::Write(const std::string& path) const {

@@ -127,6 +127,12 @@ struct Spots {
     float deckX = 0, deckY = 0, ownHandX = 0, ownHandY = 0;
     // The flip icon from the middle of a card that was tapped.
     float flipDx = 0, flipDy = 0;
+    // The join menu's watch button; the deal icon of the starting deck once it is tapped at a
+    // table with a seat.
+    float watchX = 0, watchY = 0, dealX = 0, dealY = 0;
+    // The middles of the first slots of a list menu (players, manage, hand-over), in order.
+    static constexpr int Slots = 6;
+    float slotX[Slots] = {}, slotY[Slots] = {};
 };
 Spots FindSpots();
 
@@ -144,6 +150,11 @@ class Script {
   private:
     std::ostringstream out_;
 };
+
+// A host's first steps, done by frame 740: the title tapped away, a seat of its own from the
+// hand button, then the host button, the name it offers confirmed with Return, and the pop-up
+// that says it hosts tapped away.
+Script& HostWithASeat(Script& s, const Spots& at);
 
 // Steering a running app from its dumps: the app's script dumps at a frame and then follows
 // a file; the test reads the dump, aims at what it shows, and places the next touches.

@@ -26,7 +26,7 @@ TEST(AppOptions, ReadsEveryOption) {
          "--size",      "1280x720",        "--seed",        "7",        "--script",
          "s.txt",       "--screenshot",    "o.png",         "--server", "10.1.2.3:6000",
          "--broadcast", "127.255.255.255", "--frame-stats", "--dump",   "s.dump",
-         "--realtime"},
+         "--realtime",  "--ports",         "20000"},
         env.Fn(), &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -43,6 +43,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(o->broadcast, "127.255.255.255");
     EXPECT_TRUE(o->frameStats);
     EXPECT_TRUE(o->realtime);
+    EXPECT_EQ(o->ports, 20000);
 }
 
 TEST(AppOptions, EnvironmentGivesDefaultsThatFlagsOverride) {
@@ -81,6 +82,8 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
         {{"--server", "host:"}, "server address"},
         {{"--server", "host:70000"}, "server address"},
         {{"--server", ":5833"}, "server address"},
+        {{"--ports", "1023"}, "--ports"},
+        {{"--ports", "65531"}, "--ports"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -93,7 +96,7 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAReason) {
 // default: --data "" would otherwise put the player's files in the default folder.
 TEST(AppOptions, EmptyValuesAreRefusedForEveryOption) {
     for (const char* option : {"--data", "--assets", "--script", "--screenshot", "--frames",
-                               "--size", "--seed", "--server", "--broadcast"}) {
+                               "--size", "--seed", "--server", "--broadcast", "--ports"}) {
         std::string error;
         EXPECT_FALSE(
             ParseAppOptions({"--headless", option, "", "--frames", "3"}, Env{}.Fn(), &error))

@@ -380,6 +380,32 @@ TEST_F(Autosave, PlayersStillWaitingForAnAnswerDropOutWithoutLeavingAGap) {
     EXPECT_EQ(g().MyHand, 1);
 }
 
+// A watcher's mark comes back with his row; a table saved before watchers existed, without
+// the marks, is taken whole and its players play.
+TEST_F(Autosave, AWatchersMarkComesBackAndATableSavedWithoutMarksIsTaken) {
+    g().PGrid.Resize(PCol::Count, 3);
+    const double ids[] = {static_cast<double>(Me()), 501, 502};
+    for (int y = 0; y < 3; ++y) {
+        g().PGrid.Set(PCol::Id, y, ids[y]);
+        g().PGrid.Set(PCol::Name, y, "P" + std::to_string(y));
+        g().PGrid.Set(PCol::Watch, y, y == 2 ? 1 : 0);
+    }
+    SaveAndLoad();
+    ASSERT_EQ(g().PGrid.Height(), 3);
+    EXPECT_EQ(g().PGrid.Get(PCol::Watch, 1).Number(), 0);
+    EXPECT_EQ(g().PGrid.Get(PCol::Watch, 2).Number(), 1);
+    EXPECT_TRUE(ScrIsWatcher(g(), 502));
+
+    WriteEdited([](rt::DsMap& m) {
+        for (int y = 0; y < 3; ++y) m.Erase("PGridWatch" + std::to_string(y));
+    });
+    ScrLoadTable(g());
+    for (const std::string& r : g().Reports) EXPECT_EQ(r.find("set aside"), std::string::npos) << r;
+    ASSERT_EQ(g().PGrid.Height(), 3);
+    EXPECT_EQ(g().PGrid.Get(PCol::Name, 2).Text(), "P2");
+    EXPECT_FALSE(ScrIsWatcher(g(), 502));
+}
+
 // A file from a table this device never sat at: the player table starts again with this
 // device alone, as at start-up, whatever seat row 0 held.
 TEST_F(Autosave, WithoutThisDevicesIdThePlayerTableIsThisDeviceAlone) {

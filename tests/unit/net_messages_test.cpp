@@ -90,8 +90,11 @@ TEST(NetMessages, AReaderRefusesWhatIsNotExactlyOneMessageOfItsLayout) {
         std::vector<uint8_t> longer = whole;
         longer.push_back(0);
         EXPECT_FALSE(ScrNetRead(longer.data(), longer.size(), l.to, m)) << "a byte left over";
+        // A byte short may be another message of the code (a join to play is a join to
+        // watch without its last byte), never this one.
         if (whole.size() > 1) {
-            EXPECT_FALSE(ScrNetRead(whole.data(), whole.size() - 1, l.to, m)) << "a byte short";
+            EXPECT_FALSE(ScrNetRead(whole.data(), whole.size() - 1, l.to, m) && m.layout == &l)
+                << "a byte short";
         }
     }
 
@@ -190,15 +193,24 @@ TEST(NetMessages, WhatPeersSendAndAcceptStaysTheSame) {
         {39, Toward::Host, 10, 10},
         {39, Toward::Client, 16, 205},
     };
+    // Messages this version adds to a code the peers know, at a size they do not take: a peer
+    // that predates them drops them as it drops any malformed datagram. A join to watch is
+    // one byte longer than a join to play, so an older host never seats a watcher as a player.
+    const std::vector<Peer> added = {{3, Toward::Host, 27, 27}};
+    for (const Peer& a : added)
+        for (const Peer& q : peers)
+            if (q.code == a.code && q.to == a.to) {
+                EXPECT_TRUE(a.hi < q.lo || a.lo > q.hi)
+                    << "an older peer takes code " << int(a.code);
+            }
     for (const MessageLayout& l : ScrNetLayouts()) {
         SCOPED_TRACE("code " + std::to_string(l.code) + " " + Side(l.to));
-        const Peer* p = nullptr;
-        for (const Peer& q : peers)
-            if (q.code == l.code && q.to == l.to) p = &q;
-        ASSERT_NE(p, nullptr) << "a message no peer knows";
         const SizeBounds s = ScrNetSizes(l);
-        EXPECT_GE(s.lo, p->lo);
-        EXPECT_LE(s.hi, p->hi);
+        const Peer* p = nullptr;
+        for (const std::vector<Peer>* list : {&peers, &added})
+            for (const Peer& q : *list)
+                if (q.code == l.code && q.to == l.to && s.lo >= q.lo && s.hi <= q.hi) p = &q;
+        ASSERT_NE(p, nullptr) << "a message no peer knows at its size";
         if (p->lo == p->hi) {
             EXPECT_EQ(s.lo, s.hi);
         }
