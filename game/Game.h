@@ -89,6 +89,9 @@ struct GameConfig {
     std::string shareImage = "https://tavlio.app/share.png";
 };
 
+// This device's players' moves, kept to be undone (table/Undo.h).
+struct UndoHistory;
+
 struct Game : rt::Runtime {
     Game(rt::Platform& platform, const GameConfig& config);
 
@@ -225,6 +228,12 @@ struct Game : rt::Runtime {
         double until = 0;
     };
     std::map<std::string, PinTry> PinTries;
+    // ---- undo ----
+    // The moves this device's players made, to be undone and redone; made at the first move.
+    std::shared_ptr<UndoHistory> History;
+    // Host: while a client's numbered message is taken, that client's player id and the
+    // message's number (TakingFrom -1 otherwise): what the message moves is the client's move.
+    int64_t TakingFrom = -1, TakingNum = 0;
     // The join menu is open, with its connect-now button: discovery casts go out.
     bool JoinMenuOpen = false;
     // Client: this device joins (and rejoins) to watch; it watches while its row has no seat.

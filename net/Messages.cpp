@@ -89,6 +89,11 @@ constexpr WireField FlipHand[] = {Bool("IsDeck", 0, 0), U8("Target")};
 constexpr WireField HandRefused[] = {U32("Id"), Text("Name", 0, RefusedNameBytes)};
 constexpr WireField Notification[] = {U8("Kind"), U32("Id"), Text("Text", 0, NotifyBytes)};
 constexpr WireField TextMessage[] = {U32("Author"), Text("Text", 1, MsgBytes)};
+// A client's undo (Redo 0) or redo of its moves that went to the host as its numbered messages
+// First to Last, and the host's answer to it: done, or refused with the notice's text.
+constexpr WireField UndoAsk[] = {Bool("Redo"), U32("First"), U32("Last")};
+constexpr WireField UndoAnswer[] = {Bool("Redo"), U32("First"), U32("Last"), Bool("Refused"),
+                                    Text("Text", 0, NotifyBytes)};
 
 template <size_t N>
 constexpr std::span<const WireField> F(const WireField (&f)[N]) {
@@ -127,6 +132,11 @@ const MessageLayout Layouts[] = {
     {NetCode::Notification, Toward::Client, true, F(Notification)},
     {NetCode::TextMessage, Toward::Client, true, F(TextMessage)},
     {NetCode::TextMessage, Toward::Host, true, F(TextMessage)},
+    // Not numbered toward the host: a host that predates it drops it as a code it does not
+    // know, and the client's numbered messages go on as before. The client asks again until
+    // it is answered.
+    {NetCode::Undo, Toward::Host, false, F(UndoAsk)},
+    {NetCode::Undo, Toward::Client, true, F(UndoAnswer)},
 };
 
 size_t FixedBytes(WireType t) {

@@ -4,6 +4,7 @@
 #include "net/RcvCards.h"
 #include "net/RcvPlayers.h"
 #include "net/Transport.h"
+#include "net/UndoAsk.h"
 
 void ObjUdpServ::Create(Game&) {
     alarm[NetTimer::Upkeep] = Game::Frames(1);
@@ -70,6 +71,7 @@ void ObjUdpServ::Network(Game& g, const rt::NetEvent& ev) {
 void ScrCreateUdpServ(Game& g) {
     ScrPlayerTakersSetup(g);
     ScrDefineTableTakers(g);
+    ScrUndoTakersSetup(g);
     if (!g.First<ObjUdpServ>()) g.Create<ObjUdpServ>(0, 0);
 }
 

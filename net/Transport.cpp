@@ -14,6 +14,7 @@
 #include "net/Network.h"
 #include "net/RcvPlayers.h"
 #include "net/Status.h"
+#include "net/UndoAsk.h"
 #include "runtime/Wire.h"
 #include "storage/Autosave.h"
 #include "table/Cards.h"
@@ -21,10 +22,10 @@
 
 namespace {
 
-// Whether a code is a numbered message in either direction.
-bool IsNumberedCode(uint8_t code) {
+// Whether a code is a numbered message toward this reader.
+bool IsNumberedCode(uint8_t code, Toward to) {
     for (const MessageLayout& l : ScrNetLayouts())
-        if (l.code == code && l.numbered) return true;
+        if (l.code == code && l.to == to && l.numbered) return true;
     return false;
 }
 
@@ -72,6 +73,13 @@ void TakeNumbered(Game& g, const NetMsg& m, const uint8_t* buf, size_t size,
                   const std::string& addr, int port) {
     const uint8_t code = m.code;
     const int64_t sender = g.NetType == NetRole::Host ? ScrGridGetId(g, addr, port) : g.HostId;
+    // What the message moves is the sender's move, not one of this device's players.
+    struct Taking {
+        Game& g;
+        ~Taking() { g.TakingFrom = -1; }
+    } taking{g};
+    g.TakingFrom = std::max<int64_t>(sender, 0);
+    g.TakingNum = m.num;
 
     if (code == NetCode::StepOver) {
         // The field after the code is the receiving client's id, then the private
@@ -244,7 +252,7 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
 
     // Numbered messages are read whole by their description before anything counts them: one
     // that its reader refuses is dropped, so the gap it leaves is asked for again.
-    if (IsNumberedCode(code)) {
+    if (IsNumberedCode(code, host ? Toward::Host : Toward::Client)) {
         if (code == NetCode::JoinAccept) {
             if ((!client && g.ServerWait != NetWait::HostAccept) || !FromHost(g, AddrRcv, PortRcv))
                 return Drop(g);
@@ -326,6 +334,10 @@ void Dispatch(Game& g, const uint8_t* TempBuffer, const std::string& AddrRcv, in
         case NetCode::NoHost:
             if (!server) return Drop(g);
             ScrRcvNoHost(g);
+            return;
+        case NetCode::Undo:
+            if (!host || server || !fits(Toward::Host)) return Drop(g);
+            ScrRcvUndoAsk(g, m, AddrRcv, PortRcv);
             return;
         default:
             return Drop(g);

@@ -47,6 +47,7 @@ enum : uint8_t {
     Disconnect = 33,
     NoHost = 37,
     TextMessage = 38,
+    Undo = 39,  // a client asks its host to undo or redo; the host answers the asker
 };
 }  // namespace NetCode
 

@@ -81,6 +81,13 @@ int SystemKeyCode(SDL_Scancode key, bool typing) {
     }
 }
 
+int EditKeyCode(SDL_Keycode key, bool ctrl, bool shift, bool typing) {
+    if (!ctrl || typing) return 0;
+    if (key == SDLK_z) return shift ? rt::KeyRedo : rt::KeyUndo;
+    if (key == SDLK_y && !shift) return rt::KeyRedo;
+    return 0;
+}
+
 // ---------------------------------------------------------------- window
 
 WindowSize ChooseWindowSize(int usableW, int usableH) {

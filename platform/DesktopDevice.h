@@ -3,6 +3,7 @@
 // that tests can drive them: the orientation code from the window's sides and the keys that
 // turn the "device", the menu and back keys, the window's first size, and the frame pacing.
 
+#include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
 #include <cstdint>
@@ -42,6 +43,11 @@ std::optional<int> TurnKeyCode(SDL_Scancode key, bool ctrl, int current);
 // rt::KeyMenu, rt::KeyBack or 0. While text is being typed, the letter M and Backspace keep
 // their typing meaning.
 int SystemKeyCode(SDL_Scancode key, bool typing);
+
+// rt::KeyUndo for Ctrl (or Cmd) + Z, rt::KeyRedo for Ctrl + Shift + Z and Ctrl + Y, else 0.
+// The letter is the one the keyboard's layout prints on the key. While text is being typed
+// they do nothing: the typing has no undo of its own.
+int EditKeyCode(SDL_Keycode key, bool ctrl, bool shift, bool typing);
 
 struct WindowSize {
     int w = 0, h = 0;

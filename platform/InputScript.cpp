@@ -81,12 +81,16 @@ std::string ParseLine(const std::string& line, ScriptEvent& ev) {
             ev.code = rt::KeyMenu;
         } else if (name == "back") {
             ev.code = rt::KeyBack;
+        } else if (name == "undo") {
+            ev.code = rt::KeyUndo;
+        } else if (name == "redo") {
+            ev.code = rt::KeyRedo;
         } else if (name == "return" || name == "backspace") {
             // Keys of typing reach the app as typed characters, as the keyboard's do.
             ev.kind = K::Text;
             ev.text.assign(1, name == "return" ? '\n' : '\b');
         } else {
-            return "\"key\" takes menu, back, return or backspace";
+            return "\"key\" takes menu, back, undo, redo, return or backspace";
         }
     } else if (verb == "text") {
         ev.kind = K::Text;

@@ -6,6 +6,7 @@
 //   <frame> move <pointer> <x> <y>     it moves while down
 //   <frame> up <pointer>               it lifts
 //   <frame> key menu|back              the menu or the back key is pressed
+//   <frame> key undo|redo              undo or redo, as Ctrl+Z and Ctrl+Shift+Z do
 //   <frame> key return|backspace       Return or Backspace, while a text is being typed
 //   <frame> text "<characters>"        characters typed, while a text is being typed; inside
 //                                      the quotes \" is a quote and \\ a backslash

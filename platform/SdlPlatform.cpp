@@ -381,6 +381,11 @@ void SdlPlatform::HandleKey(const SDL_KeyboardEvent& e) {
         ToggleFullscreen();
         return;
     }
+    const bool shift = (e.keysym.mod & KMOD_SHIFT) != 0;
+    if (const int key = EditKeyCode(e.keysym.sym, ctrl, shift, typing)) {
+        pendingKeys_.insert(key);
+        return;
+    }
     if (const int key = SystemKeyCode(sc, typing)) pendingKeys_.insert(key);
 }
 

@@ -22,6 +22,9 @@ constexpr int KeyBack = 8;
 // Page Up and Page Down scroll an open menu on a desktop.
 constexpr int KeyPageUp = 92;
 constexpr int KeyPageDown = 93;
+// Undo and redo of this device's own moves (Ctrl+Z and Ctrl+Shift+Z on a desktop).
+constexpr int KeyUndo = 90;
+constexpr int KeyRedo = 89;
 
 struct Colour {
     uint8_t r = 255, g = 255, b = 255;

@@ -25,6 +25,7 @@
 #include "ui/Menus.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
+#include "ui/UndoChip.h"
 
 namespace {
 
@@ -284,6 +285,7 @@ void ObjGame::Step(Game& g) {
 
     if (g.P.KeyPressed(rt::KeyMenu)) ScrPressMenu(g);
     if (g.P.KeyPressed(rt::KeyBack)) ScrPressBack(g);
+    ScrUndoStep(g);
 
     const bool down = g.P.Pointer(0).down || g.P.Pointer(1).down;
     if (calmFrames_ > 0) {

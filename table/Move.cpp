@@ -9,6 +9,7 @@
 #include "table/Deal.h"
 #include "table/HandCards.h"
 #include "table/Hands.h"
+#include "table/Undo.h"
 
 namespace {
 
@@ -789,6 +790,7 @@ Move ScrApplyMove(Game& g, const Move& made) {
         for (Move& part : many->Moves) part = ScrApplyMove(g, part);
         return m;
     }
+    const int64_t sentBefore = g.MsgNumSend;
     const bool client = IsClient(g);
     if (client) AsMade(m);
     if (!client) Decide(g, m);
@@ -800,6 +802,7 @@ Move ScrApplyMove(Game& g, const Move& made) {
         g.Up.SendMove(g, m, ScrMoveRoute(g));
     }
     Remove(g, m, client);
+    ScrUndoRecord(g, m, sentBefore);
     return m;
 }
 

@@ -23,6 +23,7 @@
 #include "ui/LayoutMenu.h"
 #include "ui/Popup.h"
 #include "ui/Tutorial.h"
+#include "ui/UndoChip.h"
 
 namespace {
 
@@ -200,12 +201,14 @@ void ScrMenuCreate(Game& g) {
             handView();
             ScrMenuAdd<ObjButtonResize>(g);
             ScrMenuAddLayoutButtons(g);
+            ScrMenuAddUndo(g);
             break;
         case NetRole::Client:
             ScrMenuAdd<ObjButtonSendMsg>(g);
             // A watcher sends messages; his seat, if any, is the host's to give.
             if (!ScrWatchingHere(g)) ScrMenuAdd<ObjButtonHand>(g);
             if (!online) ScrMenuAdd<ObjButtonJoin>(g);
+            ScrMenuAddUndo(g);
             break;
         default:
             ScrMenuAdd<ObjButtonDeck>(g);
@@ -217,6 +220,7 @@ void ScrMenuCreate(Game& g) {
             handView();
             ScrMenuAdd<ObjButtonResize>(g);
             ScrMenuAddLayoutButtons(g);
+            ScrMenuAddUndo(g);
             break;
     }
 }

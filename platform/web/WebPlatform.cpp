@@ -260,6 +260,10 @@ EM_BOOL WebPlatform::OnKey(int type, const EmscriptenKeyboardEvent* e, void* sel
         code = rt::KeyPageUp;
     else if (key == "PageDown")
         code = rt::KeyPageDown;
+    else if ((e->ctrlKey || e->metaKey) && !typing && (key == "z" || key == "Z"))
+        code = e->shiftKey ? rt::KeyRedo : rt::KeyUndo;
+    else if ((e->ctrlKey || e->metaKey) && !typing && key == "y")
+        code = rt::KeyRedo;
     if (key == "F11") {
         js_full_screen();
         return true;

@@ -41,14 +41,15 @@ std::string Settled(TestDevice& d) {
     return out;
 }
 
-// The dump without the player lines: who each device is comes from its own random numbers.
+// The dump without the player lines: who each device is comes from its own random numbers;
+// nor the undo chip, which stands on the screen of the device whose player made a move.
 std::string TableOf(const std::string& dump) {
     std::string out;
     size_t at = 0;
     while (at < dump.size()) {
         const size_t end = dump.find('\n', at);
         const std::string line = dump.substr(at, end - at);
-        if (line.rfind("player ", 0) != 0) out += line + '\n';
+        if (line.rfind("player ", 0) != 0 && line.rfind("ObjUndoChip ", 0) != 0) out += line + '\n';
         at = end == std::string::npos ? dump.size() : end + 1;
     }
     return out;

@@ -133,10 +133,18 @@ class AimedPlay {
             }
         }
         own_ = own;
+        // The undo chip that stands a few seconds after a move takes a press on it.
+        std::vector<Point> chips;
+        for (const std::string& l : LinesOf(dump, "ObjUndoChip ")) {
+            chips.push_back({std::stof(FieldOf(l, "x")), std::stof(FieldOf(l, "y"))});
+            things_.push_back(chips.back());
+        }
         auto touchable = [&](Point p) {
             if (!screen.Inside(p, 40)) return false;
             for (const Point& h : hands_)
                 if (Apart(p, h) < 85) return false;
+            for (const Point& c : chips)
+                if (Apart(p, c) < 85) return false;
             return true;
         };
         for (const std::string& l : LinesOf(dump, "ObjDeck ")) {

@@ -119,6 +119,8 @@ TEST(ReplayScript, TwoFingersPressedAndLiftedInOneFrameAreEachSeen) {
 TEST(ReplayScript, EveryVerbActsOnEitherPlatform) {
     const plat::InputScript s = Script(
         "0 key menu\r\n"  // a script written on Windows reads the same
+        "1 key undo\n"
+        "2 key redo\n"
         "3 resize 500 300\n"
         "5 orient 2\n"
         "8 quit\n");
@@ -131,7 +133,11 @@ TEST(ReplayScript, EveryVerbActsOnEitherPlatform) {
         EXPECT_TRUE(pf.KeyPressed(rt::KeyMenu)) << "an event in frame 0 is played";
         run.Frames(1);
         EXPECT_FALSE(pf.KeyPressed(rt::KeyMenu));
-        run.Frames(3);
+        EXPECT_TRUE(pf.KeyPressed(rt::KeyUndo));
+        run.Frames(1);
+        EXPECT_TRUE(pf.KeyPressed(rt::KeyRedo));
+        EXPECT_FALSE(pf.KeyPressed(rt::KeyUndo));
+        run.Frames(2);
         EXPECT_EQ(pf.WindowW(), 500);
         EXPECT_EQ(pf.WindowH(), 300);
         run.Frames(2);
@@ -262,7 +268,7 @@ TEST(ReplayScript, MalformedLinesSayWhereAndWhat) {
         {"5 down 0 10 # no y\n", "line 1", "x y"},
         {"5 resize 0 100\n", "line 1", "width and a height"},
         {"-1 key back\n", "line 1", "frame number"},
-        {"5 key home\n", "line 1", "menu, back, return or backspace"},
+        {"5 key home\n", "line 1", "menu, back, undo, redo, return or backspace"},
         {"5 text Ann\n", "line 1", "double quotes"},
         {"5 text \"Ann\n", "line 1", "double quotes"},     // never closed
         {"5 text \"A\\n\"\n", "line 1", "double quotes"},  // an escape of nothing known

@@ -334,6 +334,30 @@ TEST(SystemKeys, MenuAndBackKeepTypingKeysWhileTyping) {
     }
 }
 
+struct EditKeyCase {
+    SDL_Keycode key;
+    bool ctrl, shift, typing;
+    int code;
+};
+
+const EditKeyCase kEditKeys[] = {
+    {SDLK_z, true, false, false, rt::KeyUndo},
+    {SDLK_z, true, true, false, rt::KeyRedo},
+    {SDLK_y, true, false, false, rt::KeyRedo},
+    {SDLK_z, false, false, false, 0},
+    {SDLK_z, true, false, true, 0},
+    {SDLK_y, true, true, false, 0},
+    {SDLK_x, true, false, false, 0},
+};
+
+TEST(EditKeys, CtrlZUndoesAndWithShiftRedoesButNotWhileTyping) {
+    for (const EditKeyCase& c : kEditKeys) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " ctrl " << c.ctrl << " shift "
+                                        << c.shift << " typing " << c.typing);
+        EXPECT_EQ(plat::EditKeyCode(c.key, c.ctrl, c.shift, c.typing), c.code);
+    }
+}
+
 // ---------------------------------------------------------------- window sizes
 
 struct SizeCase {

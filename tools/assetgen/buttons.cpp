@@ -52,6 +52,7 @@ const ButtonDef kButtons[] = {
     {"SprButtonLoadLayout", Layout::kIconLabel, "load", "Load Layout", nullptr, kBlue},
     {"SprButtonDeleteLayout", Layout::kIconLabel, "bin", "Delete Layout", nullptr, kRedDisc},
     {"SprButtonSendMsg", Layout::kIconLabel, "message", "Send Message", nullptr, kBlue},
+    {"SprButtonUndo", Layout::kIconLabel, "undo", "Undo", "your last move", kBlue},
     {"SprButtonInvite", Layout::kIconLabel, "share", "Invite Friends", nullptr, kGreen},
     {"SprButtonPHand", Layout::kPlain, "", "", nullptr, kBlue},
     {"SprButtonPlayer", Layout::kPlain, "", "", nullptr, kBlue},

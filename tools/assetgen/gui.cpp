@@ -150,6 +150,30 @@ std::vector<Sprite> MakeGui(Fonts& f) {
     Sprite back = Simple("SprBack", 40, 40, 0, 0, 4);
     back.frames.push_back(Plate(f, "back"));
     out.push_back(std::move(back));
+    // The undo chip that stands for a few seconds after a move: a plate like the corner
+    // buttons', wide enough for its word beside the arrow; origin at its centre.
+    {
+        constexpr double W = 92, H = 40;
+        Sprite chip = Simple("SprUndoChip", W, H, W / 2, H / 2, 4);
+        Canvas c(W, H, 4);
+        PaintShadow(c, 3, 4, W - 3, H - 2, 8, 2.5, 0.35f);
+        Mask plate = c.NewMask();
+        plate.Fill(Path().RoundRect(3, 2, W - 3, H - 4, 8));
+        c.Paint(plate, [](double, double y) { return PlateGradient(y, 2, 36); });
+        Mask rim = c.NewMask();
+        rim.Sdf([](double x, double y) {
+            return SdRoundRectStroke(x, y, 3.6, 2.6, W - 3.6, H - 4.6, 7.4, 1.2);
+        });
+        c.Paint(rim, pal::kNavy);
+        DrawSymbol(c, f, "undo", 21, H / 2 - 1, 20, pal::kInk);
+        Mask word = c.NewMask();
+        TextStyle ts;
+        ts.size = 15;
+        AddText(word, *f.sansBold, "Undo", 61, H / 2 - 1, ts);
+        c.Paint(word, pal::kInk);
+        chip.frames.push_back(std::move(c));
+        out.push_back(std::move(chip));
+    }
 
     // Trash target: white so that the hover tint shows on it.
     Sprite bin = Simple("SprDelete", 48, 48, 24, 24, 4);

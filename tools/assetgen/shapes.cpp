@@ -423,6 +423,9 @@ void DrawSymbol(Canvas& c, Fonts& f, const std::string& name, double cx, double 
     } else if (name == "renew") {
         AddArcArrow(m, cx, cy, 0.36 * s, 110, 340, w);
         AddArcArrow(m, cx, cy, 0.36 * s, 290, 520, w);
+    } else if (name == "undo") {
+        // An arrow that curls back anticlockwise over the top, to the left.
+        AddArcArrow(m, cx, cy + 0.06 * s, 0.34 * s, -30, 170, w);
     } else if (name == "connect") {
         m.Fill(Path().Polygon(
             {{cx - 0.24 * s, cy - 0.4 * s}, {cx + 0.42 * s, cy}, {cx - 0.24 * s, cy + 0.4 * s}}));
