@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// GCC 12 with the sanitizers warns of an uninitialised member deep inside libstdc++'s <regex>
+// (in its own std::function copies), a false positive this file cannot mend.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
