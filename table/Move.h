@@ -212,7 +212,7 @@ struct Move;
 // as a whole, in the reverse order. Moves compare field by field (a move read back from the
 // messages it is written as equals the move).
 struct MoveMany {
-    std::vector<Move> Moves{};
+    std::vector<Move> Moves;
     bool operator==(const MoveMany& o) const;
 };
 
