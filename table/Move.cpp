@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 #include <type_traits>
+#include <utility>
 
 #include "game/View.h"
 #include "table/Cards.h"
@@ -497,14 +498,10 @@ Move Inverse(const MoveDeck& m) {
         r.WasAngle = m.Angle;
         r.WasList = m.List;
     } else if (m.Set) {
-        r.X = m.WasX;
-        r.Y = m.WasY;
-        r.Angle = m.WasAngle;
-        r.List = m.WasList;
-        r.WasX = m.X;
-        r.WasY = m.Y;
-        r.WasAngle = m.Angle;
-        r.WasList = m.List;
+        std::swap(r.X, r.WasX);
+        std::swap(r.Y, r.WasY);
+        std::swap(r.Angle, r.WasAngle);
+        std::swap(r.List, r.WasList);
     }
     return r;
 }
@@ -516,13 +513,10 @@ Move Inverse(const MoveHandCards& m) {
 Move Inverse(const MoveSeats& m) {
     MoveSeats r = m;
     if (m.Sized) {
-        r.TableW = m.WasTableW;
-        r.TableH = m.WasTableH;
-        r.WasTableW = m.TableW;
-        r.WasTableH = m.TableH;
+        std::swap(r.TableW, r.WasTableW);
+        std::swap(r.TableH, r.WasTableH);
     }
-    r.Seats = m.WasSeats;
-    r.WasSeats = m.Seats;
+    std::swap(r.Seats, r.WasSeats);
     return r;
 }
 
